@@ -69,7 +69,6 @@ private:
 // while the I/O thread waits on it.
 class ApprovalSocketServer : public QObject
 {
-    Q_OBJECT
 public:
     // Called once per decoded request on this object's thread. It must return at once; the
     // responder may be called later from any thread, or never.

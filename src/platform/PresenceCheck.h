@@ -24,7 +24,6 @@ struct PresenceResult
 // Asynchronous: nothing here blocks the caller's thread.
 class PresenceCheck : public QObject
 {
-    Q_OBJECT
 public:
     using Completion = std::function<void(const PresenceResult &result)>;
 
@@ -52,7 +51,6 @@ public:
 // our installed action the check is unavailable, and evaluate() fails.
 class PolkitPresenceCheck : public PresenceCheck
 {
-    Q_OBJECT
 public:
     static constexpr const char *kActionId = "io.gantrix.approve-critical";
 
