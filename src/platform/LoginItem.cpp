@@ -135,7 +135,9 @@ QString LoginItem::execLine(const QString &executablePath)
     // Quoted always, so a path with spaces or shell characters stays one word; inside the
     // quotes the four specials are escaped, and a literal percent sign is doubled first.
     QString quoted;
-    for (QChar c : QString(executablePath).replace(u'%', QStringLiteral("%%"))) {
+    QString literal = executablePath;
+    literal.replace(u'%', QStringLiteral("%%"));
+    for (QChar c : std::as_const(literal)) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         quoted += c;
