@@ -24,12 +24,12 @@ qint64 countdownTotalMs(const ApprovalRequest &request)
 
 } // namespace
 
-HudItem HudItem::make(ApprovalRequest request, qint64 createdAtMs, qint64 deadlineMs, quint64 serial)
+HudItem HudItem::make(ApprovalRequest request, qint64 receivedMs, qint64 deadlineMs, quint64 serial)
 {
     HudItem item;
     item.risk = RiskLevel::fromEngine(request.riskLevel);
     item.request = std::move(request);
-    item.createdAtMs = createdAtMs;
+    item.receivedMs = receivedMs;
     item.deadlineMs = deadlineMs;
     item.serial = serial;
     return item;
@@ -60,8 +60,8 @@ int ApprovalHudModel::secondsLeft() const
         return std::max(0, *m_displayedSeconds);
     if (!m_displayed)
         return 0;
-    const qint64 now = m_clock->wallMs();
-    const qint64 age = now - m_displayed->createdAtMs;
+    const qint64 now = m_clock->monotonicMs();
+    const qint64 age = now - m_displayed->receivedMs;
     qint64 left = age < 0 ? countdownTotalMs(m_displayed->request)
                           : std::max<qint64>(countdownTotalMs(m_displayed->request) - age, 0);
     if (m_displayed->deadlineMs > 0)
@@ -132,7 +132,7 @@ void ApprovalHudModel::syncState(const HudItem &item)
 void ApprovalHudModel::arm(const HudItem &item)
 {
     const qint64 total = countdownTotalMs(item.request);
-    const qint64 age = m_clock->wallMs() - item.createdAtMs;
+    const qint64 age = m_clock->monotonicMs() - item.receivedMs;
     m_remainingMs = age < 0 ? total : std::max<qint64>(total - age, 0);
     m_clockId = item.request.id;
     m_clockSerial = item.serial;
@@ -144,7 +144,7 @@ void ApprovalHudModel::arm(const HudItem &item)
 void ApprovalHudModel::capToDeadline()
 {
     if (m_deadlineMs > 0)
-        m_remainingMs = std::min(m_remainingMs, std::max<qint64>(m_deadlineMs - m_clock->wallMs(), 0));
+        m_remainingMs = std::min(m_remainingMs, std::max<qint64>(m_deadlineMs - m_clock->monotonicMs(), 0));
 }
 
 bool ApprovalHudModel::displayedIsActive() const
@@ -179,7 +179,7 @@ void ApprovalHudModel::updateCountdown()
     // answer, so the card must say so even while hovered or checking.
     if (isPending() && m_deadlineMs > 0) {
         if (!m_deadlineTimer)
-            m_deadlineTimer = m_clock->startTimer(std::max<qint64>(m_deadlineMs - m_clock->wallMs(), 0), [this] {
+            m_deadlineTimer = m_clock->startTimer(std::max<qint64>(m_deadlineMs - m_clock->monotonicMs(), 0), [this] {
                 m_deadlineTimer = 0;
                 onDeadline();
             });

@@ -19,11 +19,12 @@ struct HudItem
 {
     ApprovalRequest request;
     RiskLevel risk; // the request's risk word, normalised once
-    qint64 createdAtMs = 0; // wall clock: when the store received it; the countdown runs from here
-    qint64 deadlineMs = 0; // wall clock: when the socket stops waiting and answers the time-out itself
+    // Both on the HUD clock's monotonic time, so a change of the wall clock moves neither.
+    qint64 receivedMs = 0; // when the store received it; the countdown runs from here
+    qint64 deadlineMs = 0; // when the socket stops waiting and answers the time-out itself
     quint64 serial = 0; // tells apart two pending requests that share an id
 
-    static HudItem make(ApprovalRequest request, qint64 createdAtMs, qint64 deadlineMs, quint64 serial = 0);
+    static HudItem make(ApprovalRequest request, qint64 receivedMs, qint64 deadlineMs, quint64 serial = 0);
 };
 
 // What the HUD needs of the store's approval queue.

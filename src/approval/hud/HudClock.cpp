@@ -1,8 +1,8 @@
 #include "approval/hud/HudClock.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QTimer>
+
+#include <chrono>
 
 #include <unordered_map>
 
@@ -13,15 +13,18 @@ namespace {
 class SystemHudClock final : public HudClock
 {
 public:
-    SystemHudClock() { m_elapsed.start(); }
+    SystemHudClock() = default;
     ~SystemHudClock() override
     {
         for (auto &[id, timer] : m_timers)
             delete timer;
     }
 
-    qint64 monotonicMs() const override { return m_elapsed.elapsed(); }
-    qint64 wallMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 monotonicMs() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 
     TimerId startTimer(qint64 delayMs, std::function<void()> fire) override
     {
@@ -50,7 +53,6 @@ public:
     }
 
 private:
-    QElapsedTimer m_elapsed;
     TimerId m_next = 0;
     std::unordered_map<TimerId, QTimer *> m_timers;
 };

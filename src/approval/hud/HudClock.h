@@ -7,9 +7,8 @@
 
 namespace gantrix {
 
-// Time as the approval HUD sees it: a monotonic clock for counting down, the wall clock that
-// enqueue times and the server's deadline are stated in, and one-shot timers. Tests drive a
-// manual clock; the app uses systemClock().
+// Time as the approval HUD sees it: a monotonic clock and one-shot timers. Tests drive a
+// manual clock; the app uses systemHudClock(), whose time is std::chrono::steady_clock's.
 class HudClock
 {
 public:
@@ -17,7 +16,6 @@ public:
 
     virtual ~HudClock() = default;
     virtual qint64 monotonicMs() const = 0;
-    virtual qint64 wallMs() const = 0;
     // Runs `fire` once, on the thread the clock lives on, `delayMs` from now. Never synchronously.
     virtual TimerId startTimer(qint64 delayMs, std::function<void()> fire) = 0;
     // Cancelling a timer that fired or was cancelled is harmless.

@@ -117,16 +117,16 @@ TEST_F(HudFixture, LongTimeoutsEndAtTheServersTwoMinutes)
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
 }
 
-TEST_F(HudFixture, ApprovingAfterTheServerAnsweredShowsTheTimeOut)
+TEST_F(HudFixture, AnAnswerThatDidNotReachTheEngineShowsTheTimeOut)
 {
-    // The wall clock jumped past the deadline before the HUD's timer could fire.
     host.arrive(makeRequest("a", 10000));
-    clock->shiftWall(11000);
+    host.peerGone = true;
+    model->setAlwaysAllow(true);
     model->approve();
     ASSERT_TRUE(model->isResolved());
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
     EXPECT_EQ(model->resolvedOutcome()->title(), "Timed out");
-    EXPECT_EQ(reason("a"), "Approval timed out");
+    EXPECT_EQ(host.respondCalls, 1);
 }
 
 TEST_F(HudFixture, QueuedRequestsCountTheirWaitAndFollowInOrder)
@@ -428,13 +428,4 @@ TEST_F(HudFixture, RequestsSharingAnIdEachGetTheirOwnCard)
     EXPECT_EQ(host.respondCalls, 2);
     clock->advance(480);
     EXPECT_FALSE(host.activeApproval());
-}
-
-TEST_F(HudFixture, WallClockGoingBackwardsKeepsTheFullTime)
-{
-    host.arrive(makeRequest("a", 30000));
-    model->reset();
-    clock->shiftWall(-60000);
-    model->sync();
-    EXPECT_EQ(model->secondsLeft(), 30);
 }

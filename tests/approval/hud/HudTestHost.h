@@ -50,6 +50,7 @@ public:
     std::function<void()> onPresented;
     std::function<void()> onDismissed;
     bool policyTouchId = false;
+    bool peerGone = false; // the engine hung up: nothing reaches it any more
     int respondCalls = 0;
     QList<QString> advancedIds;
     // id -> what the engine received on that connection (absent: the server's time-out).
@@ -57,7 +58,7 @@ public:
 
     void arrive(const ApprovalRequest &request)
     {
-        const qint64 now = m_clock.wallMs();
+        const qint64 now = m_clock.monotonicMs();
         const qint64 clamp = std::clamp<qint64>(qint64(request.timeoutMs), 5000, 120000);
         Pending p{HudItem::make(request, now, now + clamp, ++m_serial)};
         wire[request.id] = p.delivered;
@@ -84,8 +85,8 @@ public:
             return false;
         m_answered = true;
         ++respondCalls;
-        if (m_clock.wallMs() >= m_active->item.deadlineMs)
-            return false; // the server already sent "Approval timed out"
+        if (peerGone || m_clock.monotonicMs() >= m_active->item.deadlineMs)
+            return false; // the server already sent "Approval timed out", or nobody listens
         *m_active->delivered = response;
         return true;
     }
@@ -117,7 +118,7 @@ public:
             return std::nullopt;
         if (*it->second)
             return *it->second;
-        if (m_clock.wallMs() >= deadlines.at(id))
+        if (m_clock.monotonicMs() >= deadlines.at(id))
             return ApprovalResponse{ApprovalDecision::deny, std::nullopt, QStringLiteral("Approval timed out")};
         return std::nullopt;
     }

@@ -12,12 +12,11 @@ namespace gantrix::test {
 class ManualHudClock final : public HudClock
 {
 public:
-    explicit ManualHudClock(qint64 wallStartMs = 1'700'000'000'000)
-        : m_wall(wallStartMs)
+    explicit ManualHudClock(qint64 startMs = 1'000'000)
+        : m_mono(startMs)
     { }
 
     qint64 monotonicMs() const override { return m_mono; }
-    qint64 wallMs() const override { return m_wall; }
 
     TimerId startTimer(qint64 delayMs, std::function<void()> fire) override
     {
@@ -35,30 +34,24 @@ public:
             }
     }
 
-    // Moves both clocks forward, firing every timer that falls due on the way.
+    // Moves the clock forward, firing every timer that falls due on the way.
     void advance(qint64 ms)
     {
         const qint64 end = m_mono + ms;
         while (!m_timers.empty() && m_timers.begin()->first.first <= end) {
             auto it = m_timers.begin();
-            const qint64 due = it->first.first;
+            m_mono = it->first.first;
             auto fire = std::move(it->second);
             m_timers.erase(it);
-            m_wall += due - m_mono;
-            m_mono = due;
             fire();
         }
-        m_wall += end - m_mono;
         m_mono = end;
     }
 
-    // Only the wall clock jumps (the system clock was set).
-    void shiftWall(qint64 ms) { m_wall += ms; }
     int pendingTimers() const { return int(m_timers.size()); }
 
 private:
-    qint64 m_mono = 0;
-    qint64 m_wall;
+    qint64 m_mono;
     TimerId m_next = 0;
     std::map<std::pair<qint64, TimerId>, std::function<void()>> m_timers;
 };
