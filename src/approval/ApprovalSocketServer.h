@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace gantrix {
+
+struct ApprovalRequest;
+struct ApprovalResponse;
+
+// The server's clocks. Tests shrink them; the app uses the defaults.
+struct ApprovalServerTimings
+{
+    // Silence after the last byte that ends a request without a line feed.
+    std::chrono::milliseconds readTimeout{2000};
+    // The request's timeout_ms is clamped into [minWait, maxWait], counted from arrival.
+    std::chrono::milliseconds minWait{5000};
+    std::chrono::milliseconds maxWait{120000};
+    // A peer that does not take its answer within this time is dropped.
+    std::chrono::milliseconds writeTimeout{2000};
+    // Connections read, waiting or writing at once; one more is closed without a reply.
+    int maxConnections = 1024;
+};
+
+// The one-shot answer for one connection. Copyable; every copy answers the same connection.
+// Callable from any thread; it never blocks on the network. It converts to
+// std::function<bool(const ApprovalResponse &)> for code that wants a plain callback.
+class ApprovalResponder
+{
+public:
+    ApprovalResponder() = default;
+
+    // Gives the answer. Only the first call counts. True when this answer is the one the
+    // connection will write: false when it was already answered, when the server's deadline
+    // passed (the engine got "Approval timed out"), or when the peer is gone.
+    bool operator()(const ApprovalResponse &response) const;
+
+    // Whether an answer can still reach the engine.
+    bool isOpen() const;
+
+    // When the server stops waiting and answers "Approval timed out" itself (steady clock).
+    std::chrono::steady_clock::time_point deadline() const;
+    // Time left until deadline(), never negative.
+    std::chrono::milliseconds remaining() const;
+    // The request's timeout_ms after the clamp: the whole wait from arrival.
+    std::chrono::milliseconds waitLimit() const;
+
+    struct Slot;
+    explicit ApprovalResponder(std::shared_ptr<Slot> slot)
+        : m_slot(std::move(slot))
+    { }
+
+private:
+    std::shared_ptr<Slot> m_slot;
+};
+
+// Serves the approval socket: one JSON request line in, one JSON response line out, per
+// connection. Every failure is silent: a connection that cannot be served is closed without
+// a reply; a server that cannot start does not listen.
+//
+// One I/O thread serves every connection with poll(); the handler is always called on the
+// thread this object lives on (the main thread), through a queued call, so it never runs
+// while the I/O thread waits on it.
+class ApprovalSocketServer : public QObject
+{
+public:
+    // Called once per decoded request on this object's thread. It must return at once; the
+    // responder may be called later from any thread, or never.
+    using Handler = std::function<void(const ApprovalRequest &request, ApprovalResponder respond)>;
+
+    // No path means paths::approvalSocketPath(). Nothing is opened here.
+    ApprovalSocketServer(std::optional<QString> socketPath, Handler handler, ApprovalServerTimings timings = {},
+        QObject *parent = nullptr);
+    // Stops listening and drops every connection still open; answers already given are
+    // written first if the peer takes them at once.
+    ~ApprovalSocketServer() override;
+
+    // Begins listening; does nothing while running. A stale file at the path is replaced.
+    void start();
+    // Stops listening and removes the socket file. Connections already accepted keep their
+    // wait and get their answer. On return the listening descriptor is closed.
+    void stop();
+
+    // Blocks the caller until every answered connection has written its answer (or failed
+    // to), at most `timeout`. For quitting: answer everything pending, then wait here.
+    // True when nothing answered is left unwritten.
+    bool waitForAnswersWritten(std::chrono::milliseconds timeout);
+
+    const QString &socketPath() const { return m_socketPath; }
+    int serverFd() const { return m_serverFd.load(); }
+    bool isRunning() const { return m_running.load(); }
+    const ApprovalServerTimings &timings() const { return m_timings; }
+
+    // The clamp on a request's timeout_ms.
+    static std::chrono::milliseconds clampWait(quint64 timeoutMs, const ApprovalServerTimings &timings);
+
+    // Longest socket path accepted, in UTF-8 bytes (the engine's platform limit, kept here).
+    static constexpr int kMaxPathBytes = 103;
+
+    struct Loop;
+
+private:
+    bool ensureLoop();
+    void deliver(const ApprovalRequest &request, ApprovalResponder respond);
+
+    QString m_socketPath;
+    Handler m_handler;
+    ApprovalServerTimings m_timings;
+    std::atomic<int> m_serverFd{-1};
+    std::atomic<bool> m_running{false};
+    std::unique_ptr<Loop> m_loop;
+};
+
+} // namespace gantrix

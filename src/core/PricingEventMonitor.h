@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace gantrix {
+
+namespace platform {
+class WakeMonitor;
+class NetworkMonitor;
+} // namespace platform
+
+// Raises the moments at which model pricing is worth another look: the engine's
+// pricing file got a new modification time (debounced), the machine woke from sleep
+// ("mac_wake"), or the network came back after being unusable ("network_online").
+// It knows nothing of pricing or of the store; every callback runs on the thread
+// that owns the monitor (the main thread).
+class PricingEventMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    using FileChangedCallback = std::function<void()>;
+    using SystemTriggerCallback = std::function<void(const QString &trigger)>;
+
+    static constexpr std::chrono::milliseconds defaultDebounce{220};
+
+    // Stores the directory and callbacks; starts nothing.
+    PricingEventMonitor(const QString &dataDirectory, FileChangedCallback onFileChanged,
+        SystemTriggerCallback onSystemTrigger, QObject *parent = nullptr);
+    ~PricingEventMonitor() override;
+
+    // Creates the directory when missing and starts the file watcher, the wake monitor and
+    // the network monitor. A source that cannot start (no directory, no system bus, no
+    // network backend) raises nothing, silently. Call once.
+    void start();
+    // Ends every source and drops a pending debounce. A stopped monitor stays stopped.
+    void stop();
+
+    bool isRunning() const { return m_running; }
+    QString dataDirectory() const { return m_dataDirectory; }
+    QString pricingFilePath() const { return m_pricingFilePath; }
+
+    // How long the pricing file must stay quiet before the change is reported.
+    void setDebounceInterval(std::chrono::milliseconds interval) { m_debounce = interval; }
+
+    // The pricing file's modification time with nanoseconds; none when it is missing.
+    std::optional<QDateTime> currentPricingMtime() const;
+    // Modification time in nanoseconds since 1970, none when the file is missing.
+    std::optional<qint64> currentPricingMtimeNs() const;
+
+    // Entry points of the three sources, public so the sources' wiring can be driven directly.
+    void handleDirectoryEvent();
+    void handlePathUpdate(bool satisfied);
+    void handleWake();
+
+private:
+    void startFileWatcher();
+    void startWakeObserver();
+    void startNetworkMonitor();
+    void rewatchPricingFile();
+
+    QString m_dataDirectory;
+    QString m_pricingFilePath;
+    FileChangedCallback m_onFileChanged;
+    SystemTriggerCallback m_onSystemTrigger;
+    std::chrono::milliseconds m_debounce = defaultDebounce;
+
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_debounceTimer = nullptr;
+    platform::WakeMonitor *m_wake = nullptr;
+    platform::NetworkMonitor *m_network = nullptr;
+    std::optional<qint64> m_lastObservedMtimeNs;
+    bool m_wasOffline = false;
+    bool m_running = false;
+    bool m_stopped = false;
+};
+
+} // namespace gantrix
