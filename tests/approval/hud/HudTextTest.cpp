@@ -1,3 +1,4 @@
+#include "approval/hud/HudPlacement.h"
 #include "approval/hud/HudText.h"
 #include "approval/hud/ResolvedOutcome.h"
 #include "approval/hud/RiskLevel.h"
@@ -112,4 +113,36 @@ TEST(HudText, Reasons)
 {
     EXPECT_EQ(HudText::joinedReasons({"pipe to shell", "network"}), QString::fromUtf8("pipe to shell · network"));
     EXPECT_EQ(HudText::joinedReasons({}), "");
+}
+
+TEST(HudPlacement, PanelSize)
+{
+    using namespace HudPlacement;
+    EXPECT_EQ(panelSize({500, 300}, QRect(0, 0, 1440, 900)), QSize(524, 340));
+    EXPECT_EQ(panelSize({600, 500}, QRect(0, 0, 1440, 900)), QSize(600, 500));
+    EXPECT_EQ(panelSize({524, 400}, QRect(0, 0, 800, 250)), QSize(524, 240)); // height cap
+    EXPECT_EQ(panelSize({524, 900}, QRect(0, 0, 800, 600)), QSize(524, 560));
+    EXPECT_EQ(panelSize({524, 900}, std::nullopt), QSize(524, 900)); // no screen: not capped
+    EXPECT_EQ(panelSize({500, 300}, QRect(0, 0, 800, 600), 420), QSize(524, 420)); // never shrinks
+}
+
+TEST(HudPlacement, Corners)
+{
+    using namespace HudPlacement;
+    const QRect visible(100, 30, 1440, 870); // a menu bar above, a second screen to the left
+    const QSize size(524, 400);
+    const struct
+    {
+        HudPosition position;
+        QPoint origin;
+    } cases[] = {
+        {HudPosition::TopRight, {100 + 1440 - 524 + 8, 30 - 8}},
+        {HudPosition::TopLeft, {100, 22}},
+        {HudPosition::TopCenter, {100 + 720 - 262, 22}},
+        {HudPosition::BottomRight, {1024, 30 + 870 - 400}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(panelOrigin(c.position, visible, size), c.origin) << rawValue(c.position).toStdString();
+    // Taller than the screen: the bottom stays on screen.
+    EXPECT_EQ(panelOrigin(HudPosition::TopRight, QRect(0, 0, 800, 300), QSize(524, 340)).y(), -40);
 }
