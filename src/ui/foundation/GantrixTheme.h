@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/DynamicColor.h"
+#include "ui/foundation/GantrixThemeRules.h"
+#include "ui/foundation/SoftTone.h"
+
+namespace gantrix {
+
+// The four colour roles of a tone: text, translucent pill background, indicator dot and
+// chart series.
+struct SoftToneColors
+{
+    DynamicColor ink;
+    DynamicColor fill;
+    DynamicColor dot;
+    DynamicColor vivid;
+};
+
+// The colours of a tone, light and dark. Use toneColors(SoftTone::danger).ink and so on.
+const SoftToneColors &toneColors(SoftTone tone);
+
+// The palette: every colour a view draws with. Each token is a light/dark pair resolved at
+// paint time: GantrixTheme::ink().resolve(this). Tones and the static-preview flag are in
+// GantrixThemeRules.h (included here).
+namespace GantrixTheme {
+
+const DynamicColor &windowBg();
+const DynamicColor &sidebarBg();
+const DynamicColor &trayBg();
+const DynamicColor &traySubtle();
+const DynamicColor &surface();
+const DynamicColor &overlay();
+const DynamicColor &recessedBg();
+const DynamicColor &hoverBg();
+const DynamicColor &border();
+const DynamicColor &borderSubtle();
+const DynamicColor &borderStrong();
+const DynamicColor &cardStroke();
+const DynamicColor &panelStroke();
+const DynamicColor &ink();
+const DynamicColor &muted();
+const DynamicColor &placeholder();
+const DynamicColor &primary();
+const DynamicColor &onPrimary();
+const DynamicColor &primaryBevelTop();
+const DynamicColor &primaryBevelBottom();
+const DynamicColor &primaryEdgeTop();
+const DynamicColor &primaryEdgeBottom();
+const DynamicColor &primaryRing();
+const DynamicColor &primaryKbdBg();
+const DynamicColor &primaryKbdFg();
+const DynamicColor &quietKbdBg();
+const DynamicColor &cardShadow();
+const DynamicColor &overlayShadow();
+const DynamicColor &overlayTightShadow();
+const DynamicColor &tickEmpty();
+const DynamicColor &chartBlue();
+const DynamicColor &chartPurple();
+const DynamicColor &chartAmber();
+const DynamicColor &chartGreen();
+const DynamicColor &chartDanger();
+const DynamicColor &accent();
+const DynamicColor &info();
+const DynamicColor &warning();
+const DynamicColor &danger();
+const DynamicColor &emerald();
+const DynamicColor &amber();
+const DynamicColor &crimson();
+const DynamicColor &slate();
+
+} // namespace GantrixTheme
+} // namespace gantrix
