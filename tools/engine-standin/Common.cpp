@@ -1,0 +1,92 @@
+#include "Common.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace standin {
+
+void fail(int status, const QString &message)
+{
+    throw Failure{status, message};
+}
+
+void usage(const QString &message)
+{
+    throw Failure{2, message};
+}
+
+quint64 nowMs()
+{
+    return quint64(QDateTime::currentMSecsSinceEpoch());
+}
+
+QString homeDirectory()
+{
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home);
+}
+
+QString dataDirectory()
+{
+    return homeDirectory() + QStringLiteral("/Library/Application Support/Gantrix");
+}
+
+QString approvalSocketPath()
+{
+    return dataDirectory() + QStringLiteral("/approval.sock");
+}
+
+QByteArray jsonLine(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonArray stringArray(const QStringList &list)
+{
+    QJsonArray a;
+    for (const QString &s : list)
+        a.append(s);
+    return a;
+}
+
+QStringList toStringList(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &e : v.toArray())
+        out.append(e.toString());
+    return out;
+}
+
+Flags parseFlags(
+    const QString &command, const QStringList &words, const QStringList &valued, const QStringList &switches)
+{
+    Flags f;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &w = words.at(i);
+        if (!w.startsWith(QLatin1String("--")) || w == QLatin1String("--")) {
+            f.positional.append(w);
+            continue;
+        }
+        if (valued.contains(w)) {
+            if (i + 1 >= words.size())
+                usage(command + QStringLiteral(": ") + w + QStringLiteral(" needs a value"));
+            f.values.insert(w, words.at(++i));
+        } else if (switches.contains(w)) {
+            f.switches.insert(w);
+        } else {
+            usage(command + QStringLiteral(": unknown flag ") + w);
+        }
+    }
+    return f;
+}
+
+QString requireValue(const QString &command, const Flags &f, const QString &flag)
+{
+    if (!f.values.contains(flag))
+        usage(command + QStringLiteral(": missing ") + flag);
+    return f.values.value(flag);
+}
+
+} // namespace standin

@@ -1,0 +1,394 @@
+#include "Dashboard.h"
+
+#include "Common.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QMap>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace standin {
+
+namespace {
+
+constexpr quint64 kHour = 3600ull * 1000;
+constexpr quint64 kDay = 24 * kHour;
+constexpr int kRecentEvents = 25;
+
+struct Sums
+{
+    quint64 events = 0, commands = 0, batches = 0, dagBatches = 0, turnsAvoided = 0;
+    quint64 builtinJobs = 0, externalJobs = 0, failedJobs = 0, timedOutJobs = 0;
+    quint64 webHits = 0, webCached = 0, rawB = 0, webRawB = 0, sentB = 0, webTrimmedB = 0, shellTrimmedB = 0;
+    quint64 totalMs = 0, spills = 0, hostSpillRisks = 0, secretsRedacted = 0, threatsBlocked = 0;
+    quint64 batchCommands = 0;
+    quint64 lastTs = 0;
+    QList<quint64> durations;
+
+    void add(const QJsonObject &e)
+    {
+        const quint64 ops = quint64(e.value(QStringLiteral("ops")).toArray().size());
+        const quint64 raw = toU64(e.value(QStringLiteral("raw_b")));
+        const quint64 sent = toU64(e.value(QStringLiteral("sent_b")));
+        const bool web = e.value(QStringLiteral("tool")).toString() == QLatin1String("web");
+        events += 1;
+        commands += ops;
+        if (ops > 1) {
+            batches += 1;
+            batchCommands += ops;
+            turnsAvoided += ops - 1;
+        }
+        if (ops > 2)
+            dagBatches += 1;
+        builtinJobs += toU64(e.value(QStringLiteral("builtin")));
+        externalJobs += toU64(e.value(QStringLiteral("external")));
+        failedJobs += toU64(e.value(QStringLiteral("failed")));
+        timedOutJobs += toU64(e.value(QStringLiteral("timed_out")));
+        rawB += raw;
+        sentB += sent;
+        if (web) {
+            webHits += 1;
+            webCached += e.value(QStringLiteral("web_cached")).toBool() ? 1 : 0;
+            webRawB += raw;
+            webTrimmedB += raw - sent;
+        } else {
+            shellTrimmedB += raw - sent;
+        }
+        const quint64 ms = toU64(e.value(QStringLiteral("ms")));
+        totalMs += ms;
+        durations.append(ms);
+        spills += e.value(QStringLiteral("spilled")).toBool() ? 1 : 0;
+        hostSpillRisks += e.value(QStringLiteral("host_spill_risk")).toBool() ? 1 : 0;
+        secretsRedacted += toU64(e.value(QStringLiteral("secrets_redacted")));
+        threatsBlocked += toU64(e.value(QStringLiteral("threats_blocked")));
+        lastTs = std::max(lastTs, toU64(e.value(QStringLiteral("ts"))));
+    }
+    quint64 bytesSaved() const { return rawB - sentB; }
+    quint64 tokensSaved() const { return bytesSaved() / 4; }
+    quint64 avgMs() const { return events ? totalMs / events : 0; }
+    quint64 percentileMs(double p) const
+    {
+        if (durations.isEmpty())
+            return 0;
+        QList<quint64> sorted = durations;
+        std::sort(sorted.begin(), sorted.end());
+        const qsizetype idx = std::min<qsizetype>(sorted.size() - 1, qsizetype(p * double(sorted.size() - 1) + 0.5));
+        return sorted.at(idx);
+    }
+};
+
+double pct(quint64 part, quint64 whole)
+{
+    return whole ? double(part) * 100.0 / double(whole) : 0.0;
+}
+
+double roundTo(double v, int digits)
+{
+    double f = 1;
+    for (int i = 0; i < digits; ++i)
+        f *= 10;
+    return double(qRound64(v * f)) / f;
+}
+
+QJsonObject totalsObject(const Sums &s, double usdPerMillion)
+{
+    const quint64 jobs = s.builtinJobs + s.externalJobs;
+    return {{QStringLiteral("events"), u64(s.events)}, {QStringLiteral("commands"), u64(s.commands)},
+        {QStringLiteral("batches"), u64(s.batches)}, {QStringLiteral("dag_batches"), u64(s.dagBatches)},
+        {QStringLiteral("turns_avoided"), u64(s.turnsAvoided)},
+        {QStringLiteral("avg_batch_size"), s.batches ? roundTo(double(s.batchCommands) / double(s.batches), 2) : 0.0},
+        {QStringLiteral("builtin_jobs"), u64(s.builtinJobs)}, {QStringLiteral("external_jobs"), u64(s.externalJobs)},
+        {QStringLiteral("builtin_pct"), roundTo(pct(s.builtinJobs, jobs), 1)},
+        {QStringLiteral("failed_jobs"), u64(s.failedJobs)}, {QStringLiteral("timed_out_jobs"), u64(s.timedOutJobs)},
+        {QStringLiteral("reaped_helpers"), u64(s.timedOutJobs)}, {QStringLiteral("web_hits"), u64(s.webHits)},
+        {QStringLiteral("web_cached"), u64(s.webCached)}, {QStringLiteral("effective_raw_b"), u64(s.rawB)},
+        {QStringLiteral("web_raw_b"), u64(s.webRawB)}, {QStringLiteral("sent_b"), u64(s.sentB)},
+        {QStringLiteral("bytes_saved"), u64(s.bytesSaved())}, {QStringLiteral("web_trimmed_b"), u64(s.webTrimmedB)},
+        {QStringLiteral("shell_trimmed_b"), u64(s.shellTrimmedB)},
+        {QStringLiteral("compression_ratio"), s.sentB ? roundTo(double(s.rawB) / double(s.sentB), 2) : 1.0},
+        {QStringLiteral("est_tokens_saved"), u64(s.tokensSaved())},
+        {QStringLiteral("median_ms"), u64(s.percentileMs(0.5))}, {QStringLiteral("p95_ms"), u64(s.percentileMs(0.95))},
+        {QStringLiteral("total_exec_ms"), u64(s.totalMs)}, {QStringLiteral("spills"), u64(s.spills)},
+        {QStringLiteral("host_spill_risks"), u64(s.hostSpillRisks)},
+        {QStringLiteral("secrets_redacted"), u64(s.secretsRedacted)},
+        {QStringLiteral("threats_blocked"), u64(s.threatsBlocked)},
+        {QStringLiteral("est_usd_saved"), roundTo(double(s.tokensSaved()) * usdPerMillion / 1e6, 2)}};
+}
+
+// The chart's slices: hours for a day, quarter days for a week, days for a month, and for
+// "all" thirty equal slices from the oldest event.
+void bucketLayout(const QString &window, quint64 now, quint64 oldest, quint64 *start, quint64 *size, int *count)
+{
+    if (window == QLatin1String("24h")) {
+        *size = kHour;
+        *count = 24;
+    } else if (window == QLatin1String("7d")) {
+        *size = 6 * kHour;
+        *count = 28;
+    } else if (window == QLatin1String("30d")) {
+        *size = kDay;
+        *count = 30;
+    } else {
+        *count = 30;
+        const quint64 span = oldest && oldest < now ? now - oldest : kDay;
+        *size = std::max<quint64>(kHour, (span + quint64(*count) - 1) / quint64(*count));
+    }
+    *start = now >= *size * quint64(*count) ? now - *size * quint64(*count) : 0;
+}
+
+QJsonObject metricEventJson(const QJsonObject &e)
+{
+    const QStringList ops = toStringList(e.value(QStringLiteral("ops")));
+    return {{QStringLiteral("ts"), e.value(QStringLiteral("ts"))},
+        {QStringLiteral("client"), e.value(QStringLiteral("client"))},
+        {QStringLiteral("project"), e.value(QStringLiteral("project"))},
+        {QStringLiteral("tool"), e.value(QStringLiteral("tool"))}, {QStringLiteral("ops"), stringArray(ops)},
+        {QStringLiteral("op_sig"), ops.join(QLatin1Char('+'))},
+        {QStringLiteral("jobs"),
+            u64(toU64(e.value(QStringLiteral("builtin"))) + toU64(e.value(QStringLiteral("external"))))},
+        {QStringLiteral("failed"), e.value(QStringLiteral("failed"))},
+        {QStringLiteral("effective_raw_b"), e.value(QStringLiteral("raw_b"))},
+        {QStringLiteral("sent_b"), e.value(QStringLiteral("sent_b"))},
+        {QStringLiteral("ms"), e.value(QStringLiteral("ms"))},
+        {QStringLiteral("secrets_redacted"), e.value(QStringLiteral("secrets_redacted"))},
+        {QStringLiteral("threats_blocked"), e.value(QStringLiteral("threats_blocked"))}};
+}
+
+QJsonArray sortedByTsDesc(QJsonArray list)
+{
+    QList<QJsonValue> v(list.begin(), list.end());
+    std::stable_sort(v.begin(), v.end(), [](const QJsonValue &a, const QJsonValue &b) {
+        return toU64(a.toObject().value(QStringLiteral("ts"))) > toU64(b.toObject().value(QStringLiteral("ts")));
+    });
+    QJsonArray out;
+    for (const QJsonValue &e : v)
+        out.append(e);
+    return out;
+}
+
+QJsonArray paddingAudit(int count, quint64 now)
+{
+    static const char *const kActions[] = {"blocked", "denied", "read_only_blocked", "redacted", "approved"};
+    static const char *const kRisks[] = {"critical", "high", "medium", "low"};
+    static const char *const kClients[] = {"claude-code", "cursor", "codex"};
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        out.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("pad_%1").arg(i)},
+            {QStringLiteral("ts"), u64(now - quint64(i + 1) * 7919)},
+            {QStringLiteral("action"), QString::fromUtf8(kActions[i % 5])},
+            {QStringLiteral("client"), QString::fromUtf8(kClients[i % 3])},
+            {QStringLiteral("project"), QStringLiteral("load-test-%1").arg(i % 17)},
+            {QStringLiteral("risk_level"), QString::fromUtf8(kRisks[i % 4])},
+            {QStringLiteral("command_preview"),
+                QStringLiteral("npm run generate -- --shard %1 --out build/shard-%1").arg(i)},
+            {QStringLiteral("reasons"),
+                QJsonArray{QStringLiteral("Synthetic padding event"), QStringLiteral("Large payload test")}},
+            {QStringLiteral("categories"), QJsonArray{QStringLiteral("padding")}},
+            {QStringLiteral("secret_count"), i % 3}});
+    }
+    return out;
+}
+
+QJsonArray withoutKeys(const QJsonArray &list, const QStringList &keys)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : list) {
+        QJsonObject o = v.toObject();
+        for (const QString &k : keys)
+            o.remove(k);
+        out.append(o);
+    }
+    return out;
+}
+
+} // namespace
+
+bool isWindow(const QString &w)
+{
+    return w == QLatin1String("24h") || w == QLatin1String("7d") || w == QLatin1String("30d")
+        || w == QLatin1String("all");
+}
+
+quint64 windowStartMs(const QString &window, quint64 now)
+{
+    quint64 span = 0;
+    if (window == QLatin1String("24h"))
+        span = kDay;
+    else if (window == QLatin1String("7d"))
+        span = 7 * kDay;
+    else if (window == QLatin1String("30d"))
+        span = 30 * kDay;
+    else
+        return 0;
+    return now > span ? now - span : 0;
+}
+
+double toolRate(const QJsonObject &root, const QString &toolId)
+{
+    const QJsonArray tools = root.value(QStringLiteral("pricing")).toObject().value(QStringLiteral("tools")).toArray();
+    double fallback = 0;
+    for (const QJsonValue &t : tools) {
+        const QJsonObject o = t.toObject();
+        if (o.value(QStringLiteral("id")).toString() == toolId)
+            return o.value(QStringLiteral("usd_per_million")).toDouble();
+        if (o.value(QStringLiteral("id")).toString() == QLatin1String("all-tools"))
+            fallback = o.value(QStringLiteral("usd_per_million")).toDouble();
+    }
+    return fallback;
+}
+
+QJsonObject dashboardSnapshot(const QJsonObject &root, const QString &window, quint64 now)
+{
+    const quint64 from = windowStartMs(window, now);
+    const double rate = toolRate(
+        root, root.value(QStringLiteral("policy")).toObject().value(QStringLiteral("pricing_preset")).toString());
+    const QJsonArray metrics = root.value(QStringLiteral("metrics")).toArray();
+
+    QList<QJsonObject> inWindow;
+    quint64 oldest = 0;
+    for (const QJsonValue &v : metrics) {
+        const QJsonObject e = v.toObject();
+        const quint64 ts = toU64(e.value(QStringLiteral("ts")));
+        if (ts < from || ts > now)
+            continue;
+        inWindow.append(e);
+        if (!oldest || ts < oldest)
+            oldest = ts;
+    }
+
+    Sums totals;
+    QMap<QString, Sums> byClient;
+    QMap<QString, Sums> byProject;
+    quint64 bStart = 0, bSize = 0;
+    int bCount = 0;
+    bucketLayout(window, now, oldest, &bStart, &bSize, &bCount);
+    QList<Sums> buckets(bCount);
+    for (const QJsonObject &e : inWindow) {
+        totals.add(e);
+        byClient[e.value(QStringLiteral("client")).toString()].add(e);
+        byProject[e.value(QStringLiteral("project")).toString()].add(e);
+        const quint64 ts = toU64(e.value(QStringLiteral("ts")));
+        const quint64 idx = ts < bStart ? 0 : std::min<quint64>(quint64(bCount - 1), (ts - bStart) / bSize);
+        buckets[qsizetype(idx)].add(e);
+    }
+
+    QJsonArray bucketList;
+    for (int i = 0; i < bCount; ++i) {
+        const Sums &b = buckets.at(i);
+        const quint64 start = bStart + quint64(i) * bSize;
+        bucketList.append(QJsonObject{{QStringLiteral("start_ms"), u64(start)},
+            {QStringLiteral("end_ms"), u64(i == bCount - 1 ? now : start + bSize)},
+            {QStringLiteral("events"), u64(b.events)}, {QStringLiteral("commands"), u64(b.commands)},
+            {QStringLiteral("turns_avoided"), u64(b.turnsAvoided)},
+            {QStringLiteral("bytes_saved"), u64(b.bytesSaved())}, {QStringLiteral("sent_b"), u64(b.sentB)},
+            {QStringLiteral("spills"), u64(b.spills)}, {QStringLiteral("failures"), u64(b.failedJobs)}});
+    }
+
+    // Every detected or measured agent gets a row, in the order of the agent list.
+    QJsonArray clients;
+    for (const QJsonValue &v : root.value(QStringLiteral("agents")).toArray()) {
+        const QJsonObject a = v.toObject();
+        const QString id = a.value(QStringLiteral("id")).toString();
+        const auto it = byClient.constFind(id);
+        if (it == byClient.constEnd() && !a.value(QStringLiteral("detected")).toBool())
+            continue;
+        const Sums s = it == byClient.constEnd() ? Sums{} : *it;
+        QJsonObject row{{QStringLiteral("id"), id}, {QStringLiteral("name"), a.value(QStringLiteral("name"))},
+            {QStringLiteral("detected"), a.value(QStringLiteral("detected"))},
+            {QStringLiteral("configured"), a.value(QStringLiteral("configured"))},
+            {QStringLiteral("events"), u64(s.events)}, {QStringLiteral("commands"), u64(s.commands)},
+            {QStringLiteral("turns_avoided"), u64(s.turnsAvoided)},
+            {QStringLiteral("bytes_saved"), u64(s.bytesSaved())}, {QStringLiteral("avg_ms"), u64(s.avgMs())},
+            {QStringLiteral("failed"), u64(s.failedJobs)}};
+        if (s.events) {
+            row.insert(QStringLiteral("last_seen_ms"), u64(s.lastTs));
+            row.insert(QStringLiteral("est_usd_saved"), roundTo(double(s.tokensSaved()) * rate / 1e6, 2));
+        }
+        clients.append(row);
+    }
+
+    QList<QPair<QString, Sums>> projects;
+    for (auto it = byProject.constBegin(); it != byProject.constEnd(); ++it)
+        projects.append({it.key(), it.value()});
+    std::stable_sort(projects.begin(), projects.end(),
+        [](const auto &a, const auto &b) { return a.second.commands > b.second.commands; });
+    QJsonArray projectRows;
+    for (const auto &[name, s] : projects) {
+        projectRows.append(QJsonObject{{QStringLiteral("project"), name}, {QStringLiteral("events"), u64(s.events)},
+            {QStringLiteral("commands"), u64(s.commands)}, {QStringLiteral("bytes_saved"), u64(s.bytesSaved())},
+            {QStringLiteral("effective_raw_b"), u64(s.rawB)}, {QStringLiteral("sent_b"), u64(s.sentB)},
+            {QStringLiteral("fail_pct"), roundTo(pct(s.failedJobs, s.builtinJobs + s.externalJobs), 1)},
+            {QStringLiteral("avg_ms"), u64(s.avgMs())}});
+    }
+
+    std::stable_sort(inWindow.begin(), inWindow.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return toU64(a.value(QStringLiteral("ts"))) > toU64(b.value(QStringLiteral("ts")));
+    });
+    QJsonArray recent;
+    for (qsizetype i = 0; i < inWindow.size() && i < kRecentEvents; ++i)
+        recent.append(metricEventJson(inWindow.at(i)));
+
+    QJsonArray alerts = root.value(QStringLiteral("alerts")).toArray();
+    const QString mode = root.value(QStringLiteral("policy")).toObject().value(QStringLiteral("mode")).toString();
+    if (mode == QLatin1String("paused")) {
+        alerts.prepend(QJsonObject{{QStringLiteral("severity"), QStringLiteral("critical")},
+            {QStringLiteral("kind"), QStringLiteral("protection_paused")},
+            {QStringLiteral("title"), QStringLiteral("Protection is paused")},
+            {QStringLiteral("detail"), QStringLiteral("Agents' commands run without any guard until you resume.")}});
+    }
+
+    return {{QStringLiteral("window"), window}, {QStringLiteral("now_ms"), u64(now)},
+        {QStringLiteral("total_ledger_events"),
+            u64(toU64(root.value(QStringLiteral("ledger_archived"))) + quint64(metrics.size()))},
+        {QStringLiteral("filtered_events"), u64(quint64(inWindow.size()))},
+        {QStringLiteral("totals"), totalsObject(totals, rate)}, {QStringLiteral("buckets"), bucketList},
+        {QStringLiteral("by_client"), clients}, {QStringLiteral("by_project"), projectRows},
+        {QStringLiteral("alerts"), alerts}, {QStringLiteral("recent"), recent}};
+}
+
+QJsonObject pricingCatalogSummary(const QJsonObject &root, quint64 now)
+{
+    QJsonObject p = root.value(QStringLiteral("pricing")).toObject();
+    p.remove(QStringLiteral("registry"));
+    const quint64 checked = toU64(p.value(QStringLiteral("checked_at_ms")));
+    const quint64 ttl = toU64(p.value(QStringLiteral("ttl_hours"))) * kHour;
+    p.insert(QStringLiteral("stale"), now > checked + ttl);
+    return p;
+}
+
+bool approvalDisplayListening()
+{
+    struct stat st
+    {
+    };
+    const QByteArray path = approvalSocketPath().toLocal8Bit();
+    return ::stat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+QJsonObject statusPayload(const QJsonObject &root, const QString &window, quint64 now, int padEvents)
+{
+    QJsonArray audit = sortedByTsDesc(root.value(QStringLiteral("audit")).toArray());
+    for (const QJsonValue &v : paddingAudit(padEvents, now))
+        audit.append(v);
+    QJsonObject payload{{QStringLiteral("version"), root.value(QStringLiteral("engine_version")).toString()},
+        {QStringLiteral("hud_connected"), approvalDisplayListening()},
+        {QStringLiteral("socket_path"), approvalSocketPath()},
+        {QStringLiteral("policy"), root.value(QStringLiteral("policy"))},
+        {QStringLiteral("snapshot"), dashboardSnapshot(root, window, now)},
+        {QStringLiteral("agent_details"), root.value(QStringLiteral("agents"))}, {QStringLiteral("audit"), audit},
+        {QStringLiteral("checkpoints"), sortedByTsDesc(root.value(QStringLiteral("checkpoints")).toArray())},
+        {QStringLiteral("vault_secrets"),
+            withoutKeys(root.value(QStringLiteral("vault")).toArray(),
+                {QStringLiteral("salt"), QStringLiteral("value_sha256")})},
+        {QStringLiteral("mcp_servers"), root.value(QStringLiteral("mcp_servers"))},
+        {QStringLiteral("mcp_events"), sortedByTsDesc(root.value(QStringLiteral("mcp_events")).toArray())},
+        {QStringLiteral("sandbox_available"), root.value(QStringLiteral("sandbox_available")).toBool()},
+        {QStringLiteral("pricing_catalog"), pricingCatalogSummary(root, now)}};
+    if (root.value(QStringLiteral("repo_policy")).isObject())
+        payload.insert(QStringLiteral("repo_policy"), root.value(QStringLiteral("repo_policy")));
+    return payload;
+}
+
+} // namespace standin
