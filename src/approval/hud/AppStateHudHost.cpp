@@ -10,8 +10,7 @@ AppStateHudHost::AppStateHudHost(AppState &store, HudClock &clock, ApprovalServe
     : m_store(store)
     , m_clock(clock)
     , m_timings(timings)
-{
-}
+{ }
 
 qint64 AppStateHudHost::toHudClock(std::chrono::steady_clock::time_point t) const
 {

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -359,6 +360,71 @@ private:
     ResolvedOutcome::Kind m_kind = ResolvedOutcome::Kind::timedOut;
 };
 
+// The command, selectable, wrapped anywhere, in the theme's ink; a long one scrolls inside
+// 44 to 74 pt with a slim indicator.
+class CommandView : public QTextEdit
+{
+public:
+    explicit CommandView(QWidget *parent = nullptr)
+        : QTextEdit(parent)
+    {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setUndoRedoEnabled(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFont(gantrixFont(GantrixType::mono));
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    }
+
+    void setCommand(const QString &text, bool scrolls)
+    {
+        m_inked = QColor();
+        setPlainText(text);
+        m_scrolls = scrolls;
+    }
+    bool scrolls() const { return m_scrolls; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // The ink follows the appearance this view is drawn in, which can change between paints.
+        const QColor ink = GantrixTheme::ink().resolve(this);
+        if (ink != m_inked) {
+            m_inked = ink;
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            QTextCharFormat format;
+            format.setForeground(ink);
+            all.mergeCharFormat(format);
+        }
+        QTextEdit::paintEvent(event);
+        QScrollBar *bar = verticalScrollBar();
+        if (!m_scrolls || bar->maximum() <= 0)
+            return;
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        const double h = viewport()->height();
+        const double total = h + bar->maximum();
+        const double length = std::max(12.0, h * h / total);
+        const double top = (h - length) * bar->value() / bar->maximum();
+        Paint::fill(&p, Paint::capsule(QRectF(viewport()->width() - 3, top, 3, length)),
+            GantrixTheme::borderStrong().resolve(this));
+    }
+
+private:
+    QColor m_inked;
+    bool m_scrolls = false;
+};
+
 // The outcome card: the glyph, what was decided, the request, "just now". A click continues.
 class OutcomeCard : public QAbstractButton
 {
@@ -381,8 +447,10 @@ public:
         m_detail = new HudLabel(monoFont(11.5), GantrixTheme::muted(), this);
         m_detail->setMaxLines(1);
         m_detail->setElideMode(Qt::ElideRight);
+        col->addStretch(1);
         col->addWidget(m_title);
         col->addWidget(m_detail);
+        col->addStretch(1);
         row->addLayout(col, 1);
         row->addSpacing(8);
         m_when = new HudLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
@@ -529,20 +597,8 @@ void ApprovalHUDView::buildPending()
     prompt->setNatural(true);
     prompt->setContentsMargins(0, 1, 0, 0);
     commandRow->addWidget(prompt, 0, Qt::AlignTop);
-    m_command = new QTextEdit(m_commandBlock);
-    m_command->setReadOnly(true);
-    m_command->setAcceptRichText(false);
-    m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_command->setFocusPolicy(Qt::NoFocus);
-    m_command->setFrameShape(QFrame::NoFrame);
-    m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_command->setFont(gantrixFont(GantrixType::mono));
-    m_command->viewport()->setAutoFillBackground(false);
-    m_command->setStyleSheet(QString());
-    m_command->document()->setDocumentMargin(0);
-    m_command->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    commandRow->addWidget(m_command, 1);
+    m_command = new CommandView(m_commandBlock);
+    commandRow->addWidget(m_command, 1, Qt::AlignTop);
     m_copy = new CopyButton(m_commandBlock);
     connect(m_copy, &QAbstractButton::clicked, this, &ApprovalHUDView::copyCommand);
     commandRow->addWidget(m_copy, 0, Qt::AlignTop);
@@ -687,9 +743,7 @@ void ApprovalHUDView::showItem()
     m_badge->setTone(GantrixTheme::toneForRisk(item.risk.normalized()));
 
     const QString shown = HudText::visible(r.cmd, HudText::LineFeeds::Keep);
-    m_command->setPlainText(shown);
-    m_command->setVerticalScrollBarPolicy(
-        HudText::isLongCommand(shown) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    static_cast<CommandView *>(m_command)->setCommand(shown, HudText::isLongCommand(shown));
     m_copy->setCopied(false);
 
     m_directory->setText(HudText::visible(HudText::displayedDirectory(r.cwd, m_home)));

@@ -1,6 +1,7 @@
 #include "approval/hud/ApprovalHUDWindowController.h"
 
 #include "approval/hud/AppStateHudHost.h"
+#include "approval/hud/ApprovalHUDPanel.h"
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/ApprovalHUDView.h"
 #include "approval/hud/HudClock.h"
@@ -39,83 +40,11 @@ QScreen *activeScreen()
 
 } // namespace
 
-// ---- ApprovalHUDPanel
-
-ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
-    , m_model(model)
-    , m_view(new ApprovalHUDView(model, this))
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
-    setWindowTitle(QStringLiteral("Approval"));
-    resize(HudPlacement::kMinimumWidth, 380);
-    connect(&m_model, &ApprovalHUDModel::changed, this, [this] {
-        placeView();
-        update();
-    });
-    placeView();
-}
-
-QSize ApprovalHUDPanel::fittingSize() const
-{
-    const int viewHeight = m_view->heightForWidth(ApprovalHUDView::kTrayWidth) > 0
-        ? m_view->heightForWidth(ApprovalHUDView::kTrayWidth)
-        : m_view->sizeHint().height();
-    return {ApprovalHUDView::kTrayWidth + 2 * kShadowPadding, viewHeight + 2 * kShadowPadding};
-}
-
-void ApprovalHUDPanel::placeView()
-{
-    m_view->refresh();
-    const QSize fit = fittingSize();
-    // The card grows downward inside the panel; the panel grows when the card outgrows it.
-    if (fit.height() > height())
-        resize(width(), fit.height());
-    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding, ApprovalHUDView::kTrayWidth,
-        fit.height() - 2 * kShadowPadding);
-}
-
-void ApprovalHUDPanel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeView();
-}
-
-void ApprovalHUDPanel::paintEvent(QPaintEvent *)
-{
-    if (!m_view->isVisible())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF tray = QRectF(m_view->geometry());
-    Paint::shadow(&p, tray, 18, GantrixTheme::overlayShadow().resolve(this), 24, {0, 10});
-    Paint::shadow(&p, tray, 18, GantrixTheme::overlayTightShadow().resolve(this), 5, {0, 2});
-}
-
-void ApprovalHUDPanel::keyPressEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat() && m_view->handleKey(event->key(), event->modifiers()))
-        event->accept();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void ApprovalHUDPanel::mousePressEvent(QMouseEvent *event)
-{
-    // Dragging the panel's background moves it.
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
-    QWidget::mousePressEvent(event);
-}
-
 // ---- ApprovalHUDWindowController
 
 ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, QObject *parent)
     : ApprovalHUDWindowController(store, Options{}, parent)
-{
-}
+{ }
 
 ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, Options options, QObject *parent)
     : QObject(parent)

@@ -70,7 +70,9 @@ QStringList HudLabel::shownLines(int width) const
         return lines;
     }
     if (m_maxLines == 1) {
-        lines << fm.elidedText(m_text, m_elide, width);
+        QString flat = m_text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << fm.elidedText(flat, m_elide, width);
         return lines;
     }
     // Hard line breaks first, then wrapping (anywhere when a word does not fit).
@@ -138,8 +140,9 @@ void HudLabel::paintEvent(QPaintEvent *)
     // Vertically centred when the box is taller than the text (single lines in rows).
     double y = std::max(0.0, (height() - double(lines.size() * lh)) / 2);
     for (const QString &line : lines) {
-        const QString shown = m_natural ? line : fm.elidedText(line, m_elide, width());
-        p.drawText(QRectF(0, y, width(), lh), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        // shownLines() already fitted every line; eliding again would cut a line that ends in spaces.
+        p.drawText(QRectF(0, y, std::max(width(), int(std::ceil(fm.horizontalAdvance(line)))), lh),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += lh;
     }
 }

@@ -2,13 +2,11 @@
 
 #include "platform/PresenceCheck.h"
 
-
 namespace gantrix {
 
 PresenceCheckBridge::PresenceCheckBridge(PresenceCheck &check)
     : m_check(check)
-{
-}
+{ }
 
 void PresenceCheckBridge::check(const QString &reason, std::function<void(bool)> done)
 {

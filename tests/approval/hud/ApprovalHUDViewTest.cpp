@@ -137,7 +137,11 @@ TEST_F(ViewFixture, TouchIdLooksAndPauses)
     host.arrive(makeRequest("a", 30000, " Critical"));
     auto *approve = static_cast<QAbstractButton *>(view.approveButton());
     EXPECT_EQ(approve->toolTip(), "Verify with Touch ID before approving");
-    EXPECT_TRUE(texts().contains("Critical risk"));
+    // One normalised risk word drives the label, the tone and the Touch ID rule.
+    auto *badge = view.findChild<SoftBadge *>();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->displayLabel(), "Critical risk");
+    EXPECT_EQ(badge->tone(), SoftTone::danger);
     approve->click();
     ASSERT_TRUE(model.isAuthenticating());
     EXPECT_FALSE(approve->isEnabled());
@@ -214,7 +218,7 @@ TEST_F(ViewFixture, QueueCountAndLongCommand)
     auto first = makeRequest("a");
     first.cmd = QString(97, 'x');
     host.arrive(first);
-    EXPECT_EQ(view.commandView()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(view.commandView()->height(), 44); // 97 characters: 3 rows
     EXPECT_GE(view.commandView()->height(), 44);
     EXPECT_LE(view.commandView()->height(), 74);
     EXPECT_FALSE(texts().contains("+1 queued"));
@@ -224,6 +228,6 @@ TEST_F(ViewFixture, QueueCountAndLongCommand)
     EXPECT_TRUE(texts().contains("+2 queued"));
     model.block();
     model.continueNow();
-    EXPECT_EQ(view.commandView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_LT(view.commandView()->height(), 44); // a short command takes its own height
     EXPECT_TRUE(texts().contains("+1 queued"));
 }
