@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QLatin1StringView>
+#include <QStringView>
+
+#include <vector>
+
+namespace gantrix {
+
+// The one writer of the JSON texts the app emits (the approval response line, the audit export,
+// the MCP configuration snippet). It writes RFC 8259 JSON as UTF-8: strings get the standard
+// escapes (quote, backslash, control characters; "/" is not escaped), integers are exact,
+// doubles use the shortest text that reads back to the same value (non-finite ones as null).
+//
+//     JsonWriter w(JsonWriter::Style::Pretty);
+//     w.beginObject().key(u"command").value(path).key(u"args").beginArray().value(u"mcp").endArray().endObject();
+//     QByteArray text = w.take();
+//
+// Pretty style puts one member or element per line, indented by `indent` spaces, with ": "
+// after keys; empty containers stay "{}" and "[]". Compact style writes no white space at all.
+// Keys are written in the order given.
+class JsonWriter
+{
+public:
+    enum class Style { Compact, Pretty };
+
+    explicit JsonWriter(Style style = Style::Compact, int indent = 2);
+
+    JsonWriter &beginObject();
+    JsonWriter &endObject();
+    JsonWriter &beginArray();
+    JsonWriter &endArray();
+    JsonWriter &key(QStringView name);
+    JsonWriter &key(QLatin1StringView name);
+    JsonWriter &key(const char *latin1Name) { return key(QLatin1StringView(latin1Name)); }
+
+    JsonWriter &value(QStringView text);
+    JsonWriter &value(const QString &text) { return value(QStringView(text)); }
+    JsonWriter &value(const char *utf8Text);
+    JsonWriter &value(bool flag);
+    JsonWriter &value(quint64 number);
+    JsonWriter &value(qint64 number);
+    JsonWriter &value(quint32 number) { return value(quint64(number)); }
+    JsonWriter &value(qint32 number) { return value(qint64(number)); }
+    JsonWriter &value(double number);
+    JsonWriter &null();
+
+    // The text so far; the writer is left empty.
+    QByteArray take();
+    const QByteArray &text() const { return m_out; }
+
+    // A JSON string literal (with its quotes) for `text`.
+    static QByteArray quoted(QStringView text);
+
+private:
+    void beforeValue();
+    JsonWriter &close(char bracket);
+    void newline();
+    void writeString(QStringView text);
+
+    struct Level
+    {
+        bool isObject = false;
+        bool empty = true;
+    };
+    Style m_style;
+    int m_indent;
+    bool m_afterKey = false;
+    std::vector<Level> m_stack;
+    QByteArray m_out;
+};
+
+} // namespace gantrix
