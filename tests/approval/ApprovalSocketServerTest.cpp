@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -674,4 +676,69 @@ TEST_F(ServerTest, CannotStartLeavesNothingListening)
     server->start();
     EXPECT_FALSE(server->isRunning());
     EXPECT_EQ(server->serverFd(), -1);
+}
+
+TEST_F(ServerTest, DefaultPathIsInTheDataDirectory)
+{
+    ApprovalSocketServer s(std::nullopt, nullptr, fastTimings());
+    EXPECT_EQ(s.socketPath(),
+        QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME")))
+            + QStringLiteral("/Library/Application Support/Gantrix/approval.sock"));
+    EXPECT_FALSE(s.isRunning());
+    EXPECT_EQ(s.serverFd(), -1);
+    s.start();
+    ASSERT_TRUE(s.isRunning());
+    EXPECT_TRUE(QFileInfo(s.socketPath()).exists());
+    // No handler: the request waits out the server's own deadline.
+    const Reply reply = roundTrip(s.socketPath(), requestJson("nobody", "0") + "\n");
+    EXPECT_EQ(reply.bytes,
+        R"({"decision":"deny","reason":"Approval timed out"})"
+        "\n");
+}
+
+TEST_F(ServerTest, RunningOutOfDescriptorsPausesAcceptingWithoutLosingClients)
+{
+    startServer();
+    constexpr int kClients = 8; // inside the listen backlog: they wait there
+    std::vector<int> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+
+    // Take every descriptor the process may still open.
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(*std::max_element(clients.begin(), clients.end()) + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        fillers.push_back(fd);
+
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, QFile::encodeName(path).constData());
+    for (int i = 0; i < kClients; ++i) {
+        ASSERT_EQ(::connect(clients[size_t(i)], reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        sendAll(clients[size_t(i)], requestJson("fd" + std::to_string(i)) + "\n");
+    }
+    pumpUntil([] { return false; }, 150ms);
+    EXPECT_TRUE(received.empty());
+
+    for (int fd : fillers)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    for (int i = 0; i < kClients; ++i) {
+        timeval tv{3, 0};
+        ::setsockopt(clients[size_t(i)], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    const std::vector<Reply> replies = pumping([&] {
+        std::vector<Reply> out;
+        for (int fd : clients)
+            out.push_back(readToEnd(fd));
+        return out;
+    });
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(replies[size_t(i)].bytes, line(answerFor(QStringLiteral("fd%1").arg(i)))) << i;
+        ::close(clients[size_t(i)]);
+    }
 }
