@@ -742,3 +742,36 @@ TEST_F(ServerTest, RunningOutOfDescriptorsPausesAcceptingWithoutLosingClients)
         ::close(clients[size_t(i)]);
     }
 }
+
+TEST_F(ServerTest, HostileBytesNeverBreakTheServer)
+{
+    startServer();
+    std::mt19937 rng(12345);
+    const std::string valid = requestJson("ok");
+    const Reply replies = pumping([&] {
+        for (int i = 0; i < 150; ++i) {
+            std::string bytes;
+            switch (i % 3) {
+            case 0: // noise
+                bytes.resize(rng() % 600);
+                for (char &c : bytes)
+                    c = char(rng());
+                break;
+            case 1: // a valid request with bytes flipped
+                bytes = valid;
+                for (int k = 0; k < 3; ++k)
+                    bytes[rng() % bytes.size()] = char(rng());
+                break;
+            default: // a valid request cut short
+                bytes = valid.substr(0, rng() % valid.size());
+                break;
+            }
+            const Reply r = roundTrip(path, bytes, true);
+            if (!r.closedByServer)
+                return r;
+        }
+        return roundTrip(path, valid + "\n");
+    });
+    EXPECT_TRUE(replies.closedByServer);
+    EXPECT_EQ(replies.bytes, answeredLine("ok"));
+}
