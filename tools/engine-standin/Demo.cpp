@@ -4,8 +4,14 @@
 // apart from the clock.
 #include "State.h"
 
+#include "Checkpoints.h"
+#include "Dashboard.h"
 #include "Common.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRandomGenerator>
 
@@ -328,18 +334,26 @@ QJsonArray demoMetrics(quint64 now, QRandomGenerator &rng)
             const quint64 sent = raw < 4096 ? raw : quint64(double(raw) * (0.12 + rng.bounded(0.45)));
             const quint64 ms = 4 + quint64(rng.bounded(1.0) * rng.bounded(1.0) * 2600) + quint64(external) * 180;
             const bool spilled = raw > 250000;
-            QJsonObject e{{QStringLiteral("ts"), u64(now - age)}, {QStringLiteral("client"), QString::fromUtf8(client)},
-                {QStringLiteral("project"), QString::fromUtf8(project)}, {QStringLiteral("tool"), toolName},
-                {QStringLiteral("ops"), stringArray(ops)}, {QStringLiteral("builtin"), builtin},
-                {QStringLiteral("external"), external}, {QStringLiteral("failed"), failed},
-                {QStringLiteral("timed_out"), timedOut ? 1 : 0}, {QStringLiteral("raw_b"), u64(raw)},
-                {QStringLiteral("sent_b"), u64(sent)}, {QStringLiteral("ms"), u64(ms)},
-                {QStringLiteral("secrets_redacted"), rng.bounded(100) < 4 ? 1 + rng.bounded(2) : 0},
-                {QStringLiteral("threats_blocked"), rng.bounded(100) < 3 ? 1 : 0}, {QStringLiteral("spilled"), spilled},
-                {QStringLiteral("host_spill_risk"), spilled && rng.bounded(100) < 30},
-                {QStringLiteral("web_cached"), toolName == QLatin1String("web") && rng.bounded(100) < 40}};
+            Metric e;
+            e.ts = now - age;
+            e.client = QString::fromUtf8(client);
+            e.project = QString::fromUtf8(project);
+            e.tool = toolName;
+            e.ops = ops;
+            e.builtin = quint64(builtin);
+            e.external = quint64(external);
+            e.failed = quint64(failed);
+            e.timedOut = timedOut ? 1 : 0;
+            e.rawB = raw;
+            e.sentB = sent;
+            e.ms = ms;
+            e.secretsRedacted = rng.bounded(100) < 4 ? 1 + quint64(rng.bounded(2)) : 0;
+            e.threatsBlocked = rng.bounded(100) < 3 ? 1 : 0;
+            e.spilled = spilled;
+            e.hostSpillRisk = spilled && rng.bounded(100) < 30;
+            e.webCached = toolName == QLatin1String("web") && rng.bounded(100) < 40;
             Q_UNUSED(jobs);
-            list.append(e);
+            list.append(e.toRow());
         }
     }
     return list;
@@ -382,19 +396,67 @@ QJsonArray demoUsageSessions(quint64 now, QRandomGenerator &rng)
     return list;
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+// Two small workspaces beside the state, snapshotted for real, so the rewind screen has
+// diffs to show: billing-api has changed since its snapshot, web-dashboard has not.
+QJsonArray demoCheckpoints(quint64 now)
+{
+    const QString base = State::sideDirectory() + QStringLiteral("/demo-workspaces");
+    const QString billing = base + QStringLiteral("/billing-api");
+    const QString web = base + QStringLiteral("/web-dashboard");
+    QDir(billing).removeRecursively();
+    QDir(web).removeRecursively();
+    writeFile(billing + "/README.md", "# billing-api\n\nInvoices, subscriptions and webhooks.\n");
+    writeFile(billing + "/package.json", "{\n  \"name\": \"billing-api\",\n  \"version\": \"2.3.0\"\n}\n");
+    writeFile(billing + "/src/index.ts", "import { serve } from './server';\nserve(8080);\n");
+    writeFile(billing + "/src/billing/invoice.ts",
+        "export function total(lines: number[]): number {\n  return lines.reduce((a, b) => a + b, 0);\n}\n");
+    writeFile(billing + "/src/billing/retry.ts", "export const MAX_RETRIES = 5;\n");
+    writeFile(billing + "/.env.example", "STRIPE_SECRET_KEY=\nDATABASE_URL=\n");
+    writeFile(web + "/index.html", "<!doctype html><title>Dashboard</title><div id=app></div>\n");
+    writeFile(web + "/src/main.tsx", "render(<App />, document.getElementById('app'));\n");
+    writeFile(web + "/src/App.tsx", "export const App = () => <h1>Usage</h1>;\n");
+
+    QJsonArray list;
+    SnapshotRequest old{QStringLiteral("cp_demo_0001"), billing, QStringLiteral("git reset --hard origin/main"),
+        QStringLiteral("cursor"), now - 3 * kDay};
+    QJsonObject oldRecord = takeSnapshot(old);
+    oldRecord.insert(QStringLiteral("restored"), true);
+    oldRecord.insert(QStringLiteral("restored_ts"), u64(now - 3 * kDay + 12 * 60 * 1000));
+    list.append(oldRecord);
+    list.append(takeSnapshot({QStringLiteral("cp_demo_0002"), web, QStringLiteral("git rebase -i HEAD~3"),
+        QStringLiteral("cursor"), now - 26 * kHour}));
+    list.append(takeSnapshot({QStringLiteral("cp_demo_0003"), billing, QStringLiteral("npm run db:reset -- --force"),
+        QStringLiteral("claude-code"), now - 2 * kHour}));
+    // What the agent did after the latest snapshot.
+    writeFile(billing + "/src/billing/invoice.ts",
+        "export function total(lines: number[], tax = 0): number {\n"
+        "  return lines.reduce((a, b) => a + b, 0) * (1 + tax);\n}\n");
+    QFile::remove(billing + "/src/billing/retry.ts");
+    writeFile(billing + "/src/billing/webhooks.ts", "export async function deliver() {}\n");
+    return list;
+}
+
 } // namespace
 
 QJsonObject makeDemoState(quint64 now)
 {
     QRandomGenerator rng(20261219u);
     QJsonObject root;
-    root.insert(QStringLiteral("schema"), 1);
+    root.insert(QStringLiteral("schema"), 2);
     root.insert(QStringLiteral("engine_version"), QStringLiteral("0.9.4-standin"));
     root.insert(QStringLiteral("clock_ms"), u64(now));
     root.insert(QStringLiteral("policy"), demoPolicy(now));
     root.insert(QStringLiteral("agents"), demoAgents());
     root.insert(QStringLiteral("audit"), demoAudit(now));
-    root.insert(QStringLiteral("checkpoints"), QJsonArray{});
+    root.insert(QStringLiteral("checkpoints"), demoCheckpoints(now));
     root.insert(QStringLiteral("vault"), demoVault(now));
     root.insert(QStringLiteral("mcp_servers"), demoMcpServers());
     root.insert(QStringLiteral("mcp_events"), demoMcpEvents(now));
