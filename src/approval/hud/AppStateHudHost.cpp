@@ -2,8 +2,6 @@
 
 #include "core/AppState.h"
 
-#include <type_traits>
-
 namespace gantrix {
 
 AppStateHudHost::AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings timings)
@@ -45,19 +43,15 @@ bool AppStateHudHost::requireTouchIdCritical() const
 
 bool AppStateHudHost::respondToActive(const ApprovalResponse &response)
 {
-    if constexpr (std::is_same_v<decltype(m_store.respondImmediatelyToActive(response)), bool>) {
-        return m_store.respondImmediatelyToActive(response);
-    } else {
-        const std::optional<ActiveApproval> &active = m_store.activeApproval();
-        if (!active)
-            return false;
-        // The answer callback keeps only its first answer and says whether it reached the
-        // engine; the store's own call that follows is then a no-op on the wire, and it still
-        // records the answer and schedules its refresh.
-        const bool delivered = active->respond ? active->respond(response) : false;
-        m_store.respondImmediatelyToActive(response);
-        return delivered;
-    }
+    const std::optional<ActiveApproval> &active = m_store.activeApproval();
+    if (!active)
+        return false;
+    // The answer callback keeps only its first answer and says whether that one reaches the
+    // engine. The store's call that follows is a no-op on the wire; it records the answer and
+    // schedules its refresh.
+    const bool delivered = active->respond ? active->respond(response) : false;
+    m_store.respondImmediatelyToActive(response);
+    return delivered;
 }
 
 void AppStateHudHost::advanceAfterResolution(const QString &id)

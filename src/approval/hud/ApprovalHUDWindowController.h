@@ -1,6 +1,7 @@
 #pragma once
 
 #include "approval/ApprovalSocketServer.h"
+#include "approval/hud/ApprovalHUDPanel.h"
 
 #include <QObject>
 #include <QPointer>
