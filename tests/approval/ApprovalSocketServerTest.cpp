@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -774,4 +777,36 @@ TEST_F(ServerTest, HostileBytesNeverBreakTheServer)
     });
     EXPECT_TRUE(replies.closedByServer);
     EXPECT_EQ(replies.bytes, answeredLine("ok"));
+}
+
+TEST_F(ServerTest, StandinEngineGetsTheAnswer)
+{
+    // The stand-in engine plays the engine's side of the socket at the default path.
+    ApprovalSocketServer s(
+        std::nullopt,
+        [this](const ApprovalRequest &request, ApprovalResponder respond) {
+            received.push_back({request, respond});
+            respond({ApprovalDecision::allowRepo, request.suggestedPattern,
+                QStringLiteral("Allowlisted '%1' in %2").arg(request.suggestedPattern, request.project)});
+        },
+        fastTimings());
+    s.start();
+    ASSERT_TRUE(s.isRunning());
+    const QString cwd = test::makeTempDir(QStringLiteral("proj"));
+    QProcess engine;
+    engine.start(test::standinPath(),
+        {QStringLiteral("test-approval"), QStringLiteral("git push --force origin main"), QStringLiteral("--client"),
+            QStringLiteral("codex"), QStringLiteral("--cwd"), cwd});
+    ASSERT_TRUE(pumpUntil([&] { return engine.state() == QProcess::NotRunning; }, 5000ms));
+    ASSERT_EQ(engine.exitCode(), 0) << engine.readAllStandardError().toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    const ApprovalRequest &r = received[0].request;
+    EXPECT_EQ(r.client, QStringLiteral("codex"));
+    EXPECT_EQ(r.cmd, QStringLiteral("git push --force origin main"));
+    EXPECT_EQ(r.cwd, cwd);
+    const QJsonObject out = QJsonDocument::fromJson(engine.readAllStandardOutput()).object();
+    EXPECT_EQ(out.value(QStringLiteral("verdict")).toString(), QStringLiteral("allowed"));
+    EXPECT_EQ(out.value(QStringLiteral("decision")).toString(), QStringLiteral("allow_repo"));
+    EXPECT_EQ(out.value(QStringLiteral("pattern")).toString(), r.suggestedPattern);
+    EXPECT_TRUE(out.value(QStringLiteral("answered")).toBool());
 }
