@@ -1,0 +1,669 @@
+#include "approval/ApprovalSocketServer.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include "engine/ApprovalMessages.h"
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace gantrix {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr size_t kReadChunk = 4096;
+constexpr size_t kMaxRequestBytes = 131072;
+constexpr int kListenBacklog = 16;
+// Accepts per wake-up, so a burst of connects cannot starve the connections being served.
+constexpr int kAcceptBurst = 64;
+// After running out of descriptors, accepting pauses this long instead of spinning.
+constexpr milliseconds kAcceptBackoff{50};
+
+void closeFd(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void wake(int eventFd)
+{
+    const uint64_t one = 1;
+    // A full counter already means "wake up"; nothing to do on failure.
+    [[maybe_unused]] ssize_t n = ::write(eventFd, &one, sizeof one);
+}
+
+bool peerIsOurUser(int fd)
+{
+    struct ucred cred
+    {
+    };
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
+    return cred.uid == ::geteuid();
+}
+
+bool acceptErrorIsTransient(int err)
+{
+    switch (err) {
+    case EINTR:
+    case EAGAIN:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// What responders share with the I/O thread: its wake-up descriptor, the answers that wait
+// to be written, and the count that waitForAnswersWritten() watches.
+struct WireShared
+{
+    explicit WireShared(int fd)
+        : eventFd(fd)
+    { }
+    ~WireShared() { closeFd(eventFd); }
+
+    const int eventFd;
+    std::mutex mutex;
+    std::condition_variable flushed;
+    std::vector<uint64_t> answered; // connection ids whose slot holds a fresh answer
+    int unwritten = 0; // answers accepted but not yet written or dropped
+};
+
+struct ApprovalResponder::Slot
+{
+    uint64_t connectionId = 0;
+    Clock::time_point deadline;
+    milliseconds waitLimit{0};
+    std::shared_ptr<WireShared> shared;
+
+    std::mutex mutex;
+    bool answered = false;
+    bool closed = false; // the connection no longer takes an answer
+    ApprovalResponse response{ApprovalDecision::deny, std::nullopt, QStringLiteral("Approval timed out")};
+};
+
+bool ApprovalResponder::operator()(const ApprovalResponse &response) const
+{
+    if (!m_slot)
+        return false;
+    {
+        std::lock_guard lock(m_slot->mutex);
+        if (m_slot->answered || m_slot->closed)
+            return false;
+        m_slot->answered = true;
+        m_slot->response = response;
+        std::lock_guard sharedLock(m_slot->shared->mutex);
+        m_slot->shared->answered.push_back(m_slot->connectionId);
+        ++m_slot->shared->unwritten;
+    }
+    wake(m_slot->shared->eventFd);
+    return true;
+}
+
+bool ApprovalResponder::isOpen() const
+{
+    if (!m_slot)
+        return false;
+    std::lock_guard lock(m_slot->mutex);
+    return !m_slot->answered && !m_slot->closed;
+}
+
+Clock::time_point ApprovalResponder::deadline() const
+{
+    return m_slot ? m_slot->deadline : Clock::time_point{};
+}
+
+milliseconds ApprovalResponder::remaining() const
+{
+    if (!m_slot)
+        return milliseconds{0};
+    const auto left = std::chrono::ceil<milliseconds>(m_slot->deadline - Clock::now());
+    return left.count() > 0 ? left : milliseconds{0};
+}
+
+milliseconds ApprovalResponder::waitLimit() const
+{
+    return m_slot ? m_slot->waitLimit : milliseconds{0};
+}
+
+// The I/O thread: accepts, reads, waits and writes for every connection with one poll().
+struct ApprovalSocketServer::Loop
+{
+    enum class Phase { Reading, Waiting, Writing };
+
+    struct Connection
+    {
+        int fd = -1;
+        Phase phase = Phase::Reading;
+        std::string in;
+        std::string out;
+        size_t written = 0;
+        Clock::time_point due; // read silence, answer deadline or write limit, by phase
+        std::shared_ptr<ApprovalResponder::Slot> slot;
+        bool countsAsAnswered = false; // holds one of WireShared::unwritten
+    };
+
+    Loop(ApprovalSocketServer *owner, std::shared_ptr<WireShared> shared)
+        : owner(owner)
+        , timings(owner->m_timings)
+        , shared(std::move(shared))
+    { }
+
+    ApprovalSocketServer *const owner;
+    const ApprovalServerTimings timings;
+    const std::shared_ptr<WireShared> shared;
+    std::thread thread;
+
+    // Commands from the owner's thread, guarded by commandMutex.
+    std::mutex commandMutex;
+    std::condition_variable commandDone;
+    int newListenFd = -1;
+    bool dropListen = false;
+    bool terminate = false;
+    uint64_t commandsDone = 0;
+
+    // Owned by the I/O thread alone.
+    int listenFd = -1;
+    Clock::time_point acceptPausedUntil{};
+    uint64_t nextId = 1;
+    std::unordered_map<uint64_t, Connection> connections;
+
+    void post(std::unique_lock<std::mutex> &lock)
+    {
+        const uint64_t ticket = commandsDone + 1;
+        wake(shared->eventFd);
+        commandDone.wait(lock, [&] { return commandsDone >= ticket; });
+    }
+
+    void run()
+    {
+        std::vector<pollfd> fds;
+        std::vector<uint64_t> ids;
+        for (;;) {
+            if (!takeCommands())
+                break;
+            takeAnswers();
+            const auto now = Clock::now();
+            expire(now);
+
+            fds.clear();
+            ids.clear();
+            fds.push_back({shared->eventFd, POLLIN, 0});
+            const bool accepting = listenFd >= 0 && now >= acceptPausedUntil;
+            if (accepting)
+                fds.push_back({listenFd, POLLIN, 0});
+            Clock::time_point next = Clock::time_point::max();
+            if (listenFd >= 0 && !accepting)
+                next = acceptPausedUntil;
+            for (auto &[id, c] : connections) {
+                short events = 0;
+                if (c.phase == Phase::Reading)
+                    events = POLLIN;
+                else if (c.phase == Phase::Writing)
+                    events = POLLOUT;
+                // While waiting nothing more is read; hang-up and errors are still reported.
+                fds.push_back({c.fd, events, 0});
+                ids.push_back(id);
+                next = std::min(next, c.due);
+            }
+
+            int timeoutMs = -1;
+            if (next != Clock::time_point::max()) {
+                const auto left = std::chrono::ceil<milliseconds>(next - now).count();
+                timeoutMs = int(std::clamp<long long>(left, 0, 60000));
+            }
+            const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                // poll() failing otherwise means the descriptor table itself is unusable;
+                // do not spin.
+                std::this_thread::sleep_for(milliseconds(10));
+                continue;
+            }
+
+            if (fds[0].revents & POLLIN) {
+                uint64_t count = 0;
+                [[maybe_unused]] ssize_t n = ::read(shared->eventFd, &count, sizeof count);
+            }
+            size_t first = 1;
+            if (accepting) {
+                if (fds[1].revents)
+                    acceptSome();
+                first = 2;
+            }
+            for (size_t i = first; i < fds.size(); ++i) {
+                if (!fds[i].revents)
+                    continue;
+                auto it = connections.find(ids[i - first]);
+                if (it == connections.end())
+                    continue;
+                service(it->first, it->second, fds[i].revents);
+            }
+        }
+        shutdownAll();
+    }
+
+    // Applies the owner's requests; false when the loop must end.
+    bool takeCommands()
+    {
+        std::lock_guard lock(commandMutex);
+        bool acted = false;
+        if (dropListen) {
+            closeListen();
+            dropListen = false;
+            acted = true;
+        }
+        if (newListenFd >= 0) {
+            closeListen();
+            listenFd = newListenFd;
+            newListenFd = -1;
+            acceptPausedUntil = {};
+            acted = true;
+        }
+        if (terminate) {
+            closeListen();
+            return false;
+        }
+        if (acted) {
+            ++commandsDone;
+            commandDone.notify_all();
+        }
+        return true;
+    }
+
+    void closeListen()
+    {
+        if (listenFd < 0)
+            return;
+        ::shutdown(listenFd, SHUT_RDWR);
+        ::close(listenFd);
+        listenFd = -1;
+    }
+
+    void takeAnswers()
+    {
+        std::vector<uint64_t> ids;
+        {
+            std::lock_guard lock(shared->mutex);
+            ids.swap(shared->answered);
+        }
+        for (uint64_t id : ids) {
+            auto it = connections.find(id);
+            if (it == connections.end()) {
+                // The connection ended between the answer and now: nothing left to write.
+                finishAnswer();
+                continue;
+            }
+            Connection &c = it->second;
+            c.countsAsAnswered = true;
+            if (c.phase == Phase::Waiting)
+                beginWrite(id, c);
+        }
+    }
+
+    void finishAnswer()
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->unwritten > 0)
+            --shared->unwritten;
+        if (shared->unwritten == 0)
+            shared->flushed.notify_all();
+    }
+
+    void expire(Clock::time_point now)
+    {
+        std::vector<uint64_t> due;
+        for (auto &[id, c] : connections) {
+            if (c.due <= now)
+                due.push_back(id);
+        }
+        for (uint64_t id : due) {
+            Connection &c = connections.at(id);
+            switch (c.phase) {
+            case Phase::Reading:
+                finishReading(id, c);
+                break;
+            case Phase::Waiting:
+                beginWrite(id, c);
+                break;
+            case Phase::Writing:
+                drop(id);
+                break;
+            }
+        }
+    }
+
+    void acceptSome()
+    {
+        for (int i = 0; i < kAcceptBurst; ++i) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                const int err = errno;
+                if (err == EAGAIN || err == EWOULDBLOCK)
+                    return;
+                if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+                    acceptPausedUntil = Clock::now() + kAcceptBackoff;
+                    return;
+                }
+                if (acceptErrorIsTransient(err))
+                    continue;
+                // The listening socket is unusable: stop accepting until the next start().
+                closeListen();
+                return;
+            }
+            if (!peerIsOurUser(fd) || int(connections.size()) >= timings.maxConnections) {
+                ::close(fd);
+                continue;
+            }
+            Connection c;
+            c.fd = fd;
+            c.due = Clock::now() + timings.readTimeout;
+            connections.emplace(nextId++, std::move(c));
+        }
+    }
+
+    void service(uint64_t id, Connection &c, short revents)
+    {
+        switch (c.phase) {
+        case Phase::Reading:
+            readSome(id, c);
+            break;
+        case Phase::Waiting:
+            if (revents & (POLLHUP | POLLERR | POLLNVAL))
+                peerGone(id, c);
+            break;
+        case Phase::Writing:
+            writeSome(id, c);
+            break;
+        }
+    }
+
+    void readSome(uint64_t id, Connection &c)
+    {
+        char buffer[kReadChunk];
+        for (;;) {
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            c.in.append(buffer, size_t(n));
+            c.due = Clock::now() + timings.readTimeout;
+            if (std::memchr(buffer, '\n', size_t(n)) || c.in.size() > kMaxRequestBytes)
+                break;
+        }
+        finishReading(id, c);
+    }
+
+    void finishReading(uint64_t id, Connection &c)
+    {
+        ApprovalRequestDecodeResult decoded
+            = decodeApprovalRequestLine(QByteArrayView(c.in.data(), qsizetype(c.in.size())));
+        c.in = std::string();
+        if (!decoded.request) {
+            drop(id);
+            return;
+        }
+        std::optional<ApprovalRequest> &request = decoded.request;
+        auto slot = std::make_shared<ApprovalResponder::Slot>();
+        slot->connectionId = id;
+        slot->waitLimit = ApprovalSocketServer::clampWait(request->timeoutMs, timings);
+        slot->deadline = Clock::now() + slot->waitLimit;
+        slot->shared = shared;
+        c.slot = slot;
+        c.phase = Phase::Waiting;
+        c.due = slot->deadline;
+
+        ApprovalResponder responder(slot);
+        // Queued, so the handler runs on the owner's thread; dropped with the owner.
+        QMetaObject::invokeMethod(
+            owner, [owner = owner, request = std::move(*request), responder]() { owner->deliver(request, responder); },
+            Qt::QueuedConnection);
+    }
+
+    void peerGone(uint64_t id, Connection &c)
+    {
+        bool answered = false;
+        {
+            std::lock_guard lock(c.slot->mutex);
+            answered = c.slot->answered;
+            c.slot->closed = true;
+        }
+        if (answered) {
+            // Its answer is on its way to takeAnswers(); try it: the write reports the loss.
+            beginWrite(id, c);
+            return;
+        }
+        drop(id);
+    }
+
+    // Turns the slot's content (the answer, or the preset time-out deny) into the reply.
+    void beginWrite(uint64_t id, Connection &c)
+    {
+        ApprovalResponse response;
+        {
+            std::lock_guard lock(c.slot->mutex);
+            c.slot->closed = true;
+            response = c.slot->response;
+        }
+        const QByteArray line = encodeApprovalResponseLine(response);
+        if (line.isEmpty()) {
+            drop(id);
+            return;
+        }
+        c.out.assign(line.constData(), size_t(line.size()));
+        c.written = 0;
+        c.phase = Phase::Writing;
+        c.due = Clock::now() + timings.writeTimeout;
+        writeSome(id, c);
+    }
+
+    void writeSome(uint64_t id, Connection &c)
+    {
+        while (c.written < c.out.size()) {
+            const ssize_t n
+                = ::send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0)
+                break;
+            c.written += size_t(n);
+        }
+        drop(id);
+    }
+
+    void drop(uint64_t id)
+    {
+        auto it = connections.find(id);
+        if (it == connections.end())
+            return;
+        Connection &c = it->second;
+        if (c.slot) {
+            std::lock_guard lock(c.slot->mutex);
+            c.slot->closed = true;
+        }
+        ::close(c.fd);
+        const bool counted = c.countsAsAnswered;
+        connections.erase(it);
+        if (counted)
+            finishAnswer();
+    }
+
+    // At destruction: answers already given get one try to go out; everything else is closed.
+    void shutdownAll()
+    {
+        takeAnswers();
+        while (!connections.empty())
+            drop(connections.begin()->first);
+        // Answers given from now on find no connection; release their waiters as well.
+        std::lock_guard lock(shared->mutex);
+        shared->unwritten = 0;
+        shared->answered.clear();
+        shared->flushed.notify_all();
+    }
+};
+
+ApprovalSocketServer::ApprovalSocketServer(
+    std::optional<QString> socketPath, Handler handler, ApprovalServerTimings timings, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(socketPath ? *socketPath : paths::approvalSocketPath())
+    , m_handler(std::move(handler))
+    , m_timings(timings)
+{ }
+
+ApprovalSocketServer::~ApprovalSocketServer()
+{
+    stop();
+    if (m_loop && m_loop->thread.joinable()) {
+        {
+            std::lock_guard lock(m_loop->commandMutex);
+            m_loop->terminate = true;
+        }
+        wake(m_loop->shared->eventFd);
+        m_loop->thread.join();
+    }
+}
+
+milliseconds ApprovalSocketServer::clampWait(quint64 timeoutMs, const ApprovalServerTimings &timings)
+{
+    const auto lo = quint64(timings.minWait.count());
+    const auto hi = quint64(std::max(timings.maxWait, timings.minWait).count());
+    return milliseconds(qint64(std::clamp(timeoutMs, lo, hi)));
+}
+
+bool ApprovalSocketServer::ensureLoop()
+{
+    if (m_loop && m_loop->thread.joinable())
+        return true;
+    const int eventFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (eventFd < 0)
+        return false;
+    auto loop = std::make_unique<Loop>(this, std::make_shared<WireShared>(eventFd));
+    try {
+        loop->thread = std::thread([l = loop.get()] { l->run(); });
+    } catch (const std::system_error &) {
+        return false;
+    }
+    m_loop = std::move(loop);
+    return true;
+}
+
+void ApprovalSocketServer::start()
+{
+    if (m_running.load())
+        return;
+
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    QDir().mkpath(QFileInfo(m_socketPath).absolutePath());
+    ::unlink(path.constData());
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() > kMaxPathBytes || path.contains('\0')) {
+        ::close(fd);
+        return;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+
+    // The file bind() creates takes the socket's mode (less the umask): set it to owner-only
+    // first, so the socket never exists with wider permissions, whatever the umask.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        ::close(fd);
+        return;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return;
+    }
+    // The umask may have taken owner bits away; put them back, never more.
+    ::chmod(path.constData(), S_IRUSR | S_IWUSR);
+    struct stat st
+    {
+    };
+    if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || (st.st_mode & (S_IRWXG | S_IRWXO))) {
+        ::close(fd);
+        ::unlink(path.constData());
+        return;
+    }
+    if (::listen(fd, kListenBacklog) != 0 || !ensureLoop()) {
+        ::close(fd);
+        ::unlink(path.constData());
+        return;
+    }
+
+    std::unique_lock lock(m_loop->commandMutex);
+    m_loop->newListenFd = fd;
+    m_serverFd.store(fd);
+    m_running.store(true);
+    m_loop->post(lock);
+}
+
+void ApprovalSocketServer::stop()
+{
+    m_running.store(false);
+    if (m_loop && m_loop->thread.joinable()) {
+        std::unique_lock lock(m_loop->commandMutex);
+        m_loop->dropListen = true;
+        m_loop->post(lock);
+    }
+    m_serverFd.store(-1);
+    ::unlink(QFile::encodeName(m_socketPath).constData());
+}
+
+bool ApprovalSocketServer::waitForAnswersWritten(milliseconds timeout)
+{
+    if (!m_loop)
+        return true;
+    std::unique_lock lock(m_loop->shared->mutex);
+    return m_loop->shared->flushed.wait_for(lock, timeout, [&] { return m_loop->shared->unwritten == 0; });
+}
+
+void ApprovalSocketServer::deliver(const ApprovalRequest &request, ApprovalResponder respond)
+{
+    if (m_handler)
+        m_handler(request, std::move(respond));
+}
+
+} // namespace gantrix

@@ -1,0 +1,104 @@
+#include "approval/hud/HudText.h"
+
+#include <QTextBoundaryFinder>
+
+namespace gantrix::HudText {
+
+namespace {
+
+bool mustEscape(char32_t cp)
+{
+    switch (QChar::category(cp)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendEscape(QString &out, char32_t cp)
+{
+    switch (cp) {
+    case U'\t':
+        out += QLatin1String("\\t");
+        return;
+    case U'\r':
+        out += QLatin1String("\\r");
+        return;
+    case U'\n':
+        out += QLatin1String("\\n");
+        return;
+    default:
+        out += QLatin1String("\\u{") + QString::number(quint32(cp), 16).toUpper().rightJustified(4, u'0')
+            + QLatin1Char('}');
+    }
+}
+
+} // namespace
+
+QString visible(const QString &text, LineFeeds lineFeeds)
+{
+    QString out;
+    out.reserve(text.size());
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint value : codePoints) {
+        const char32_t cp = value;
+        if (cp == U'\n' && lineFeeds == LineFeeds::Keep)
+            out += QLatin1Char('\n');
+        else if (mustEscape(cp))
+            appendEscape(out, cp);
+        else
+            out += QString::fromUcs4(&cp, 1);
+    }
+    return out;
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool isLongCommand(const QString &shownCommand)
+{
+    return shownCommand.contains(QLatin1Char('\n')) || graphemeCount(shownCommand) > 96;
+}
+
+int idealCommandScrollHeight(const QString &shownCommand)
+{
+    qsizetype rows = 0;
+    for (const QString &line : shownCommand.split(QLatin1Char('\n')))
+        rows += std::max<qsizetype>(1, (graphemeCount(line) + 43) / 44);
+    rows = std::clamp<qsizetype>(rows, 3, 5);
+    return int(rows) * 15 - 1;
+}
+
+QString displayedDirectory(const QString &cwd, const QString &homeDirectory)
+{
+    QString home = homeDirectory;
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    if (home.isEmpty() || !cwd.startsWith(home))
+        return cwd;
+    // "/home/al" must not turn "/home/alice" into "~ice".
+    if (cwd.size() != home.size() && cwd.at(home.size()) != QLatin1Char('/') && home != QLatin1String("/"))
+        return cwd;
+    if (home == QLatin1String("/"))
+        return cwd;
+    return QLatin1Char('~') + cwd.mid(home.size());
+}
+
+QString joinedReasons(const QList<QString> &reasons)
+{
+    return reasons.join(QStringLiteral(" · "));
+}
+
+} // namespace gantrix::HudText

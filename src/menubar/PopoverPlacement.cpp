@@ -1,0 +1,65 @@
+#include "menubar/PopoverPlacement.h"
+
+#include <algorithm>
+
+namespace gantrix::menubar {
+
+namespace {
+
+enum class Edge { Top, Bottom, Left, Right };
+
+// The screen edge the anchor sits nearest to, which is where its panel is.
+Edge nearestEdge(QRect anchor, QRect screen)
+{
+    const int top = anchor.top() - screen.top();
+    const int bottom = screen.bottom() - anchor.bottom();
+    const int left = anchor.left() - screen.left();
+    const int right = screen.right() - anchor.right();
+    const int least = std::min({top, bottom, left, right});
+    if (least == top)
+        return Edge::Top;
+    if (least == bottom)
+        return Edge::Bottom;
+    if (least == left)
+        return Edge::Left;
+    return Edge::Right;
+}
+
+int clampStart(int start, int length, int lowest, int extent)
+{
+    // A popover longer than the screen keeps its leading edge visible.
+    const int highest = lowest + extent - length;
+    return highest < lowest ? lowest : std::clamp(start, lowest, highest);
+}
+
+} // namespace
+
+QRect popoverPlacement(std::optional<QRect> trayIcon, QPoint pointer, QSize popover, QRect screen, QRect available)
+{
+    const QRect anchor = trayIcon && trayIcon->isValid() ? *trayIcon : QRect(pointer, QSize(1, 1));
+    if (!screen.isValid())
+        screen = anchor;
+    if (!available.isValid())
+        available = screen;
+
+    QPoint origin;
+    switch (nearestEdge(anchor, screen)) {
+    case Edge::Top:
+        origin = {anchor.center().x() - popover.width() / 2, anchor.bottom() + 1 + popoverAnchorGap};
+        break;
+    case Edge::Bottom:
+        origin = {anchor.center().x() - popover.width() / 2, anchor.top() - popoverAnchorGap - popover.height()};
+        break;
+    case Edge::Left:
+        origin = {anchor.right() + 1 + popoverAnchorGap, anchor.center().y() - popover.height() / 2};
+        break;
+    case Edge::Right:
+        origin = {anchor.left() - popoverAnchorGap - popover.width(), anchor.center().y() - popover.height() / 2};
+        break;
+    }
+    origin.setX(clampStart(origin.x(), popover.width(), available.left(), available.width()));
+    origin.setY(clampStart(origin.y(), popover.height(), available.top(), available.height()));
+    return {origin, popover};
+}
+
+} // namespace gantrix::menubar

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+namespace gantrix::menubar {
+
+// Where the popover opens. The tray icon's rectangle is preferred; some trays report no geometry,
+// and then the pointer (which just clicked the icon) stands in for it. `screen` is the full geometry
+// of the screen holding the anchor, `available` the part not covered by panels.
+//
+// The popover opens on the side of the anchor that faces the middle of the screen (below an icon in a
+// top panel, above one in a bottom panel, beside one in a side panel), centred on the anchor along
+// the panel, and is then clamped into `available`.
+QRect popoverPlacement(std::optional<QRect> trayIcon, QPoint pointer, QSize popover, QRect screen, QRect available);
+
+// The gap between the anchor and the popover's edge.
+inline constexpr int popoverAnchorGap = 6;
+
+} // namespace gantrix::menubar

@@ -1,0 +1,677 @@
+// The approval socket server against real client sockets written here.
+#include "approval/ApprovalSocketServer.h"
+
+#include "engine/ApprovalMessages.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <future>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace gantrix;
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Short clocks so a time-out costs a tenth of a second, not seconds.
+ApprovalServerTimings fastTimings()
+{
+    ApprovalServerTimings t;
+    t.readTimeout = 100ms;
+    t.minWait = 250ms;
+    t.maxWait = 600ms;
+    t.writeTimeout = 500ms;
+    return t;
+}
+
+std::string requestJson(const std::string &id, const std::string &timeout = "60000", const std::string &extra = {})
+{
+    return R"({"id":")" + id
+        + R"(","client":"claude-code","cmd":"rm -rf build","raw_cmd":"rm -rf build",)"
+          R"("cwd":"/tmp/p","project":"p","risk_level":"high","timeout_ms":)"
+        + timeout + R"(,"ts":1700000000000)" + extra + "}";
+}
+
+std::string line(const ApprovalResponse &r)
+{
+    return encodeApprovalResponseLine(r).toStdString();
+}
+
+int connectTo(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::memcpy(a.sun_path, p.constData(), size_t(p.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval tv{3, 0}; // a hung server fails the test instead of hanging it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+void sendAll(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+struct Reply
+{
+    bool connected = false;
+    bool closedByServer = false; // end of stream seen, not a client time-out
+    std::string bytes;
+};
+
+// Reads until the server closes the connection.
+Reply readToEnd(int fd)
+{
+    Reply r;
+    r.connected = true;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+            // A reset is a close too: the server left unread input behind.
+            r.closedByServer = true;
+            break;
+        }
+        if (n < 0)
+            break;
+        r.bytes.append(buf, size_t(n));
+    }
+    return r;
+}
+
+// One whole exchange from a client: connect, send, optionally end the writing side, read.
+Reply roundTrip(const QString &path, const std::string &bytes, bool closeWrite = false)
+{
+    const int fd = connectTo(path);
+    if (fd < 0)
+        return {};
+    sendAll(fd, bytes);
+    if (closeWrite)
+        ::shutdown(fd, SHUT_WR);
+    Reply r = readToEnd(fd);
+    ::close(fd);
+    return r;
+}
+
+// Runs `f` off the main thread while the main thread serves queued calls (the handler).
+template <typename F> auto pumping(F &&f) -> decltype(f())
+{
+    auto future = std::async(std::launch::async, std::forward<F>(f));
+    while (future.wait_for(0ms) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(200us);
+    }
+    return future.get();
+}
+
+template <typename Pred> bool pumpUntil(Pred pred, milliseconds limit = 2000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(200us);
+    }
+    return true;
+}
+
+ApprovalResponse answerFor(const QString &id)
+{
+    return {ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("for ") + id};
+}
+
+ApprovalResponse answerFor(const ApprovalRequest &r)
+{
+    return answerFor(r.id);
+}
+
+// The reply the default handler gives to the request with this id.
+std::string answeredLine(const char *id)
+{
+    return line(answerFor(QString::fromLatin1(id)));
+}
+
+struct Received
+{
+    ApprovalRequest request;
+    ApprovalResponder respond;
+};
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { path = test::makeTempDir(QStringLiteral("sock")) + QStringLiteral("/approval.sock"); }
+
+    // A server whose handler answers each request at once with answerFor(), or keeps it
+    // when `hold` is set.
+    void makeServer(ApprovalServerTimings timings = fastTimings())
+    {
+        server = std::make_unique<ApprovalSocketServer>(
+            path,
+            [this](const ApprovalRequest &request, ApprovalResponder respond) {
+                onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+                received.push_back({request, respond});
+                if (!hold)
+                    respond(answerFor(request));
+            },
+            timings);
+    }
+
+    void startServer(ApprovalServerTimings timings = fastTimings())
+    {
+        makeServer(timings);
+        server->start();
+        ASSERT_TRUE(server->isRunning());
+    }
+
+    QString path;
+    std::unique_ptr<ApprovalSocketServer> server;
+    std::vector<Received> received;
+    bool hold = false;
+    bool onMainThread = true;
+};
+
+struct FramingCase
+{
+    const char *name;
+    std::string bytes;
+    bool closeWrite;
+    bool replies;
+};
+
+std::string pad(size_t n)
+{
+    return std::string(n, 'x');
+}
+
+} // namespace
+
+TEST_F(ServerTest, FramingTable)
+{
+    startServer();
+    const std::string ok = requestJson("r1");
+    const std::vector<FramingCase> cases = {
+        {"line feed", ok + "\n", false, true},
+        {"end of stream without line feed", ok, true, true},
+        {"silence without line feed", ok, false, true},
+        {"nothing, then silence", "", false, false},
+        {"nothing, then end of stream", "", true, false},
+        {"lone line feed", "\n", false, false},
+        {"white space line", " \t \n", false, false},
+        {"only line feeds", "\n\n\n", false, false},
+        {"blank lines before the request", "\n\n" + ok + "\n", false, true},
+        {"carriage return and line feed", ok + "\r\n", false, true},
+        {"second line ignored", ok + "\n{\"not\":\"used\"}\n", false, true},
+        {"invalid UTF-8 after the line", ok + "\n\xff\xfe\n", false, false},
+        {"invalid UTF-8 inside the line", requestJson("r\xc3("), false, false},
+        {"trailing text after the object", ok + " trailing\n", false, false},
+        {"two objects on one line", ok + ok + "\n", false, false},
+        {"object spread over lines", "{\n\"id\":\"r1\"}\n", false, false},
+        {"not JSON", "hello\n", false, false},
+        {"timeout as a string", requestJson("r1", "\"60000\"") + "\n", false, false},
+        {"id as a number", R"({"id":7)" + ok.substr(ok.find(',')) + "\n", false, false},
+        {"negative timeout", requestJson("r1", "-5") + "\n", false, false},
+        {"missing raw_cmd",
+            std::string(R"({"id":"r1","client":"c","cmd":"x","cwd":"/","project":"p",)"
+                        R"("risk_level":"low","timeout_ms":1,"ts":1})")
+                + "\n",
+            false, false},
+        {"unknown key kept out", requestJson("r1", "60000", R"(,"extra":{"a":[1,2]})") + "\n", false, true},
+        {"just under the bound", requestJson("r1", "60000", R"(,"suggested_pattern":")" + pad(130000) + "\"") + "\n",
+            false, true},
+        {"over the bound", requestJson("r1", "60000", R"(,"suggested_pattern":")" + pad(140000) + "\"") + "\n", false,
+            false},
+    };
+    for (const FramingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        const Reply reply = pumping([&] { return roundTrip(path, c.bytes, c.closeWrite); });
+        ASSERT_TRUE(reply.connected);
+        EXPECT_TRUE(reply.closedByServer);
+        if (c.replies) {
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_EQ(received[0].request.id, QStringLiteral("r1"));
+            EXPECT_EQ(reply.bytes, line(answerFor(received[0].request)));
+        } else {
+            EXPECT_TRUE(received.empty());
+            EXPECT_EQ(reply.bytes, "");
+        }
+    }
+    EXPECT_TRUE(onMainThread);
+}
+
+TEST_F(ServerTest, RequestFieldsArriveWhole)
+{
+    startServer();
+    const std::string json = requestJson(
+        "full", "42000", R"(,"reasons":["a","b"],"suggested_pattern":"rm -rf *","requires_touch_id":true)");
+    pumping([&] { return roundTrip(path, json + "\n"); });
+    ASSERT_EQ(received.size(), 1u);
+    const ApprovalRequest &r = received[0].request;
+    EXPECT_EQ(r.client, QStringLiteral("claude-code"));
+    EXPECT_EQ(r.reasons, (QList<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(r.suggestedPattern, QStringLiteral("rm -rf *"));
+    EXPECT_EQ(r.timeoutMs, 42000u);
+    EXPECT_TRUE(r.requiresTouchId);
+}
+
+TEST(ApprovalServerClamp, DeadlineTable)
+{
+    const ApprovalServerTimings t; // the real bounds
+    const std::vector<std::pair<quint64, qint64>> table = {
+        {0, 5000},
+        {3000, 5000},
+        {4999, 5000},
+        {5000, 5000},
+        {60000, 60000},
+        {119999, 119999},
+        {120000, 120000},
+        {600000, 120000},
+        {~quint64(0), 120000},
+    };
+    for (const auto &[timeout, wait] : table) {
+        SCOPED_TRACE(timeout);
+        EXPECT_EQ(ApprovalSocketServer::clampWait(timeout, t).count(), wait);
+    }
+}
+
+TEST_F(ServerTest, ResponderCarriesTheClampedDeadlineFromArrival)
+{
+    hold = true;
+    startServer();
+    const std::vector<std::pair<std::string, milliseconds>> table
+        = {{"0", 250ms}, {"400", 400ms}, {"999999999", 600ms}};
+    for (const auto &[timeout, wait] : table) {
+        SCOPED_TRACE(timeout);
+        received.clear();
+        const auto before = std::chrono::steady_clock::now();
+        const int fd = connectTo(path);
+        sendAll(fd, requestJson("d", timeout) + "\n");
+        ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+        const ApprovalResponder &r = received[0].respond;
+        EXPECT_EQ(r.waitLimit(), wait);
+        EXPECT_GE(r.deadline(), before + wait);
+        EXPECT_LE(r.deadline(), std::chrono::steady_clock::now() + wait);
+        EXPECT_LE(r.remaining(), wait);
+        EXPECT_TRUE(r.isOpen());
+        ::close(fd);
+    }
+}
+
+TEST_F(ServerTest, NobodyAnswersServerDeniesAtTheDeadline)
+{
+    hold = true;
+    startServer();
+    const auto start = std::chrono::steady_clock::now();
+    const Reply reply = pumping([&] { return roundTrip(path, requestJson("late", "0") + "\n"); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reply.bytes,
+        R"({"decision":"deny","reason":"Approval timed out"})"
+        "\n");
+    EXPECT_TRUE(reply.closedByServer);
+    EXPECT_GE(waited, 250ms);
+}
+
+TEST_F(ServerTest, RespondTwiceSendsTheFirst)
+{
+    hold = true;
+    startServer();
+    const ApprovalResponse first{
+        ApprovalDecision::allowRepo, QStringLiteral("rm -rf \"b\"\n"), QStringLiteral("Allowlisted")};
+    const ApprovalResponse second{ApprovalDecision::deny, std::nullopt, QStringLiteral("Blocked by user")};
+    std::vector<bool> results;
+    auto client = std::async(std::launch::async, [&] { return roundTrip(path, requestJson("twice") + "\n"); });
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+    results.push_back(received[0].respond(first));
+    results.push_back(received[0].respond(second));
+    ApprovalResponder copy = received[0].respond;
+    results.push_back(copy(second));
+    const Reply reply = client.get();
+    EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(reply.bytes, line(first));
+    EXPECT_FALSE(received[0].respond.isOpen());
+}
+
+TEST_F(ServerTest, RespondAfterTheDeadlineIsNotDelivered)
+{
+    hold = true;
+    startServer();
+    const int fd = connectTo(path);
+    sendAll(fd, requestJson("expired", "0") + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+    ApprovalResponder respond = received[0].respond;
+    // Wait for the server's own answer, then answer late.
+    char buf[256];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf, size_t(n)),
+        R"({"decision":"deny","reason":"Approval timed out"})"
+        "\n");
+    EXPECT_FALSE(respond.isOpen());
+    EXPECT_EQ(respond.remaining(), 0ms);
+    EXPECT_FALSE(respond({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("Allowed once")}));
+    EXPECT_EQ(readToEnd(fd).bytes, "");
+    ::close(fd);
+    EXPECT_TRUE(server->waitForAnswersWritten(100ms));
+}
+
+TEST_F(ServerTest, PathLimit)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("p"));
+    const int base = int(QFile::encodeName(dir).size()) + 1;
+    ASSERT_LT(base, 90);
+    for (const auto &[bytes, listens] : std::vector<std::pair<int, bool>>{{103, true}, {104, false}}) {
+        SCOPED_TRACE(bytes);
+        path = dir + QLatin1Char('/') + QString(bytes - base, QLatin1Char('s'));
+        ASSERT_EQ(QFile::encodeName(path).size(), bytes);
+        makeServer();
+        server->start();
+        EXPECT_EQ(server->isRunning(), listens);
+        EXPECT_EQ(server->serverFd() >= 0, listens);
+        EXPECT_EQ(QFileInfo::exists(path), listens);
+        if (listens) {
+            EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("r1") + "\n"); }).bytes, answeredLine("r1"));
+        }
+        server.reset();
+    }
+}
+
+TEST_F(ServerTest, StaleSocketReplaced)
+{
+    // What a crashed earlier run leaves: a socket file nobody listens on.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, QFile::encodeName(path).constData());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ::close(stale);
+    ASSERT_EQ(connectTo(path), -1);
+
+    startServer();
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("r1") + "\n"); }).bytes, answeredLine("r1"));
+}
+
+TEST_F(ServerTest, SocketIsOwnerOnlyWhateverTheUmask)
+{
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0177), mode_t(0777)}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = ::umask(mask);
+        makeServer();
+        server->start();
+        ::umask(old);
+        ASSERT_TRUE(server->isRunning());
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        server.reset();
+    }
+}
+
+TEST_F(ServerTest, PeerGoneBeforeTheWrite)
+{
+    hold = true;
+    startServer();
+    // A write to a vanished peer must not raise SIGPIPE, even with its default action.
+    const auto oldHandler = std::signal(SIGPIPE, SIG_DFL);
+    for (int i = 0; i < 20; ++i) {
+        received.clear();
+        const int fd = connectTo(path);
+        sendAll(fd, requestJson("gone") + "\n");
+        ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+        ::close(fd);
+        if (i % 2 == 0) {
+            // The server notices the hang-up while waiting: the answer has nowhere to go.
+            ASSERT_TRUE(pumpUntil([&] { return !received[0].respond.isOpen(); }));
+            EXPECT_FALSE(received[0].respond({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("x")}));
+        } else {
+            // Answered at once, racing the hang-up: whichever wins, nothing breaks.
+            received[0].respond({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("x")});
+        }
+    }
+    EXPECT_TRUE(server->waitForAnswersWritten(1000ms));
+    std::signal(SIGPIPE, oldHandler);
+    hold = false;
+    received.clear();
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("after") + "\n"); }).bytes, answeredLine("after"));
+}
+
+TEST_F(ServerTest, SecondStartListensOnce)
+{
+    startServer();
+    const int fd = server->serverFd();
+    server->start();
+    EXPECT_EQ(server->serverFd(), fd);
+    EXPECT_TRUE(server->isRunning());
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("r1") + "\n"); }).bytes, answeredLine("r1"));
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(ServerTest, StopEndsAcceptingButServesConnectionsInFlight)
+{
+    hold = true;
+    startServer();
+    const int waiting = connectTo(path);
+    sendAll(waiting, requestJson("inflight") + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+
+    server->stop();
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(server->serverFd(), -1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(connectTo(path), -1);
+
+    // The connection accepted before the stop still gets its answer.
+    EXPECT_TRUE(received[0].respond(answerFor(received[0].request)));
+    EXPECT_EQ(readToEnd(waiting).bytes, line(answerFor(received[0].request)));
+    ::close(waiting);
+
+    // And the server starts again on the same path.
+    hold = false;
+    server->start();
+    ASSERT_TRUE(server->isRunning());
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("again") + "\n"); }).bytes, answeredLine("again"));
+    server->stop();
+    server->stop();
+    EXPECT_FALSE(server->isRunning());
+}
+
+TEST_F(ServerTest, DestroyedWhileConnectionsWaitClosesThemWithoutCrashing)
+{
+    hold = true;
+    startServer();
+    const int a = connectTo(path);
+    const int b = connectTo(path);
+    sendAll(a, requestJson("a") + "\n");
+    sendAll(b, requestJson("b") + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 2; }));
+    ApprovalResponder late = received[1].respond;
+    server.reset();
+    EXPECT_TRUE(readToEnd(a).closedByServer);
+    EXPECT_TRUE(readToEnd(b).closedByServer);
+    EXPECT_FALSE(late({ApprovalDecision::deny, std::nullopt, QStringLiteral("late")}));
+    ::close(a);
+    ::close(b);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ServerTest, ConnectionsOverTheCapAreClosedWithoutReply)
+{
+    ApprovalServerTimings t = fastTimings();
+    t.readTimeout = 5000ms; // the holders must stay in flight for the whole test
+    t.maxConnections = 4;
+    startServer(t);
+    std::vector<int> holders;
+    for (int i = 0; i < t.maxConnections; ++i) {
+        holders.push_back(connectTo(path));
+        sendAll(holders.back(), "{\"id\":"); // a request that never ends
+    }
+    const Reply over = pumping([&] { return roundTrip(path, requestJson("over") + "\n"); });
+    EXPECT_TRUE(over.closedByServer);
+    EXPECT_EQ(over.bytes, "");
+    EXPECT_TRUE(received.empty());
+
+    // A freed place is taken by the next client.
+    ::close(holders.back());
+    holders.pop_back();
+    Reply next;
+    for (int attempt = 0; attempt < 50 && next.bytes.empty(); ++attempt)
+        next = pumping([&] { return roundTrip(path, requestJson("next") + "\n"); });
+    EXPECT_EQ(next.bytes, line({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("for next")}));
+    for (int fd : holders)
+        ::close(fd);
+}
+
+TEST_F(ServerTest, PeerOfAnotherUserIsClosedWithoutReply)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    // A directory and socket that another user can reach, as a widened socket would be.
+    char dir[] = "/tmp/gantrix-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    ::chmod(dir, 0755);
+    path = QString::fromLatin1(dir) + QStringLiteral("/approval.sock");
+    startServer();
+    ::chmod(QFile::encodeName(path).constData(), 0666);
+
+    const std::string request = requestJson("foreign") + "\n";
+    const QByteArray p = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls from here on: the parent has threads.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, p.constData(), size_t(p.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            ::_exit(2);
+        timeval tv{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char c;
+        const ssize_t n = ::recv(fd, &c, 1, 0);
+        if (n > 0)
+            ::_exit(1);
+        ::_exit(n == 0 || errno == ECONNRESET ? 0 : 4);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_TRUE(pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000ms));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: got a reply, 2: could not connect, 3: could not switch user, 4: left open";
+    EXPECT_TRUE(received.empty());
+    server.reset();
+    ::rmdir(dir);
+}
+
+TEST_F(ServerTest, ManyConcurrentClientsEachGetTheirOwnAnswerOnce)
+{
+    hold = true;
+    startServer();
+    constexpr int kClients = 200;
+    auto answer = [](const QString &id) {
+        const int n = id.mid(1).toInt();
+        const ApprovalDecision d = allApprovalDecisions[size_t(n) % allApprovalDecisions.size()];
+        return ApprovalResponse{
+            d, d == ApprovalDecision::allowRepo ? std::optional(id) : std::nullopt, QStringLiteral("answer ") + id};
+    };
+    std::vector<std::future<Reply>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::async(
+            std::launch::async, [this, i] { return roundTrip(path, requestJson("c" + std::to_string(i)) + "\n"); }));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == size_t(kClients); }, 5000ms));
+    std::vector<size_t> order(received.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    int accepted = 0;
+    for (size_t i : order)
+        accepted += received[i].respond(answer(received[i].request.id)) ? 1 : 0;
+    for (size_t i : order)
+        accepted += received[i].respond(answer(QStringLiteral("c0"))) ? 1 : 0;
+    EXPECT_EQ(accepted, kClients);
+    EXPECT_TRUE(server->waitForAnswersWritten(2000ms));
+    for (int i = 0; i < kClients; ++i) {
+        const Reply r = clients[size_t(i)].get();
+        EXPECT_EQ(r.bytes, line(answer(QStringLiteral("c%1").arg(i)))) << i;
+        EXPECT_TRUE(r.closedByServer);
+    }
+}
+
+TEST_F(ServerTest, AnswersAreWrittenBeforeWaitForAnswersWrittenReturns)
+{
+    hold = true;
+    startServer();
+    std::vector<int> fds;
+    for (int i = 0; i < 10; ++i) {
+        fds.push_back(connectTo(path));
+        sendAll(fds.back(), requestJson("q" + std::to_string(i)) + "\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == fds.size(); }));
+    const ApprovalResponse quit{ApprovalDecision::deny, std::nullopt, QStringLiteral("corvantix app is quitting")};
+    for (Received &r : received)
+        EXPECT_TRUE(r.respond(quit));
+    ASSERT_TRUE(server->waitForAnswersWritten(1000ms));
+    server->stop();
+    for (int fd : fds) {
+        // Already in the socket: readable without waiting.
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 1);
+        EXPECT_EQ(readToEnd(fd).bytes, line(quit));
+        ::close(fd);
+    }
+}
+
+TEST_F(ServerTest, CannotStartLeavesNothingListening)
+{
+    // The parent "directory" is a file: nothing can be created under it.
+    const QString file = test::makeTempDir(QStringLiteral("f")) + QStringLiteral("/file");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    path = file + QStringLiteral("/approval.sock");
+    makeServer();
+    server->start();
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(server->serverFd(), -1);
+}

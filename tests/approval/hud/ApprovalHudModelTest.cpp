@@ -1,0 +1,431 @@
+#include "approval/hud/ApprovalHudModel.h"
+
+#include "approval/hud/HudTestHost.h"
+#include "approval/hud/ManualHudClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace gantrix;
+using namespace gantrix::test;
+
+namespace {
+
+struct HudFixture : ::testing::Test
+{
+    std::shared_ptr<ManualHudClock> clock = std::make_shared<ManualHudClock>();
+    HudTestHost host{*clock};
+    ManualPresence presence;
+    std::unique_ptr<ApprovalHudModel> model;
+
+    void SetUp() override { build({}); }
+
+    void build(ApprovalHudModel::Options options)
+    {
+        model = std::make_unique<ApprovalHudModel>(host, &presence, clock, options);
+        host.onPresented = [this] { model->sync(); };
+    }
+
+    QString decision(const QString &id) const
+    {
+        const auto r = host.received(id);
+        if (!r)
+            return QStringLiteral("<none>");
+        static const char *names[] = {"allow_once", "allow_repo", "deny", "lock_read_only"};
+        return QString::fromLatin1(names[int(r->decision)]);
+    }
+    QString reason(const QString &id) const
+    {
+        return host.received(id).value_or(ApprovalResponse{}).reason.value_or("");
+    }
+};
+
+} // namespace
+
+TEST_F(HudFixture, CountdownStartsFromTheTimeoutRaisedToFiveAndCappedByTheServer)
+{
+    const struct
+    {
+        quint64 timeoutMs;
+        int shown;
+    } cases[] = {{30000, 30}, {3000, 5}, {0, 5}, {60000, 60}, {300000, 120}};
+    for (const auto &c : cases) {
+        const QString id = QString::number(c.timeoutMs);
+        host.arrive(makeRequest(id, c.timeoutMs));
+        EXPECT_EQ(model->secondsLeft(), c.shown) << c.timeoutMs;
+        model->block();
+        clock->advance(1000);
+    }
+}
+
+TEST_F(HudFixture, CountdownTicksAndTimesOut)
+{
+    host.arrive(makeRequest("a", 6000));
+    clock->advance(999);
+    EXPECT_EQ(model->secondsLeft(), 6);
+    clock->advance(201);
+    EXPECT_EQ(model->secondsLeft(), 5);
+    EXPECT_TRUE(model->countdownWarning()); // 5 s left: warning ink
+    clock->advance(4800);
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+    EXPECT_EQ(decision("a"), "deny");
+    EXPECT_EQ(reason("a"), "Approval timed out");
+}
+
+TEST_F(HudFixture, HoverFreezesTheCountAndResumesWhereItStopped)
+{
+    host.arrive(makeRequest("a", 30000));
+    clock->advance(2000);
+    EXPECT_EQ(model->secondsLeft(), 28);
+    model->setHovering(true);
+    EXPECT_TRUE(model->isPaused());
+    EXPECT_EQ(model->pauseLabel(), "Paused");
+    EXPECT_FALSE(model->countdownWarning());
+    clock->advance(4000);
+    EXPECT_EQ(model->secondsLeft(), 28);
+    model->setHovering(false);
+    // The pause held the card's count, not the server's: leaving it shows the time truly left.
+    EXPECT_EQ(model->secondsLeft(), 24);
+    clock->advance(1000);
+    EXPECT_EQ(model->secondsLeft(), 23);
+    EXPECT_FALSE(model->isResolved());
+}
+
+TEST_F(HudFixture, NoPauseOutlastsTheServersDeadline)
+{
+    // Hovered from the start, the HUD's own count would still show 8 s at the deadline; the
+    // server has answered then, so the card must say "Timed out" at that moment.
+    host.arrive(makeRequest("a", 10000));
+    clock->advance(2000);
+    model->setHovering(true);
+    clock->advance(7999);
+    EXPECT_FALSE(model->isResolved());
+    clock->advance(1);
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+    EXPECT_EQ(host.respondCalls, 1);
+    EXPECT_EQ(reason("a"), "Approval timed out");
+}
+
+TEST_F(HudFixture, LongTimeoutsEndAtTheServersTwoMinutes)
+{
+    host.arrive(makeRequest("a", 600000));
+    EXPECT_EQ(model->secondsLeft(), 120);
+    model->setHovering(true);
+    clock->advance(120000);
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+}
+
+TEST_F(HudFixture, AnAnswerThatDidNotReachTheEngineShowsTheTimeOut)
+{
+    host.arrive(makeRequest("a", 10000));
+    host.peerGone = true;
+    model->setAlwaysAllow(true);
+    model->approve();
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+    EXPECT_EQ(model->resolvedOutcome()->title(), "Timed out");
+    EXPECT_EQ(host.respondCalls, 1);
+}
+
+TEST_F(HudFixture, QueuedRequestsCountTheirWaitAndFollowInOrder)
+{
+    host.arrive(makeRequest("a", 60000));
+    host.arrive(makeRequest("b", 30000));
+    host.arrive(makeRequest("c", 20000));
+    EXPECT_EQ(model->queuedCount(), 2);
+    clock->advance(25000);
+    model->block();
+    EXPECT_EQ(decision("a"), "deny");
+    // More wait behind: the outcome shows 0.32 s.
+    clock->advance(319);
+    EXPECT_EQ(model->displayedItem()->request.id, "a");
+    clock->advance(1);
+    ASSERT_EQ(model->displayedItem()->request.id, "b");
+    EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(model->secondsLeft(), 5); // waited 25.32 s of its 30: 4.68 s rounds up to 5
+    // c waited longer than its 20 s: answered as timed out as soon as it is shown.
+    model->block();
+    clock->advance(320);
+    ASSERT_EQ(model->displayedItem()->request.id, "c");
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+    EXPECT_EQ(reason("c"), "Approval timed out");
+    clock->advance(479);
+    EXPECT_TRUE(host.advancedIds.size() == 2);
+    clock->advance(1);
+    EXPECT_EQ(host.advancedIds, (QList<QString>{"a", "b", "c"}));
+    EXPECT_FALSE(host.activeApproval());
+    EXPECT_EQ(model->displayedItem()->request.id, "c"); // stays on screen while the panel fades
+}
+
+TEST_F(HudFixture, OutcomeTable)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ApprovalHudModel &)> act;
+        QString suggested;
+        const char *decision;
+        std::optional<QString> pattern;
+        const char *reason;
+        const char *title;
+    } cases[] = {
+        {"approve", [](ApprovalHudModel &m) { m.approve(); }, "git push *", "allow_once", {}, "Allowed once",
+            "Approved"},
+        {"approve+allow", [](ApprovalHudModel &m) { m.setAlwaysAllow(true), m.approve(); }, "git push *", "allow_repo",
+            "git push *", "Allowlisted 'git push *' in gantrix", "Approved & allowlisted"},
+        {"approve+allow, no pattern", [](ApprovalHudModel &m) { m.setAlwaysAllow(true), m.approve(); }, "",
+            "allow_once", {}, "Allowed once", "Approved"},
+        {"block", [](ApprovalHudModel &m) { m.block(); }, "x", "deny", {}, "Blocked by user", "Blocked"},
+        {"escape", [](ApprovalHudModel &m) { m.escape(); }, "x", "deny", {}, "Blocked by user", "Blocked"},
+        {"lock", [](ApprovalHudModel &m) { m.lockReadOnly(); }, "x", "lock_read_only", {}, "Switched to Read-Only mode",
+            "Locked Read-Only"},
+        {"time out", [this](ApprovalHudModel &) { clock->advance(30000); }, "x", "deny", {}, "Approval timed out",
+            "Timed out"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString id = QString::number(++n);
+        auto request = makeRequest(id);
+        request.suggestedPattern = c.suggested;
+        host.arrive(request);
+        c.act(*model);
+        ASSERT_TRUE(model->isResolved()) << c.name;
+        EXPECT_EQ(decision(id), c.decision) << c.name;
+        EXPECT_EQ(host.received(id)->pattern, c.pattern) << c.name;
+        EXPECT_EQ(reason(id), c.reason) << c.name;
+        EXPECT_EQ(model->resolvedOutcome()->title(), c.title) << c.name;
+        model->continueNow();
+        EXPECT_FALSE(host.activeApproval()) << c.name;
+    }
+}
+
+TEST_F(HudFixture, DoubleApproveAndLateTimeoutSendOneAnswer)
+{
+    host.arrive(makeRequest("a", 5000));
+    model->approve();
+    model->approve();
+    model->block();
+    clock->advance(300); // the outcome is still shown
+    model->approveFromKeyboard();
+    EXPECT_EQ(host.respondCalls, 1);
+    EXPECT_EQ(decision("a"), "allow_once");
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::approved);
+}
+
+TEST_F(HudFixture, KeyboardApprovalWaitsHalfASecondAfterARequestAppears)
+{
+    host.arrive(makeRequest("a"));
+    clock->advance(499);
+    model->approveFromKeyboard();
+    EXPECT_FALSE(model->isResolved());
+    clock->advance(1);
+    model->approveFromKeyboard();
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(decision("a"), "allow_once");
+
+    // The guard restarts for a queued request when it takes over.
+    host.arrive(makeRequest("b"));
+    host.arrive(makeRequest("c"));
+    model->continueNow();
+    model->approveFromKeyboard();
+    EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(model->displayedItem()->request.id, "b");
+    model->escape(); // Esc is never held back
+    EXPECT_EQ(decision("b"), "deny");
+}
+
+TEST_F(HudFixture, PresenceCheckRuleReadsTheNormalisedRisk)
+{
+    const struct
+    {
+        const char *risk;
+        bool policy;
+        bool engineAsks;
+        bool asks;
+    } cases[] = {
+        {"critical", true, false, true},
+        {"Critical", true, false, true},
+        {" critical", true, false, true},
+        {"CRITICAL\n", true, false, true},
+        {"critical", false, false, false},
+        {"high", true, false, false},
+        {"high", false, true, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString id = QString::number(++n);
+        host.policyTouchId = c.policy;
+        auto request = makeRequest(id, 30000, c.risk);
+        request.requiresTouchId = c.engineAsks;
+        host.arrive(request);
+        EXPECT_EQ(model->needsPresenceCheck(), c.asks) << c.risk;
+        const int before = presence.asked;
+        model->approve();
+        EXPECT_EQ(presence.asked - before, c.asks ? 1 : 0) << c.risk;
+        if (c.asks) {
+            EXPECT_EQ(presence.lastReason, "Approve critical codex command in gantrix");
+            presence.answer(true);
+        }
+        ASSERT_TRUE(model->isResolved()) << c.risk;
+        EXPECT_EQ(decision(id), "allow_once");
+        model->continueNow();
+    }
+}
+
+TEST_F(HudFixture, PresenceCheckPausesAndSucceeds)
+{
+    auto request = makeRequest("a", 30000, "critical");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    ASSERT_TRUE(model->isAuthenticating());
+    EXPECT_EQ(model->pauseLabel(), "Touch ID");
+    EXPECT_FALSE(model->canApprove());
+    clock->advance(5000);
+    EXPECT_EQ(model->secondsLeft(), 30);
+    model->approveFromKeyboard(); // Return while the check runs does nothing
+    model->setAlwaysAllow(true); // nor does the checkbox
+    EXPECT_FALSE(model->alwaysAllow());
+    EXPECT_EQ(presence.asked, 1);
+    presence.answer(true);
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(decision("a"), "allow_once");
+}
+
+TEST_F(HudFixture, FailedPresenceCheckShakesShowsTheMessageAndResumes)
+{
+    auto request = makeRequest("a", 30000);
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    presence.answer(false);
+    EXPECT_FALSE(model->isAuthenticating());
+    EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(model->authErrorMessage(), "Authentication cancelled");
+
+    QList<int> offsets{model->shakeOffset()};
+    for (int i = 0; i < 5; ++i) {
+        clock->advance(45);
+        offsets.append(model->shakeOffset());
+    }
+    EXPECT_EQ(offsets, (QList<int>{-6, 5, -3, 2, 0, 0}));
+
+    // A second failure within 3.5 s restarts both the shake and the message's timer.
+    clock->advance(2000);
+    model->approve();
+    presence.answer(false);
+    EXPECT_EQ(model->shakeOffset(), -6);
+    clock->advance(3499);
+    EXPECT_TRUE(model->authErrorMessage().has_value());
+    clock->advance(1);
+    EXPECT_FALSE(model->authErrorMessage().has_value());
+    // The countdown ran again between the attempts.
+    EXPECT_LT(model->secondsLeft(), 30);
+    EXPECT_FALSE(model->isResolved());
+}
+
+TEST_F(HudFixture, NoShakeUnderReduceMotion)
+{
+    build({.reduceMotion = true});
+    auto request = makeRequest("a");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    presence.answer(false);
+    EXPECT_EQ(model->authErrorMessage(), "Authentication cancelled");
+    EXPECT_EQ(model->shakeOffset(), 0);
+    model->block();
+    clock->advance(319);
+    EXPECT_TRUE(host.advancedIds.isEmpty());
+    clock->advance(1); // the outcome pause is 0.32 s under Reduce Motion
+    EXPECT_EQ(host.advancedIds, QList<QString>{"a"});
+}
+
+TEST_F(HudFixture, BlockDuringThePresenceCheckWinsAndTheLateResultIsIgnored)
+{
+    auto request = makeRequest("a");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    model->escape();
+    EXPECT_EQ(presence.cancelled, 1);
+    EXPECT_EQ(decision("a"), "deny");
+    presence.answer(true);
+    EXPECT_EQ(host.respondCalls, 1);
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::blocked);
+}
+
+TEST_F(HudFixture, DeadlineDuringThePresenceCheckTimesOut)
+{
+    auto request = makeRequest("a", 8000);
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    clock->advance(8000);
+    ASSERT_TRUE(model->isResolved());
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+    EXPECT_EQ(presence.cancelled, 1);
+    presence.answer(true);
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+    EXPECT_EQ(reason("a"), "Approval timed out");
+}
+
+TEST_F(HudFixture, WithoutAPresenceCheckAGuardedApprovalFails)
+{
+    model = std::make_unique<ApprovalHudModel>(host, nullptr, clock, ApprovalHudModel::Options{});
+    host.onPresented = [this] { model->sync(); };
+    auto request = makeRequest("a");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(model->authErrorMessage(), "Authentication cancelled");
+}
+
+TEST_F(HudFixture, PreviewsNeverCountAskOrShake)
+{
+    build({.skipEntranceAnimation = true, .staticPreview = true});
+    auto request = makeRequest("a", 30000, "critical");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    clock->advance(10000);
+    EXPECT_EQ(model->secondsLeft(), 30);
+    EXPECT_EQ(clock->pendingTimers(), 0);
+    model->approve();
+    EXPECT_EQ(presence.asked, 0);
+    EXPECT_TRUE(model->isResolved());
+}
+
+TEST_F(HudFixture, OutcomePauseAndContinue)
+{
+    host.arrive(makeRequest("a"));
+    model->approve();
+    clock->advance(479);
+    EXPECT_TRUE(host.advancedIds.isEmpty());
+    clock->advance(1);
+    EXPECT_EQ(host.advancedIds, QList<QString>{"a"});
+
+    host.arrive(makeRequest("b"));
+    model->block();
+    model->escape(); // Esc on the outcome card continues at once
+    EXPECT_EQ(host.advancedIds, (QList<QString>{"a", "b"}));
+    clock->advance(1000);
+    EXPECT_EQ(host.advancedIds.size(), 2);
+}
+
+TEST_F(HudFixture, RequestsSharingAnIdEachGetTheirOwnCard)
+{
+    host.arrive(makeRequest("same"));
+    host.arrive(makeRequest("same"));
+    model->approve();
+    clock->advance(320);
+    ASSERT_TRUE(host.activeApproval());
+    EXPECT_FALSE(model->isResolved());
+    model->block();
+    EXPECT_EQ(host.respondCalls, 2);
+    clock->advance(480);
+    EXPECT_FALSE(host.activeApproval());
+}
