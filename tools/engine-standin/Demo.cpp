@@ -4,8 +4,13 @@
 // apart from the clock.
 #include "State.h"
 
+#include "Checkpoints.h"
 #include "Common.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRandomGenerator>
 
@@ -382,6 +387,54 @@ QJsonArray demoUsageSessions(quint64 now, QRandomGenerator &rng)
     return list;
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+// Two small workspaces beside the state, snapshotted for real, so the rewind screen has
+// diffs to show: billing-api has changed since its snapshot, web-dashboard has not.
+QJsonArray demoCheckpoints(quint64 now)
+{
+    const QString base = State::sideDirectory() + QStringLiteral("/demo-workspaces");
+    const QString billing = base + QStringLiteral("/billing-api");
+    const QString web = base + QStringLiteral("/web-dashboard");
+    QDir(billing).removeRecursively();
+    QDir(web).removeRecursively();
+    writeFile(billing + "/README.md", "# billing-api\n\nInvoices, subscriptions and webhooks.\n");
+    writeFile(billing + "/package.json", "{\n  \"name\": \"billing-api\",\n  \"version\": \"2.3.0\"\n}\n");
+    writeFile(billing + "/src/index.ts", "import { serve } from './server';\nserve(8080);\n");
+    writeFile(billing + "/src/billing/invoice.ts",
+        "export function total(lines: number[]): number {\n  return lines.reduce((a, b) => a + b, 0);\n}\n");
+    writeFile(billing + "/src/billing/retry.ts", "export const MAX_RETRIES = 5;\n");
+    writeFile(billing + "/.env.example", "STRIPE_SECRET_KEY=\nDATABASE_URL=\n");
+    writeFile(web + "/index.html", "<!doctype html><title>Dashboard</title><div id=app></div>\n");
+    writeFile(web + "/src/main.tsx", "render(<App />, document.getElementById('app'));\n");
+    writeFile(web + "/src/App.tsx", "export const App = () => <h1>Usage</h1>;\n");
+
+    QJsonArray list;
+    SnapshotRequest old{QStringLiteral("cp_demo_0001"), billing, QStringLiteral("git reset --hard origin/main"),
+        QStringLiteral("cursor"), now - 3 * kDay};
+    QJsonObject oldRecord = takeSnapshot(old);
+    oldRecord.insert(QStringLiteral("restored"), true);
+    oldRecord.insert(QStringLiteral("restored_ts"), u64(now - 3 * kDay + 12 * 60 * 1000));
+    list.append(oldRecord);
+    list.append(takeSnapshot({QStringLiteral("cp_demo_0002"), web, QStringLiteral("git rebase -i HEAD~3"),
+        QStringLiteral("cursor"), now - 26 * kHour}));
+    list.append(takeSnapshot({QStringLiteral("cp_demo_0003"), billing, QStringLiteral("npm run db:reset -- --force"),
+        QStringLiteral("claude-code"), now - 2 * kHour}));
+    // What the agent did after the latest snapshot.
+    writeFile(billing + "/src/billing/invoice.ts",
+        "export function total(lines: number[], tax = 0): number {\n"
+        "  return lines.reduce((a, b) => a + b, 0) * (1 + tax);\n}\n");
+    QFile::remove(billing + "/src/billing/retry.ts");
+    writeFile(billing + "/src/billing/webhooks.ts", "export async function deliver() {}\n");
+    return list;
+}
+
 } // namespace
 
 QJsonObject makeDemoState(quint64 now)
@@ -394,7 +447,7 @@ QJsonObject makeDemoState(quint64 now)
     root.insert(QStringLiteral("policy"), demoPolicy(now));
     root.insert(QStringLiteral("agents"), demoAgents());
     root.insert(QStringLiteral("audit"), demoAudit(now));
-    root.insert(QStringLiteral("checkpoints"), QJsonArray{});
+    root.insert(QStringLiteral("checkpoints"), demoCheckpoints(now));
     root.insert(QStringLiteral("vault"), demoVault(now));
     root.insert(QStringLiteral("mcp_servers"), demoMcpServers());
     root.insert(QStringLiteral("mcp_events"), demoMcpEvents(now));

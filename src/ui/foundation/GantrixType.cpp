@@ -65,6 +65,8 @@ GantrixLabel::GantrixLabel(const QString &text, GantrixType style, std::optional
     , m_color(std::move(color))
 {
     setTextFormat(Qt::PlainText);
+    // Inside a button the inherited role would be ButtonText; the label keeps its own.
+    setForegroundRole(QPalette::WindowText);
     setFont(gantrixFont(style));
     setText(text);
 }

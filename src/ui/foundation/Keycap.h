@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace gantrix {
+
+// A small key showing a shortcut beside a button label: 20 pt high, at least 20 pt wide.
+class Keycap : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Keycap(const QString &label, bool onPrimary = false, QWidget *parent = nullptr);
+
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    void setOnPrimary(bool on);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    bool m_onPrimary;
+};
+
+} // namespace gantrix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/foundation/ControlRules.h"
+#include "ui/foundation/SoftTone.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace gantrix {
+
+class AnimatedValue;
+
+// The tone pill: a status word or a count, optionally with a dot and a live halo (which
+// pulses for warning and danger unless motion is reduced or settled).
+class SoftBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SoftBadge(const QString &text, SoftTone tone, SoftBadgeSize size = SoftBadgeSize::md,
+        bool leadingDot = false, bool livePulse = false, std::optional<int> count = std::nullopt, bool bordered = false,
+        QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    void setTone(SoftTone tone);
+    void setCount(std::optional<int> count);
+    void setLivePulse(bool on);
+    void setLeadingDot(bool on);
+
+    QString displayLabel() const { return softBadgeLabel(m_text, m_count); }
+    bool shouldAnimateHalo() const;
+    SoftTone tone() const { return m_tone; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refreshHalo();
+    SoftBadgeMetrics metrics() const;
+
+    QString m_text;
+    SoftTone m_tone;
+    SoftBadgeSize m_size;
+    bool m_leadingDot;
+    bool m_livePulse;
+    std::optional<int> m_count;
+    bool m_bordered;
+    AnimatedValue *m_halo; // 0 at rest, 1 fully expanded
+};
+
+} // namespace gantrix

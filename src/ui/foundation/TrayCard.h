@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace gantrix {
+
+// The two-layer card: a tinted tray (radius innerRadius + 4, 4-pt margin) holding an
+// optional header, the inner surface card with the content, and an optional footer.
+class TrayCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TrayCard(double innerRadius = 12, double contentPadding = 16, QWidget *parent = nullptr);
+
+    // The layout inside the inner card; add the content's widgets to it.
+    QVBoxLayout *contentLayout() const { return m_contentLayout; }
+    void setContent(QWidget *content);
+    void setHeader(QWidget *header);
+    void setFooter(QWidget *footer);
+
+    QWidget *innerCard() const { return m_inner; }
+    bool hasHeader() const { return m_header != nullptr; }
+    bool hasFooter() const { return m_footer != nullptr; }
+    double innerRadius() const { return m_innerRadius; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_innerRadius;
+    QVBoxLayout *m_outer;
+    QWidget *m_inner;
+    QVBoxLayout *m_contentLayout;
+    QWidget *m_header = nullptr;
+    QWidget *m_footer = nullptr;
+};
+
+} // namespace gantrix

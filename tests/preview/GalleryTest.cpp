@@ -1,0 +1,154 @@
+// Every shared control drawn through the preview procedures in dark and light, written to
+// the gallery folder for people to open, and probed where a fault would show.
+#include "Gallery.h"
+
+#include "ui/foundation/Buttons.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/Keycap.h"
+#include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/TrayCard.h"
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace gantrix;
+using namespace gantrix::test;
+
+namespace {
+// A plain board so each gallery image reads like a window: background, padding, a column.
+QWidget *board(const std::function<void(QVBoxLayout *)> &fill, int spacing = 10)
+{
+    auto *w = new QWidget;
+    w->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(spacing);
+    fill(col);
+    col->addStretch(1);
+    return w;
+}
+
+QHBoxLayout *row(QVBoxLayout *col, int spacing = 8)
+{
+    auto *r = new QHBoxLayout;
+    r->setSpacing(spacing);
+    col->addLayout(r);
+    return r;
+}
+
+void expectDiffers(const GalleryPair &g, double x, double y)
+{
+    EXPECT_NE(pixelAt(g.dark, x, y).rgba(), pixelAt(g.light, x, y).rgba()) << "at " << x << "," << y;
+}
+} // namespace
+
+TEST(Gallery, TrayCard)
+{
+    const auto g = renderGallery(
+        "tray-card",
+        [] {
+            auto *card = new TrayCard(12, 16);
+            card->setContent(new GantrixLabel("Protection Mode", GantrixType::panelTitle));
+            card->setContent(
+                new GantrixLabel("Scrubs secrets and prompts before destructive commands.", GantrixType::detail));
+            auto *footer = new GantrixLabel("Footer on the tray", GantrixType::detail);
+            footer->setContentsMargins(8, 8, 8, 6);
+            card->setFooter(footer);
+            return card;
+        },
+        QSizeF(360, 130));
+    ASSERT_EQ(g.dark.size(), QSize(720, 260));
+    // Rounded corners leave the very corner transparent; the tray and the card differ.
+    EXPECT_EQ(pixelAt(g.dark, 0, 0).alpha(), 0);
+    EXPECT_EQ(pixelAt(g.light, 0, 0).alpha(), 0);
+    EXPECT_EQ(pixelAt(g.dark, 2, 60).rgb(), GantrixTheme::trayBg().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 2, 60).rgb(), GantrixTheme::trayBg().light.rgb());
+    EXPECT_EQ(pixelAt(g.dark, 340, 40).rgb(), GantrixTheme::surface().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 340, 40).rgb(), GantrixTheme::surface().light.rgb());
+}
+
+TEST(Gallery, BadgesAndKeycaps)
+{
+    const auto g = renderGallery(
+        "badges",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col);
+                for (SoftTone t : kAllSoftTones)
+                    r1->addWidget(new SoftBadge(rawValue(t), t, SoftBadgeSize::md, true));
+                r1->addStretch();
+                auto *r2 = row(col);
+                r2->addWidget(new SoftBadge("Active", SoftTone::success, SoftBadgeSize::sm, true, true));
+                r2->addWidget(new SoftBadge("Live", SoftTone::danger, SoftBadgeSize::sm, false, true));
+                r2->addWidget(
+                    new SoftBadge("bordered", SoftTone::neutral, SoftBadgeSize::sm, false, false, std::nullopt, true));
+                r2->addWidget(new SoftBadge("", SoftTone::info, SoftBadgeSize::md, true, true, 7));
+                r2->addWidget(new SoftBadge("", SoftTone::warning, SoftBadgeSize::md, false, false, 100));
+                r2->addWidget(new Keycap("K"));
+                r2->addWidget(new Keycap("⌘↩"));
+                r2->addStretch();
+            });
+        },
+        QSizeF(560, 90));
+    EXPECT_EQ(g.dark.size(), QSize(1120, 180));
+    // The first badge's fill (info ink text aside) and the keycap's face differ between variants.
+    expectDiffers(g, 20, 26);
+}
+
+TEST(Gallery, Buttons)
+{
+    const auto g = renderGallery(
+        "buttons",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col);
+                auto *primary = new BeveledPrimaryButton("Approve");
+                primary->setKeycap("↩");
+                r1->addWidget(primary);
+                r1->addWidget(new QuietSecondaryButton("Block"));
+                r1->addWidget(new QuietSecondaryButton("Delete", {.destructive = true}));
+                r1->addWidget(new QuietSecondaryButton("Ghost", {.ghost = true}));
+                auto *icon = new QuietSecondaryButton("", {.iconOnly = true});
+                icon->setSymbol("gearshape");
+                r1->addWidget(icon);
+                auto *disabled = new BeveledPrimaryButton("Disabled");
+                disabled->setEnabled(false);
+                r1->addWidget(disabled);
+                r1->addStretch();
+                auto *r2 = row(col);
+                auto *wide = new BeveledPrimaryButton(
+                    "Full width primary", {.controlHeight = 29, .cornerRadius = 7, .fullWidth = true});
+                r2->addWidget(wide);
+                auto *quietWide = new QuietSecondaryButton("Copy", {.fullWidth = true});
+                quietWide->setSymbol("doc.on.doc");
+                quietWide->setKeycap("⌘C");
+                r2->addWidget(quietWide);
+            });
+        },
+        QSizeF(520, 100));
+    EXPECT_EQ(g.dark.size(), QSize(1040, 200));
+    // The primary face inverts: dark in light mode, light in dark mode.
+    const QColor lightFace = pixelAt(g.light, 22, 22);
+    const QColor darkFace = pixelAt(g.dark, 22, 22);
+    EXPECT_LT(lightFace.lightness(), 80);
+    EXPECT_GT(darkFace.lightness(), 180);
+}
+
+TEST(Gallery, LabelFollowsVariant)
+{
+    const auto g = renderGallery(
+        "label", [] { return new GantrixLabel("MMMMMMMM", GantrixType::pageTitle); }, QSizeF(120, 30));
+    EXPECT_TRUE(containsColor(g.dark, QRectF(0, 0, 120, 30), GantrixTheme::ink().dark, 8));
+    EXPECT_TRUE(containsColor(g.light, QRectF(0, 0, 120, 30), GantrixTheme::ink().light, 8));
+}
+
+TEST(Gallery, ButtonLabelFollowsVariant)
+{
+    const auto g = renderGallery(
+        "button-label", [] { return new QuietSecondaryButton("MMMMMMMM"); }, QSizeF(120, 30));
+    EXPECT_TRUE(containsColor(g.dark, QRectF(0, 0, 120, 30), GantrixTheme::ink().dark, 8));
+    EXPECT_TRUE(containsColor(g.light, QRectF(0, 0, 120, 30), GantrixTheme::ink().light, 8));
+}
