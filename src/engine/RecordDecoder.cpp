@@ -92,8 +92,8 @@ enum class Kind { object, array, string, number, boolean, null };
 // ---- the two JSON readers the one walker runs on -------------------------------------------------
 // The DOM reader is the fast path: it uses the CPU-dispatched kernel and validates the whole
 // document (syntax, UTF-8, trailing text) before the walk. It cannot say where a number that no
-// 64-bit type holds sits, so a reply it refuses is walked again with the On-Demand reader, which
-// parses lazily and reports the failure at its key.
+// 64-bit type holds sits, so a reply it refuses for a number is walked again with the On-Demand
+// reader, which parses lazily and reports the failure at its key.
 
 struct DomReader
 {
@@ -662,9 +662,13 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     Context ctx;
     // The parser keeps its buffers between replies on the same worker thread.
     thread_local dom::parser parser;
+    if (json.isEmpty()) {
+        result.error = QStringLiteral("reply: empty");
+        return result;
+    }
     dom::element root;
     if (auto e = parser.parse(json.data(), size_t(json.size())).get(root)) {
-        if (e != simdjson::UTF8_ERROR && e != simdjson::EMPTY)
+        if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE)
             result.error = onDemandError<R>(json);
         if (result.error.isEmpty()) {
             ctx.failJson(e);
