@@ -2,10 +2,8 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +17,6 @@
 #include "platform/Paths.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -57,27 +54,21 @@ void wake(int eventFd)
 
 bool peerIsOurUser(int fd)
 {
-    struct ucred cred
-    {
-    };
+    ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
         return false;
     return cred.uid == ::geteuid();
 }
 
+// A connection that failed on its way in; the listening socket is fine.
 bool acceptErrorIsTransient(int err)
 {
     switch (err) {
     case EINTR:
-    case EAGAIN:
     case ECONNABORTED:
     case EPROTO:
     case EPERM:
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
         return true;
     default:
         return false;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "engine/ApprovalMessages.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,9 +12,6 @@
 #include <optional>
 
 namespace gantrix {
-
-struct ApprovalRequest;
-struct ApprovalResponse;
 
 // The server's clocks. Tests shrink them; the app uses the defaults.
 struct ApprovalServerTimings

@@ -14,7 +14,15 @@ namespace gantrix::Fonts {
 namespace {
 bool hasFamily(const QString &family)
 {
-    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    // Fontconfig may list a family once per foundry: "Nimbus Sans [urw]".
+    for (QString f : QFontDatabase::families()) {
+        const qsizetype bracket = f.indexOf(QLatin1String(" ["));
+        if (bracket > 0)
+            f.truncate(bracket);
+        if (f.compare(family, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void loadFilesIfMissing(const QString &family, const QStringList &dirs, const QStringList &patterns)

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +28,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -674,4 +679,134 @@ TEST_F(ServerTest, CannotStartLeavesNothingListening)
     server->start();
     EXPECT_FALSE(server->isRunning());
     EXPECT_EQ(server->serverFd(), -1);
+}
+
+TEST_F(ServerTest, DefaultPathIsInTheDataDirectory)
+{
+    ApprovalSocketServer s(std::nullopt, nullptr, fastTimings());
+    EXPECT_EQ(s.socketPath(),
+        QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME")))
+            + QStringLiteral("/Library/Application Support/Gantrix/approval.sock"));
+    EXPECT_FALSE(s.isRunning());
+    EXPECT_EQ(s.serverFd(), -1);
+    s.start();
+    ASSERT_TRUE(s.isRunning());
+    EXPECT_TRUE(QFileInfo(s.socketPath()).exists());
+    // No handler: the request waits out the server's own deadline.
+    const Reply reply = roundTrip(s.socketPath(), requestJson("nobody", "0") + "\n");
+    EXPECT_EQ(reply.bytes,
+        R"({"decision":"deny","reason":"Approval timed out"})"
+        "\n");
+}
+
+TEST_F(ServerTest, RunningOutOfDescriptorsPausesAcceptingWithoutLosingClients)
+{
+    startServer();
+    constexpr int kClients = 8; // inside the listen backlog: they wait there
+    std::vector<int> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+
+    // Take every descriptor the process may still open.
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(*std::max_element(clients.begin(), clients.end()) + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        fillers.push_back(fd);
+
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, QFile::encodeName(path).constData());
+    for (int i = 0; i < kClients; ++i) {
+        ASSERT_EQ(::connect(clients[size_t(i)], reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        sendAll(clients[size_t(i)], requestJson("fd" + std::to_string(i)) + "\n");
+    }
+    pumpUntil([] { return false; }, 150ms);
+    EXPECT_TRUE(received.empty());
+
+    for (int fd : fillers)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    for (int i = 0; i < kClients; ++i) {
+        timeval tv{3, 0};
+        ::setsockopt(clients[size_t(i)], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    const std::vector<Reply> replies = pumping([&] {
+        std::vector<Reply> out;
+        for (int fd : clients)
+            out.push_back(readToEnd(fd));
+        return out;
+    });
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(replies[size_t(i)].bytes, line(answerFor(QStringLiteral("fd%1").arg(i)))) << i;
+        ::close(clients[size_t(i)]);
+    }
+}
+
+TEST_F(ServerTest, HostileBytesNeverBreakTheServer)
+{
+    startServer();
+    std::mt19937 rng(12345);
+    const std::string valid = requestJson("ok");
+    const Reply replies = pumping([&] {
+        for (int i = 0; i < 150; ++i) {
+            std::string bytes;
+            switch (i % 3) {
+            case 0: // noise
+                bytes.resize(rng() % 600);
+                for (char &c : bytes)
+                    c = char(rng());
+                break;
+            case 1: // a valid request with bytes flipped
+                bytes = valid;
+                for (int k = 0; k < 3; ++k)
+                    bytes[rng() % bytes.size()] = char(rng());
+                break;
+            default: // a valid request cut short
+                bytes = valid.substr(0, rng() % valid.size());
+                break;
+            }
+            const Reply r = roundTrip(path, bytes, true);
+            if (!r.closedByServer)
+                return r;
+        }
+        return roundTrip(path, valid + "\n");
+    });
+    EXPECT_TRUE(replies.closedByServer);
+    EXPECT_EQ(replies.bytes, answeredLine("ok"));
+}
+
+TEST_F(ServerTest, StandinEngineGetsTheAnswer)
+{
+    // The stand-in engine plays the engine's side of the socket at the default path.
+    ApprovalSocketServer s(
+        std::nullopt,
+        [this](const ApprovalRequest &request, ApprovalResponder respond) {
+            received.push_back({request, respond});
+            respond({ApprovalDecision::allowRepo, request.suggestedPattern,
+                QStringLiteral("Allowlisted '%1' in %2").arg(request.suggestedPattern, request.project)});
+        },
+        fastTimings());
+    s.start();
+    ASSERT_TRUE(s.isRunning());
+    const QString cwd = test::makeTempDir(QStringLiteral("proj"));
+    QProcess engine;
+    engine.start(test::standinPath(),
+        {QStringLiteral("test-approval"), QStringLiteral("git push --force origin main"), QStringLiteral("--client"),
+            QStringLiteral("codex"), QStringLiteral("--cwd"), cwd});
+    ASSERT_TRUE(pumpUntil([&] { return engine.state() == QProcess::NotRunning; }, 5000ms));
+    ASSERT_EQ(engine.exitCode(), 0) << engine.readAllStandardError().toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    const ApprovalRequest &r = received[0].request;
+    EXPECT_EQ(r.client, QStringLiteral("codex"));
+    EXPECT_EQ(r.cmd, QStringLiteral("git push --force origin main"));
+    EXPECT_EQ(r.cwd, cwd);
+    const QJsonObject out = QJsonDocument::fromJson(engine.readAllStandardOutput()).object();
+    EXPECT_EQ(out.value(QStringLiteral("verdict")).toString(), QStringLiteral("allowed"));
+    EXPECT_EQ(out.value(QStringLiteral("decision")).toString(), QStringLiteral("allow_repo"));
+    EXPECT_EQ(out.value(QStringLiteral("pattern")).toString(), r.suggestedPattern);
+    EXPECT_TRUE(out.value(QStringLiteral("answered")).toBool());
 }

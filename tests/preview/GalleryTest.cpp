@@ -2,7 +2,14 @@
 // the gallery folder for people to open, and probed where a fault would show.
 #include "Gallery.h"
 
+#include "ui/foundation/AffectCheckbox.h"
+#include "ui/foundation/ApertureEmblem.h"
+#include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/SegmentedControls.h"
+#include "ui/foundation/StrokeCheckmark.h"
+#include "ui/foundation/TactileRow.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Keycap.h"
@@ -12,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace gantrix;
@@ -19,10 +27,19 @@ using namespace gantrix::test;
 
 namespace {
 // A plain board so each gallery image reads like a window: background, padding, a column.
+class Board : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
+    }
+};
+
 QWidget *board(const std::function<void(QVBoxLayout *)> &fill, int spacing = 10)
 {
-    auto *w = new QWidget;
-    w->setAutoFillBackground(false);
+    auto *w = new Board;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(spacing);
@@ -151,4 +168,99 @@ TEST(Gallery, ButtonLabelFollowsVariant)
         "button-label", [] { return new QuietSecondaryButton("MMMMMMMM"); }, QSizeF(120, 30));
     EXPECT_TRUE(containsColor(g.dark, QRectF(0, 0, 120, 30), GantrixTheme::ink().dark, 8));
     EXPECT_TRUE(containsColor(g.light, QRectF(0, 0, 120, 30), GantrixTheme::ink().light, 8));
+}
+
+TEST(Gallery, CheckboxGlyphsEmblemDivider)
+{
+    const auto g = renderGallery(
+        "checkbox-glyphs",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col, 16);
+                auto *on = new AffectCheckbox("Always allow in this repository");
+                on->setChecked(true);
+                r1->addWidget(on);
+                r1->addWidget(new AffectCheckbox("Off"));
+                auto *longOne = new AffectCheckbox("a very long label that keeps its start and its end", true);
+                longOne->setFixedWidth(150);
+                r1->addWidget(longOne);
+                r1->addStretch();
+                auto *r2 = row(col, 12);
+                r2->addWidget(new StrokeCheckmark(40, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
+                r2->addWidget(new StrokeCheckmark(40, SoftTone::danger, true, StrokeCheckmark::Kind::cross));
+                r2->addWidget(new StrokeCheckmark(40, SoftTone::info, true, StrokeCheckmark::Kind::lock));
+                r2->addWidget(new StrokeCheckmark(40, SoftTone::warning, true, StrokeCheckmark::Kind::timeout));
+                r2->addWidget(new StrokeCheckmark(16, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
+                r2->addWidget(new ApertureEmblem(28, GantrixTheme::accent(), true));
+                r2->addWidget(new ApertureEmblem(16, GantrixTheme::accent()));
+                r2->addStretch();
+                col->addWidget(new GroupDivider(24));
+                auto *rowWidget = new TactileRow(12, 8, true);
+                rowWidget->layout()->addWidget(new GantrixLabel("A tactile row", GantrixType::body));
+                col->addWidget(rowWidget);
+            });
+        },
+        QSizeF(560, 170));
+    // The checked box is primary (dark in light mode, light in dark mode).
+    EXPECT_LT(pixelAt(g.light, 16 + 3, 16 + 12).lightness(), 80);
+    EXPECT_GT(pixelAt(g.dark, 16 + 3, 16 + 12).lightness(), 180);
+    // The success disc's fill differs between variants and is not transparent.
+    expectDiffers(g, 16 + 6, 16 + 24 + 10 + 20);
+}
+
+TEST(Gallery, SegmentedControls)
+{
+    const auto g = renderGallery(
+        "segmented",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col);
+                r1->addWidget(new TraySegmentedControl(
+                    {{"24h", "24h"}, {"7d", "7 days"}, {"30d", "30 days"}, {"all", "All time"}}, "7d", 24, 10, false));
+                r1->addStretch();
+                col->addWidget(new TraySegmentedControl(
+                    {{"a", "Overview"}, {"b", "Agents"}, {"c", "Firewall"}}, "c", 26, 12, true));
+                col->addWidget(new ModeSegmentedControl(ProtectionMode::active, false));
+                auto *compact = new ModeSegmentedControl(ProtectionMode::paused, true);
+                compact->setFixedWidth(300);
+                col->addWidget(compact);
+                col->addWidget(new TraySegmentedControl({{"x", "No match"}, {"y", "Anywhere"}}, "none", 24, 10, false));
+            });
+        },
+        QSizeF(440, 240));
+    // The tray shows in both variants in its own colour.
+    EXPECT_EQ(pixelAt(g.dark, 17, 28).rgb(), GantrixTheme::trayBg().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 17, 28).rgb(), GantrixTheme::trayBg().light.rgb());
+}
+
+TEST(Gallery, BrandLogos)
+{
+    const QStringList ids{
+        "antigravity", "claude-code", "claude-desktop", "cursor", "codex", "windsurf", "gpt-4o", "gemini", "opencode"};
+    const auto g = renderGallery(
+        "brand-logos",
+        [ids] {
+            return board([ids](QVBoxLayout *col) {
+                auto *r1 = row(col, 10);
+                for (const QString &id : ids)
+                    r1->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), 24));
+                r1->addStretch();
+                auto *r2 = row(col, 10);
+                for (const QString &id : ids)
+                    r2->addWidget(new AgentLogoBadge(id, id != "cursor", 28));
+                r2->addStretch();
+                auto *r3 = row(col, 10);
+                for (const QString &id : ids)
+                    r3->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), 16, true, true));
+                r3->addWidget(
+                    new AgentLogoStack({"claude-code", "claude_code", "cursor", "codex", "cursor-agent"}, 3, 22));
+                r3->addStretch();
+            });
+        },
+        QSizeF(420, 130));
+    // Claude's brand orange is the same in both variants; the cursor mark is ink and flips.
+    EXPECT_TRUE(containsColor(g.dark, QRectF(16 + 34, 16, 24, 24), QColor(0xD9, 0x77, 0x57), 4));
+    EXPECT_TRUE(containsColor(g.light, QRectF(16 + 34, 16, 24, 24), QColor(0xD9, 0x77, 0x57), 4));
+    EXPECT_TRUE(containsColor(g.dark, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().dark, 4));
+    EXPECT_TRUE(containsColor(g.light, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().light, 4));
 }

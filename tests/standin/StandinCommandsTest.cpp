@@ -378,3 +378,90 @@ TEST(StandinUsage, ScanReportAddsUpAndLearnsUnknownModelsFromASync)
 }
 
 } // namespace
+
+namespace {
+
+struct RedactCase
+{
+    const char *input;
+    const char *category;
+    const char *secret;
+};
+
+TEST(StandinRedact, ScrubsCommonSecretShapes)
+{
+    const RedactCase cases[] = {
+        {"AWS_ACCESS_KEY_ID=AKIAIOSFODNN7EXAMPLE", "aws_access_key", "AKIAIOSFODNN7EXAMPLE"},
+        {"aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "aws_secret_key",
+            "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"},
+        {"GITHUB_TOKEN=ghp_1a2B3c4D5e6F7g8H9i0J1k2L3m4N5o6P7q", "github_token",
+            "ghp_1a2B3c4D5e6F7g8H9i0J1k2L3m4N5o6P7q"},
+        {"token github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuv", "github_token",
+            "github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuv"},
+        {"OPENAI_API_KEY=sk-proj-Ab12Cd34Ef56Gh78Ij90Kl12", "openai_key", "sk-proj-Ab12Cd34Ef56Gh78Ij90Kl12"},
+        {"ANTHROPIC_API_KEY=sk-ant-api03-Xk9fQ2mLp7vR4tZ8wB1nC6yH3jD5s", "anthropic_key",
+            "sk-ant-api03-Xk9fQ2mLp7vR4tZ8wB1nC6yH3jD5s"},
+        {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n-----END OPENSSH PRIVATE "
+         "KEY-----",
+            "private_key", "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ"},
+        {"password=hunter2-demo", "password", "hunter2-demo"},
+        {"DB_PASSWORD: \"s3cr3t value\"", "password", "s3cr3t value"},
+        {"Authorization: Bearer abc.def-ghi_jkl012345", "bearer_token", "abc.def-ghi_jkl012345"},
+        {"DATABASE_URL=postgres://app:pa55word@db.internal:5432/app", "connection_password", "pa55word"},
+    };
+    Standin engine;
+    for (const RedactCase &c : cases) {
+        const StandinRun r = engine.run({"redact", "--stdin", "--json"}, QByteArray(c.input));
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QJsonObject o = r.json();
+        EXPECT_EQ(joined(shapeProblems(o, shapes::redaction)), QString());
+        EXPECT_FALSE(o.value("text").toString().contains(c.secret)) << c.input;
+        EXPECT_GE(o.value("count").toInteger(), 1) << c.input;
+        EXPECT_TRUE(strings(o.value("categories")).contains(c.category)) << c.input << " -> " << r.out.toStdString();
+    }
+}
+
+TEST(StandinRedact, LeavesOrdinaryTextAloneAndCountsEachSecret)
+{
+    Standin engine;
+    const QByteArray plain = "// Normal code stays intact:\nconst endpoint = \"https://api.example.com/v1/health\";\n";
+    QJsonObject o = engine.run({"redact", "--stdin", "--json"}, plain).json();
+    EXPECT_EQ(o.value("text").toString().toUtf8(), plain);
+    EXPECT_EQ(o.value("count").toInteger(), 0);
+    EXPECT_TRUE(o.value("categories").toArray().isEmpty());
+
+    o = engine
+            .run({"redact", "--stdin", "--json"},
+                QByteArray("a=AKIAIOSFODNN7EXAMPLE\nb=AKIAIOSFODNN7EXAMPLF\npassword=x1\n"))
+            .json();
+    EXPECT_EQ(o.value("count").toInteger(), 3);
+    EXPECT_EQ(strings(o.value("categories")), QStringList({"aws_access_key", "password"}));
+    EXPECT_TRUE(o.value("text").toString().startsWith("a=")) << "the key names stay";
+
+    o = engine.run({"redact", "--stdin", "--json"}, QByteArray()).json();
+    EXPECT_EQ(o.value("text").toString(), "");
+    EXPECT_EQ(engine.run({"redact", "--json"}).status, 2);
+}
+
+TEST(StandinDoctor, ReportHasEveryKeyWithItsWidth)
+{
+    Standin engine;
+    const StandinRun r = engine.run({"doctor", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject o = r.json();
+    EXPECT_EQ(joined(shapeProblems(o, shapes::doctorReport)), QString());
+    EXPECT_EQ(joined(nonIntegerTokens(r.out, integerKeys(shapes::doctorReport))), QString());
+    EXPECT_GE(o.value("cpus").toInteger(), 1);
+    EXPECT_FALSE(o.value("tools").toArray().isEmpty());
+}
+
+TEST(StandinLicenses, PrintsNoticesText)
+{
+    Standin engine;
+    const StandinRun r = engine.run({"licenses"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains("Qt"));
+    EXPECT_TRUE(r.out.contains("License"));
+}
+
+} // namespace

@@ -27,12 +27,10 @@ struct Sums
     quint64 lastTs = 0;
     QList<quint64> durations;
 
-    void add(const QJsonObject &e)
+    void add(const Metric &e)
     {
-        const quint64 ops = quint64(e.value(QStringLiteral("ops")).toArray().size());
-        const quint64 raw = toU64(e.value(QStringLiteral("raw_b")));
-        const quint64 sent = toU64(e.value(QStringLiteral("sent_b")));
-        const bool web = e.value(QStringLiteral("tool")).toString() == QLatin1String("web");
+        const quint64 ops = quint64(e.ops.size());
+        const bool web = e.tool == QLatin1String("web");
         events += 1;
         commands += ops;
         if (ops > 1) {
@@ -42,28 +40,27 @@ struct Sums
         }
         if (ops > 2)
             dagBatches += 1;
-        builtinJobs += toU64(e.value(QStringLiteral("builtin")));
-        externalJobs += toU64(e.value(QStringLiteral("external")));
-        failedJobs += toU64(e.value(QStringLiteral("failed")));
-        timedOutJobs += toU64(e.value(QStringLiteral("timed_out")));
-        rawB += raw;
-        sentB += sent;
+        builtinJobs += e.builtin;
+        externalJobs += e.external;
+        failedJobs += e.failed;
+        timedOutJobs += e.timedOut;
+        rawB += e.rawB;
+        sentB += e.sentB;
         if (web) {
             webHits += 1;
-            webCached += e.value(QStringLiteral("web_cached")).toBool() ? 1 : 0;
-            webRawB += raw;
-            webTrimmedB += raw - sent;
+            webCached += e.webCached ? 1 : 0;
+            webRawB += e.rawB;
+            webTrimmedB += e.rawB - e.sentB;
         } else {
-            shellTrimmedB += raw - sent;
+            shellTrimmedB += e.rawB - e.sentB;
         }
-        const quint64 ms = toU64(e.value(QStringLiteral("ms")));
-        totalMs += ms;
-        durations.append(ms);
-        spills += e.value(QStringLiteral("spilled")).toBool() ? 1 : 0;
-        hostSpillRisks += e.value(QStringLiteral("host_spill_risk")).toBool() ? 1 : 0;
-        secretsRedacted += toU64(e.value(QStringLiteral("secrets_redacted")));
-        threatsBlocked += toU64(e.value(QStringLiteral("threats_blocked")));
-        lastTs = std::max(lastTs, toU64(e.value(QStringLiteral("ts"))));
+        totalMs += e.ms;
+        durations.append(e.ms);
+        spills += e.spilled ? 1 : 0;
+        hostSpillRisks += e.hostSpillRisk ? 1 : 0;
+        secretsRedacted += e.secretsRedacted;
+        threatsBlocked += e.threatsBlocked;
+        lastTs = std::max(lastTs, e.ts);
     }
     quint64 bytesSaved() const { return rawB - sentB; }
     quint64 tokensSaved() const { return bytesSaved() / 4; }
@@ -138,22 +135,15 @@ void bucketLayout(const QString &window, quint64 now, quint64 oldest, quint64 *s
     *start = now >= *size * quint64(*count) ? now - *size * quint64(*count) : 0;
 }
 
-QJsonObject metricEventJson(const QJsonObject &e)
+QJsonObject metricEventJson(const Metric &e)
 {
-    const QStringList ops = toStringList(e.value(QStringLiteral("ops")));
-    return {{QStringLiteral("ts"), e.value(QStringLiteral("ts"))},
-        {QStringLiteral("client"), e.value(QStringLiteral("client"))},
-        {QStringLiteral("project"), e.value(QStringLiteral("project"))},
-        {QStringLiteral("tool"), e.value(QStringLiteral("tool"))}, {QStringLiteral("ops"), stringArray(ops)},
-        {QStringLiteral("op_sig"), ops.join(QLatin1Char('+'))},
-        {QStringLiteral("jobs"),
-            u64(toU64(e.value(QStringLiteral("builtin"))) + toU64(e.value(QStringLiteral("external"))))},
-        {QStringLiteral("failed"), e.value(QStringLiteral("failed"))},
-        {QStringLiteral("effective_raw_b"), e.value(QStringLiteral("raw_b"))},
-        {QStringLiteral("sent_b"), e.value(QStringLiteral("sent_b"))},
-        {QStringLiteral("ms"), e.value(QStringLiteral("ms"))},
-        {QStringLiteral("secrets_redacted"), e.value(QStringLiteral("secrets_redacted"))},
-        {QStringLiteral("threats_blocked"), e.value(QStringLiteral("threats_blocked"))}};
+    return {{QStringLiteral("ts"), u64(e.ts)}, {QStringLiteral("client"), e.client},
+        {QStringLiteral("project"), e.project}, {QStringLiteral("tool"), e.tool},
+        {QStringLiteral("ops"), stringArray(e.ops)}, {QStringLiteral("op_sig"), e.ops.join(QLatin1Char('+'))},
+        {QStringLiteral("jobs"), u64(e.builtin + e.external)}, {QStringLiteral("failed"), u64(e.failed)},
+        {QStringLiteral("effective_raw_b"), u64(e.rawB)}, {QStringLiteral("sent_b"), u64(e.sentB)},
+        {QStringLiteral("ms"), u64(e.ms)}, {QStringLiteral("secrets_redacted"), u64(e.secretsRedacted)},
+        {QStringLiteral("threats_blocked"), u64(e.threatsBlocked)}};
 }
 
 QJsonArray sortedByTsDesc(QJsonArray list)
@@ -205,6 +195,39 @@ QJsonArray withoutKeys(const QJsonArray &list, const QStringList &keys)
 
 } // namespace
 
+Metric Metric::fromRow(const QJsonArray &row)
+{
+    Metric m;
+    if (row.size() < 15)
+        return m;
+    m.ts = toU64(row.at(0));
+    m.client = row.at(1).toString();
+    m.project = row.at(2).toString();
+    m.tool = row.at(3).toString();
+    m.ops = row.at(4).toString().split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    m.builtin = toU64(row.at(5));
+    m.external = toU64(row.at(6));
+    m.failed = toU64(row.at(7));
+    m.timedOut = toU64(row.at(8));
+    m.rawB = toU64(row.at(9));
+    m.sentB = std::min(m.rawB, toU64(row.at(10)));
+    m.ms = toU64(row.at(11));
+    m.secretsRedacted = toU64(row.at(12));
+    m.threatsBlocked = toU64(row.at(13));
+    const qint64 flags = row.at(14).toInteger();
+    m.spilled = flags & 1;
+    m.hostSpillRisk = flags & 2;
+    m.webCached = flags & 4;
+    return m;
+}
+
+QJsonArray Metric::toRow() const
+{
+    return {u64(ts), client, project, tool, ops.join(QLatin1Char('+')), u64(builtin), u64(external), u64(failed),
+        u64(timedOut), u64(rawB), u64(sentB), u64(ms), u64(secretsRedacted), u64(threatsBlocked),
+        (spilled ? 1 : 0) | (hostSpillRisk ? 2 : 0) | (webCached ? 4 : 0)};
+}
+
 bool isWindow(const QString &w)
 {
     return w == QLatin1String("24h") || w == QLatin1String("7d") || w == QLatin1String("30d")
@@ -246,14 +269,14 @@ QJsonObject dashboardSnapshot(const QJsonObject &root, const QString &window, qu
         root, root.value(QStringLiteral("policy")).toObject().value(QStringLiteral("pricing_preset")).toString());
     const QJsonArray metrics = root.value(QStringLiteral("metrics")).toArray();
 
-    QList<QJsonObject> inWindow;
+    QList<Metric> inWindow;
     quint64 oldest = 0;
     for (const QJsonValue &v : metrics) {
-        const QJsonObject e = v.toObject();
-        const quint64 ts = toU64(e.value(QStringLiteral("ts")));
+        const QJsonArray row = v.toArray();
+        const quint64 ts = toU64(row.at(0));
         if (ts < from || ts > now)
             continue;
-        inWindow.append(e);
+        inWindow.append(Metric::fromRow(row));
         if (!oldest || ts < oldest)
             oldest = ts;
     }
@@ -265,11 +288,11 @@ QJsonObject dashboardSnapshot(const QJsonObject &root, const QString &window, qu
     int bCount = 0;
     bucketLayout(window, now, oldest, &bStart, &bSize, &bCount);
     QList<Sums> buckets(bCount);
-    for (const QJsonObject &e : inWindow) {
+    for (const Metric &e : inWindow) {
         totals.add(e);
-        byClient[e.value(QStringLiteral("client")).toString()].add(e);
-        byProject[e.value(QStringLiteral("project")).toString()].add(e);
-        const quint64 ts = toU64(e.value(QStringLiteral("ts")));
+        byClient[e.client].add(e);
+        byProject[e.project].add(e);
+        const quint64 ts = e.ts;
         const quint64 idx = ts < bStart ? 0 : std::min<quint64>(quint64(bCount - 1), (ts - bStart) / bSize);
         buckets[qsizetype(idx)].add(e);
     }
@@ -323,9 +346,7 @@ QJsonObject dashboardSnapshot(const QJsonObject &root, const QString &window, qu
             {QStringLiteral("avg_ms"), u64(s.avgMs())}});
     }
 
-    std::stable_sort(inWindow.begin(), inWindow.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return toU64(a.value(QStringLiteral("ts"))) > toU64(b.value(QStringLiteral("ts")));
-    });
+    std::stable_sort(inWindow.begin(), inWindow.end(), [](const Metric &a, const Metric &b) { return a.ts > b.ts; });
     QJsonArray recent;
     for (qsizetype i = 0; i < inWindow.size() && i < kRecentEvents; ++i)
         recent.append(metricEventJson(inWindow.at(i)));

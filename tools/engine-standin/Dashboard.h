@@ -1,9 +1,27 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace standin {
+
+// One measured engine operation. The state keeps these as compact rows (arrays, not objects):
+// "status" reads hundreds of them on every poll.
+struct Metric
+{
+    quint64 ts = 0;
+    QString client, project, tool;
+    QStringList ops;
+    quint64 builtin = 0, external = 0, failed = 0, timedOut = 0;
+    quint64 rawB = 0, sentB = 0, ms = 0;
+    quint64 secretsRedacted = 0, threatsBlocked = 0;
+    bool spilled = false, hostSpillRisk = false, webCached = false;
+
+    static Metric fromRow(const QJsonArray &row);
+    QJsonArray toRow() const;
+};
 
 bool isWindow(const QString &w);
 // Start of the window ("all": 0).

@@ -5,6 +5,7 @@
 #include "State.h"
 
 #include "Checkpoints.h"
+#include "Dashboard.h"
 #include "Common.h"
 
 #include <QDir>
@@ -333,18 +334,26 @@ QJsonArray demoMetrics(quint64 now, QRandomGenerator &rng)
             const quint64 sent = raw < 4096 ? raw : quint64(double(raw) * (0.12 + rng.bounded(0.45)));
             const quint64 ms = 4 + quint64(rng.bounded(1.0) * rng.bounded(1.0) * 2600) + quint64(external) * 180;
             const bool spilled = raw > 250000;
-            QJsonObject e{{QStringLiteral("ts"), u64(now - age)}, {QStringLiteral("client"), QString::fromUtf8(client)},
-                {QStringLiteral("project"), QString::fromUtf8(project)}, {QStringLiteral("tool"), toolName},
-                {QStringLiteral("ops"), stringArray(ops)}, {QStringLiteral("builtin"), builtin},
-                {QStringLiteral("external"), external}, {QStringLiteral("failed"), failed},
-                {QStringLiteral("timed_out"), timedOut ? 1 : 0}, {QStringLiteral("raw_b"), u64(raw)},
-                {QStringLiteral("sent_b"), u64(sent)}, {QStringLiteral("ms"), u64(ms)},
-                {QStringLiteral("secrets_redacted"), rng.bounded(100) < 4 ? 1 + rng.bounded(2) : 0},
-                {QStringLiteral("threats_blocked"), rng.bounded(100) < 3 ? 1 : 0}, {QStringLiteral("spilled"), spilled},
-                {QStringLiteral("host_spill_risk"), spilled && rng.bounded(100) < 30},
-                {QStringLiteral("web_cached"), toolName == QLatin1String("web") && rng.bounded(100) < 40}};
+            Metric e;
+            e.ts = now - age;
+            e.client = QString::fromUtf8(client);
+            e.project = QString::fromUtf8(project);
+            e.tool = toolName;
+            e.ops = ops;
+            e.builtin = quint64(builtin);
+            e.external = quint64(external);
+            e.failed = quint64(failed);
+            e.timedOut = timedOut ? 1 : 0;
+            e.rawB = raw;
+            e.sentB = sent;
+            e.ms = ms;
+            e.secretsRedacted = rng.bounded(100) < 4 ? 1 + quint64(rng.bounded(2)) : 0;
+            e.threatsBlocked = rng.bounded(100) < 3 ? 1 : 0;
+            e.spilled = spilled;
+            e.hostSpillRisk = spilled && rng.bounded(100) < 30;
+            e.webCached = toolName == QLatin1String("web") && rng.bounded(100) < 40;
             Q_UNUSED(jobs);
-            list.append(e);
+            list.append(e.toRow());
         }
     }
     return list;
@@ -441,7 +450,7 @@ QJsonObject makeDemoState(quint64 now)
 {
     QRandomGenerator rng(20261219u);
     QJsonObject root;
-    root.insert(QStringLiteral("schema"), 1);
+    root.insert(QStringLiteral("schema"), 2);
     root.insert(QStringLiteral("engine_version"), QStringLiteral("0.9.4-standin"));
     root.insert(QStringLiteral("clock_ms"), u64(now));
     root.insert(QStringLiteral("policy"), demoPolicy(now));

@@ -1,6 +1,7 @@
 #include "State.h"
 
 #include "Common.h"
+#include "Dashboard.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,38 @@ void shiftTimes(QJsonObject &root, const QString &listKey, const QString &field,
     root.insert(listKey, list);
 }
 
+// The first stand-ins kept metric events as objects; they are rows now.
+void migrate(QJsonObject &root)
+{
+    if (root.value(QStringLiteral("schema")).toInteger() >= 2)
+        return;
+    QJsonArray rows;
+    for (const QJsonValue &v : root.value(QStringLiteral("metrics")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Metric m;
+        m.ts = toU64(o.value(QStringLiteral("ts")));
+        m.client = o.value(QStringLiteral("client")).toString();
+        m.project = o.value(QStringLiteral("project")).toString();
+        m.tool = o.value(QStringLiteral("tool")).toString();
+        m.ops = toStringList(o.value(QStringLiteral("ops")));
+        m.builtin = toU64(o.value(QStringLiteral("builtin")));
+        m.external = toU64(o.value(QStringLiteral("external")));
+        m.failed = toU64(o.value(QStringLiteral("failed")));
+        m.timedOut = toU64(o.value(QStringLiteral("timed_out")));
+        m.rawB = toU64(o.value(QStringLiteral("raw_b")));
+        m.sentB = toU64(o.value(QStringLiteral("sent_b")));
+        m.ms = toU64(o.value(QStringLiteral("ms")));
+        m.secretsRedacted = toU64(o.value(QStringLiteral("secrets_redacted")));
+        m.threatsBlocked = toU64(o.value(QStringLiteral("threats_blocked")));
+        m.spilled = o.value(QStringLiteral("spilled")).toBool();
+        m.hostSpillRisk = o.value(QStringLiteral("host_spill_risk")).toBool();
+        m.webCached = o.value(QStringLiteral("web_cached")).toBool();
+        rows.append(m.toRow());
+    }
+    root.insert(QStringLiteral("metrics"), rows);
+    root.insert(QStringLiteral("schema"), 2);
+}
+
 } // namespace
 
 State::State(Access access)
@@ -72,6 +105,7 @@ State::State(Access access)
             save();
         }
     }
+    migrate(root);
     rollForward(root, nowMs());
 }
 
@@ -101,7 +135,7 @@ void State::save()
     if (!f.open(QIODevice::WriteOnly))
         fail(
             1, QStringLiteral("cannot write the stand-in state file ") + path + QStringLiteral(": ") + f.errorString());
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    f.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     if (!f.commit())
         fail(
             1, QStringLiteral("cannot write the stand-in state file ") + path + QStringLiteral(": ") + f.errorString());
@@ -127,7 +161,14 @@ void rollForward(QJsonObject &root, quint64 now)
     if (clock == 0 || now <= clock + kRollStepMs)
         return;
     const quint64 delta = ((now - clock) / kRollStepMs) * kRollStepMs;
-    shiftTimes(root, QStringLiteral("metrics"), QStringLiteral("ts"), delta);
+    QJsonArray metrics = root.value(QStringLiteral("metrics")).toArray();
+    for (qsizetype i = 0; i < metrics.size(); ++i) {
+        QJsonArray row = metrics.at(i).toArray();
+        if (!row.isEmpty())
+            row[0] = u64(toU64(row.at(0)) + delta);
+        metrics[i] = row;
+    }
+    root.insert(QStringLiteral("metrics"), metrics);
     shiftTimes(root, QStringLiteral("usage_sessions"), QStringLiteral("ts"), delta);
     shiftTimes(root, QStringLiteral("audit"), QStringLiteral("ts"), delta);
     shiftTimes(root, QStringLiteral("mcp_events"), QStringLiteral("ts"), delta);

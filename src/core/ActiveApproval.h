@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/ApprovalMessages.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+
+namespace gantrix {
+
+// Sends one answer back over the approval socket. Only the first call counts; it returns
+// whether this answer is the one the engine will get (false: already answered, timed out by
+// the server, or the peer is gone). It never blocks. The server's ApprovalResponder fits.
+using ApprovalRespond = std::function<bool(const ApprovalResponse &response)>;
+
+// One pending approval request as the store holds it.
+struct ActiveApproval
+{
+    ApprovalRequest request;
+    // When the store received it; the HUD's countdown runs from here.
+    QDateTime createdAt;
+    // The same moment on the monotonic clock, for countdowns that must not jump with the wall clock.
+    std::chrono::steady_clock::time_point receivedAt;
+    ApprovalRespond respond;
+
+    const QString &id() const { return request.id; }
+};
+
+} // namespace gantrix

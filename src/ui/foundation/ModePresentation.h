@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/PolicyRecords.h"
+#include "ui/foundation/SoftTone.h"
+
+#include <array>
+
+namespace gantrix {
+
+// How the four protection modes are shown: most restrictive first, each with its label and
+// tone. The label comes from the mode itself, never from the engine's raw value.
+inline constexpr std::array<ProtectionMode, 4> kModeDisplayOrder{
+    ProtectionMode::readOnly, ProtectionMode::strict, ProtectionMode::active, ProtectionMode::paused};
+
+QString modeLabel(ProtectionMode mode);
+SoftTone modeTone(ProtectionMode mode);
+
+} // namespace gantrix

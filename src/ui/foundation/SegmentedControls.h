@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/PolicyRecords.h"
+#include "platform/DynamicColor.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace gantrix {
+
+class AnimatedValue;
+
+// The shared body of the segmented pickers: a tray, one segment per option, a raised pill
+// behind the selected one that slides to a new selection, and a hover fill. It never keeps
+// the selection: it reports clicks and draws what the host passes back.
+class SegmentedTray : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Metrics
+    {
+        double trayPadding = 2.5;
+        double spacing = 2;
+        double trayRadius = 8.5;
+        double pillRadius = 6;
+        double segmentHeight = 25;
+        double horizontalPadding = 10;
+        double fontSize = 11.5;
+        bool equalWidth = false;
+        bool dots = false; // mode dots before the labels
+        double dotSize = 5.5;
+        double dotSpacing = 5;
+        double pillShadowBlur = 1.5;
+        double pillShadowY = 0.75;
+    };
+
+    int segmentCount() const { return int(m_labels.size()); }
+    std::optional<int> selectedIndex() const { return m_selected; }
+    std::optional<int> hoveredIndex() const { return m_hovered; }
+    // The segment rectangles, in the control's coordinates.
+    QList<QRectF> segmentRects() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void segmentClicked(int index);
+
+protected:
+    explicit SegmentedTray(Metrics metrics, QWidget *parent);
+    void setSegments(const QStringList &labels, const QList<std::optional<DynamicColor>> &dots);
+    void setSelectedIndex(std::optional<int> index);
+
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    double labelWidth(int i) const;
+    std::optional<int> indexAt(QPointF pos) const;
+    void setHovered(std::optional<int> index);
+    void placePill(bool animated);
+
+    Metrics m_m;
+    QStringList m_labels;
+    QList<std::optional<DynamicColor>> m_dots;
+    std::optional<int> m_selected;
+    std::optional<int> m_hovered;
+    std::optional<int> m_pressed;
+    AnimatedValue *m_pillX;
+    AnimatedValue *m_pillW;
+    AnimatedValue *m_pillOpacity;
+    AnimatedValue *m_hoverFade;
+    bool m_pillPlaced = false;
+};
+
+// One option of a tray segmented control: its value (also its identity) and its label.
+struct TraySegmentedOption
+{
+    QString value;
+    QString label;
+};
+
+// Picks one value from a short list of labelled options (a time window, a sub-tab).
+class TraySegmentedControl : public SegmentedTray
+{
+    Q_OBJECT
+public:
+    TraySegmentedControl(QList<TraySegmentedOption> options, const QString &selection, double controlHeight,
+        double horizontalPadding, bool equalWidth, std::function<void(const QString &)> onSelect = {},
+        QWidget *parent = nullptr);
+
+    void setSelection(const QString &value);
+    QString selection() const { return m_selection; }
+    void setOptions(QList<TraySegmentedOption> options);
+
+signals:
+    // Every click, the selected segment's included.
+    void selected(const QString &value);
+
+private:
+    QList<TraySegmentedOption> m_options;
+    QString m_selection;
+    std::function<void(const QString &)> m_onSelect;
+};
+
+// Picks one of the four protection modes, each segment with a dot in the mode's tone.
+class ModeSegmentedControl : public SegmentedTray
+{
+    Q_OBJECT
+public:
+    ModeSegmentedControl(ProtectionMode selected, bool compact, std::function<void(ProtectionMode)> onSelect = {},
+        QWidget *parent = nullptr);
+
+    void setSelected(ProtectionMode mode);
+    ProtectionMode selectedMode() const { return m_selectedMode; }
+
+signals:
+    void modeSelected(ProtectionMode mode);
+
+private:
+    ProtectionMode m_selectedMode;
+    std::function<void(ProtectionMode)> m_onSelect;
+};
+
+} // namespace gantrix

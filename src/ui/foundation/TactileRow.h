@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+namespace gantrix {
+
+class AnimatedValue;
+
+// A list row: padding around its content, full width, and (when interactive) the hover
+// tint under the pointer. Put the row's widgets in layout().
+class TactileRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TactileRow(double horizontalPadding, double verticalPadding, bool interactive, QWidget *parent = nullptr);
+
+    bool isHovered() const { return m_hovered; }
+    void setInteractive(bool on);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_interactive;
+    bool m_hovered = false;
+    AnimatedValue *m_hover;
+};
+
+} // namespace gantrix

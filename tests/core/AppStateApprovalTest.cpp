@@ -1,0 +1,262 @@
+// The approval queue's state table.
+#include "StoreFixture.h"
+
+using namespace gantrix;
+using namespace gantrix::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+ApprovalRequest request(const QString &id)
+{
+    ApprovalRequest r;
+    r.id = id;
+    r.client = QStringLiteral("claude-code");
+    r.cmd = QStringLiteral("rm -rf build");
+    r.rawCmd = r.cmd;
+    r.cwd = QStringLiteral("/tmp/project");
+    r.project = QStringLiteral("project");
+    r.riskLevel = QStringLiteral("high");
+    r.timeoutMs = 30000;
+    r.ts = 1;
+    return r;
+}
+
+// One connection's answers, as the server's one-shot slot would see them.
+struct Peer
+{
+    QList<ApprovalResponse> answers;
+    ApprovalRespond respond()
+    {
+        return [this](const ApprovalResponse &r) {
+            answers.append(r);
+            return answers.size() == 1;
+        };
+    }
+};
+
+ApprovalResponse allowOnce()
+{
+    return ApprovalResponse{ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("Allowed once")};
+}
+
+// A store without services and the callbacks' record.
+struct Queue
+{
+    Queue()
+        : store(false)
+    {
+        store.onApprovalPresented = [this](const ActiveApproval &a) { presented.append(a.id()); };
+        store.onApprovalDismissed = [this] { ++dismissed; };
+    }
+    AppState store;
+    QStringList presented;
+    int dismissed = 0;
+};
+
+} // namespace
+
+TEST(ApprovalQueue, RequestsQueueBehindTheActiveOneAndFollowInOrder)
+{
+    Queue q;
+    Peer a, b, c;
+    q.store.enqueueApproval(request("a"), a.respond());
+    q.store.enqueueApproval(request("b"), b.respond());
+    q.store.enqueueApproval(request("c"), c.respond());
+    EXPECT_EQ(q.presented, QStringList{"a"});
+    ASSERT_TRUE(q.store.activeApproval().has_value());
+    EXPECT_EQ(q.store.activeApproval()->id(), "a");
+    EXPECT_EQ(q.store.approvalQueue().size(), 2);
+
+    for (const char *id : {"a", "b", "c"}) {
+        q.store.respondImmediatelyToActive(allowOnce());
+        q.store.advanceQueueAfterResolution(QString::fromLatin1(id));
+    }
+    EXPECT_EQ(q.presented, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(q.dismissed, 1);
+    EXPECT_FALSE(q.store.activeApproval().has_value());
+    EXPECT_TRUE(q.store.approvalQueue().isEmpty());
+    for (const Peer *p : {&a, &b, &c})
+        EXPECT_EQ(p->answers.size(), 1);
+}
+
+TEST(ApprovalQueue, StateTable)
+{
+    enum class Step { arrive, answer, advanceActive, advanceOther };
+    struct Case
+    {
+        const char *name;
+        QList<Step> steps;
+        int answersToFirst;
+        bool activeAfter;
+        int queuedAfter;
+        int presented;
+        int dismissed;
+    };
+    const Case cases[] = {
+        {"idle, arrival shows it", {Step::arrive}, 0, true, 0, 1, 0},
+        {"showing, arrival queues", {Step::arrive, Step::arrive}, 0, true, 1, 1, 0},
+        {"answered twice answers once", {Step::arrive, Step::answer, Step::answer}, 1, true, 0, 1, 0},
+        {"answered, arrival queues", {Step::arrive, Step::answer, Step::arrive}, 1, true, 1, 1, 0},
+        {"answered, advance with queue shows next", {Step::arrive, Step::arrive, Step::answer, Step::advanceActive}, 1,
+            true, 0, 2, 0},
+        {"answered, advance without queue dismisses", {Step::arrive, Step::answer, Step::advanceActive}, 1, false, 0, 1,
+            1},
+        {"advance with another id changes nothing", {Step::arrive, Step::answer, Step::advanceOther}, 1, true, 0, 1, 0},
+        {"showing, advance with its id also moves on", {Step::arrive, Step::advanceActive}, 0, false, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Queue q;
+        QList<std::shared_ptr<Peer>> peers;
+        int next = 0;
+        for (Step s : c.steps) {
+            switch (s) {
+            case Step::arrive:
+                peers.append(std::make_shared<Peer>());
+                q.store.enqueueApproval(request(QString::number(next++)), peers.last()->respond());
+                break;
+            case Step::answer:
+                q.store.respondImmediatelyToActive(allowOnce());
+                break;
+            case Step::advanceActive:
+                q.store.advanceQueueAfterResolution(q.store.activeApproval()->id());
+                break;
+            case Step::advanceOther:
+                q.store.advanceQueueAfterResolution(QStringLiteral("other"));
+                break;
+            }
+        }
+        EXPECT_EQ(peers.first()->answers.size(), c.answersToFirst);
+        EXPECT_EQ(q.store.activeApproval().has_value(), c.activeAfter);
+        EXPECT_EQ(q.store.approvalQueue().size(), c.queuedAfter);
+        EXPECT_EQ(q.presented.size(), c.presented);
+        EXPECT_EQ(q.dismissed, c.dismissed);
+    }
+}
+
+TEST(ApprovalQueue, QuitAnswersEveryPendingEntryOnce)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList ids; // the first becomes active
+        bool activeAnswered;
+        QList<int> expectedQuitAnswers; // per entry
+    };
+    const Case cases[] = {
+        {"nothing pending", {}, false, {}},
+        {"active and two queued", {"a", "b", "c"}, false, {1, 1, 1}},
+        {"active already answered", {"a", "b"}, true, {0, 1}},
+        // The queued entry repeats the answered id but is its own connection: it is answered too.
+        {"repeated id behind an answered one", {"x", "x"}, true, {0, 1}},
+        {"repeated ids all pending", {"x", "x", "x"}, false, {1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Queue q;
+        QList<std::shared_ptr<Peer>> peers;
+        for (const QString &id : c.ids) {
+            peers.append(std::make_shared<Peer>());
+            q.store.enqueueApproval(request(id), peers.last()->respond());
+        }
+        if (c.activeAnswered)
+            q.store.respondImmediatelyToActive(allowOnce());
+        int waits = 0;
+        q.store.waitForAnswersWritten = [&](std::chrono::milliseconds timeout) {
+            EXPECT_EQ(timeout, 1000ms);
+            ++waits;
+            return true;
+        };
+        q.store.denyAllPendingOnShutdown();
+        for (qsizetype i = 0; i < peers.size(); ++i) {
+            const int before = (i == 0 && c.activeAnswered) ? 1 : 0;
+            ASSERT_EQ(peers[i]->answers.size(), before + c.expectedQuitAnswers[i]) << "entry " << i;
+            if (c.expectedQuitAnswers[i]) {
+                EXPECT_EQ(peers[i]->answers.last(), AppState::quitResponse());
+            }
+        }
+        EXPECT_EQ(AppState::quitResponse().reason, QStringLiteral("corvantix app is quitting"));
+        EXPECT_EQ(AppState::quitResponse().decision, ApprovalDecision::deny);
+        EXPECT_FALSE(q.store.activeApproval().has_value());
+        EXPECT_TRUE(q.store.approvalQueue().isEmpty());
+        EXPECT_EQ(q.dismissed, 1);
+        EXPECT_EQ(waits, c.expectedQuitAnswers.contains(1) ? 1 : 0);
+    }
+}
+
+TEST(ApprovalQueue, AfterQuitANewRequestStartsFresh)
+{
+    Queue q;
+    Peer a, b;
+    q.store.enqueueApproval(request("x"), a.respond());
+    q.store.respondImmediatelyToActive(allowOnce());
+    q.store.denyAllPendingOnShutdown();
+    q.store.enqueueApproval(request("x"), b.respond());
+    q.store.respondImmediatelyToActive(allowOnce());
+    EXPECT_EQ(b.answers.size(), 1);
+}
+
+class ApprovalWithServices : public StoreFixture
+{
+};
+
+TEST_F(ApprovalWithServices, SoundPlaysOnceForTheFirstAndNeverForQueuedOnes)
+{
+    struct Case
+    {
+        bool soundEnabled;
+        int expectedSounds;
+    };
+    for (const Case &c : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.soundEnabled);
+        settings->setValue(QLatin1String(AppPreferences::Keys::approvalSoundEnabled), c.soundEnabled);
+        settings->setValue(QLatin1String(AppPreferences::Keys::approvalSound), QStringLiteral("Glass"));
+        makeStore();
+        QList<ApprovalAlertSound> played;
+        DesktopHooks hooks;
+        hooks.playSound = [&](ApprovalAlertSound s) { played.append(s); };
+        store->setDesktopHooks(hooks);
+        Peer a, b;
+        store->enqueueApproval(request("a"), a.respond());
+        store->enqueueApproval(request("b"), b.respond());
+        store->respondImmediatelyToActive(allowOnce());
+        store->advanceQueueAfterResolution("a");
+        EXPECT_EQ(played.size(), c.expectedSounds);
+        if (!played.isEmpty())
+            EXPECT_EQ(played.first(), ApprovalAlertSound::Glass);
+        waitForStartup();
+        store.reset();
+    }
+}
+
+TEST_F(ApprovalWithServices, AnsweringRefreshesOnceShortlyAfter)
+{
+    makeStore();
+    waitForStartup();
+    clearLog();
+    Peer a;
+    store->enqueueApproval(request("a"), a.respond());
+    store->respondImmediatelyToActive(allowOnce());
+    store->respondImmediatelyToActive(allowOnce()); // a double click
+    EXPECT_EQ(a.answers.size(), 1);
+    EXPECT_EQ(countRuns("status"), 0) << "the refresh waits its delay";
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
+    spin(100ms);
+    EXPECT_EQ(countRuns("status"), 1);
+}
+
+TEST_F(ApprovalWithServices, AStoreWithoutServicesAnswersButNeverRefreshes)
+{
+    bridge = std::make_unique<EngineBridge>(standinPath());
+    AppStateEnvironment env;
+    env.engine = bridge.get();
+    env.settings = settings;
+    AppState inert(false, env);
+    Peer a;
+    inert.enqueueApproval(request("a"), a.respond());
+    inert.respondImmediatelyToActive(allowOnce());
+    EXPECT_EQ(a.answers.size(), 1);
+    spin(300ms);
+    EXPECT_FALSE(logExists());
+}

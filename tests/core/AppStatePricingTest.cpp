@@ -1,0 +1,256 @@
+// Pricing sync's decision table, its busy flag across replaced syncs, the automatic-sync switch
+// and the usage scan, against the stand-in engine (whose reply a test can dictate).
+#include "StoreFixture.h"
+
+#include <QSignalSpy>
+
+using namespace gantrix;
+using namespace gantrix::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray syncReply(const char *status, bool changed, bool withChanges, const char *message)
+{
+    const QByteArray summary
+        = R"({"source":"models.dev","source_url":"https://models.dev/api.json","checked_at_ms":1,"updated_at_ms":1,)"
+          R"("ttl_hours":24,"auto_sync":true,"stale":false,"last_trigger":"manual","tracked_models":3,"tools":[],)"
+          R"("recent_changes":[]})";
+    const QByteArray change
+        = R"({"ts_ms":5,"trigger":"manual","source":"models.dev","tool_id":"claude-code","tool_name":"Claude Code",)"
+          R"("old_usd_per_million":3.0,"new_usd_per_million":2.5})";
+    return QByteArray(R"({"status":")") + status + R"(","changed":)" + (changed ? "true" : "false")
+        + R"(,"trigger":"manual","source":"models.dev","checked_at_ms":1,"updated_at_ms":1,"tracked_models":3,)"
+        + R"("changes":[)" + (withChanges ? change : QByteArray()) + R"(],"message":")" + message + R"(","summary":)"
+        + summary + "}";
+}
+
+class Pricing : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        makeStore();
+        waitForStartup();
+    }
+
+    void runSync(bool userInitiated)
+    {
+        if (userInitiated)
+            store->triggerPricingSync(true, false, "manual", true);
+        else
+            store->triggerPricingSync(false, true, "mac_wake", false);
+        EXPECT_TRUE(store->isSyncingPricing());
+        ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+        spin(150ms);
+    }
+};
+
+} // namespace
+
+TEST_F(Pricing, DecisionTable)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply; // empty: the engine fails with "boom"
+        bool userInitiated;
+        bool refreshes;
+        std::optional<QString> toast;
+        ToastAccent accent;
+    };
+    const Case cases[] = {
+        {"automatic, unchanged", syncReply("ok", false, false, "Prices unchanged"), false, false, std::nullopt,
+            ToastAccent::emerald},
+        {"user, unchanged", syncReply("ok", false, false, "Prices unchanged"), true, true, "Prices unchanged",
+            ToastAccent::accent},
+        {"user, engine reports an error", syncReply("error", false, false, "Registry unreachable"), true, true,
+            "Registry unreachable", ToastAccent::amber},
+        {"automatic, changed without a list", syncReply("ok", true, false, "Updated"), false, true, std::nullopt,
+            ToastAccent::emerald},
+        {"user, changed without a list", syncReply("ok", true, false, "Updated"), true, true, "Updated",
+            ToastAccent::accent},
+        {"automatic, changed with changes", syncReply("ok", true, true, "1 price changed"), false, true,
+            "1 price changed", ToastAccent::emerald},
+        {"user, changed with changes", syncReply("ok", true, true, "1 price changed"), true, true, "1 price changed",
+            ToastAccent::emerald},
+        {"user, engine fails", {}, true, false, "Pricing sync failed: boom", ToastAccent::crimson},
+        {"automatic, engine fails", {}, false, false, std::nullopt, ToastAccent::emerald},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLog();
+        store->setToastText(std::nullopt);
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+        if (c.reply.isEmpty())
+            knobs.set("GANTRIX_STANDIN_EXIT", "1").set("GANTRIX_STANDIN_STDERR", "boom");
+        else
+            knobs.set("GANTRIX_STANDIN_STDOUT", c.reply);
+        runSync(c.userInitiated);
+        EXPECT_EQ(countRuns("status"), c.refreshes ? 1 : 0);
+        EXPECT_EQ(store->toastText(), c.toast);
+        if (c.toast)
+            EXPECT_EQ(store->toastAccent(), c.accent);
+    }
+}
+
+TEST_F(Pricing, SyncArgumentsFollowTheTrigger)
+{
+    struct Case
+    {
+        std::function<void(AppState &)> start;
+        QStringList argv;
+    };
+    const Case cases[] = {
+        {[](AppState &s) { s.triggerPricingSync(true, false, "manual", true); },
+            {"pricing", "sync", "--trigger", "manual", "--json", "--force"}},
+        {[](AppState &s) { s.triggerPricingSync(false, true, "network_online", false); },
+            {"pricing", "sync", "--trigger", "network_online", "--json", "--if-stale"}},
+    };
+    for (const Case &c : cases) {
+        clearLog();
+        c.start(*store);
+        ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+        ASSERT_FALSE(runs().isEmpty());
+        EXPECT_EQ(runs().first(), c.argv);
+    }
+}
+
+TEST_F(Pricing, AnUnforcedRequestWhileSyncingIsDropped)
+{
+    clearLog();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "200").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+    store->triggerPricingSync(false, true, "mac_wake", false);
+    store->triggerPricingSync(false, true, "network_online", false);
+    ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+    spin(100ms);
+    EXPECT_EQ(countRuns("pricing sync"), 1);
+}
+
+// A forced sync replaces a running one; the replaced one's reply must not clear the busy flag
+// while the newer sync still runs.
+TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
+{
+    clearLog();
+    QList<bool> flags;
+    QObject::connect(store.get(), &AppState::isSyncingPricingChanged, [&] { flags.append(store->isSyncingPricing()); });
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "150").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+        store->triggerPricingSync(false, true, "mac_wake", false);
+        ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 1; }));
+    }
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "600").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+        store->triggerPricingSync(true, false, "manual", true);
+        ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 2; }));
+    }
+    spin(350ms); // the first reply is in by now
+    EXPECT_TRUE(store->isSyncingPricing());
+    ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+    EXPECT_EQ(flags, (QList<bool>{true, true, false}));
+    ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+}
+
+TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
+{
+    struct Case
+    {
+        bool enabled;
+        QString toast;
+        ToastAccent accent;
+    };
+    for (const Case &c : {Case{true, "Automatic event-triggered pricing enabled", ToastAccent::emerald},
+             Case{false, "Automatic pricing sync paused", ToastAccent::slate}}) {
+        clearLog();
+        store->setToastText(std::nullopt);
+        store->setPricingAutoSync(c.enabled);
+        ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+        EXPECT_EQ(store->toastText(), c.toast);
+        EXPECT_EQ(store->toastAccent(), c.accent);
+        EXPECT_EQ(commandNames(), (QStringList{"pricing set-auto", "status"}));
+    }
+    clearLog();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_EXIT", "2").set("GANTRIX_STANDIN_STDERR", "boom");
+    store->setToastText(std::nullopt);
+    store->setPricingAutoSync(true);
+    ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+    EXPECT_EQ(store->toastText(), QStringLiteral("Pricing config error: boom"));
+    EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+    EXPECT_EQ(commandNames(), QStringList{"pricing set-auto"});
+}
+
+TEST_F(Pricing, OnlyTheNewestUsageScanPublishes)
+{
+    clearLog();
+    QSignalSpy published(store.get(), &AppState::usageScanChanged);
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "400").set("GANTRIX_STANDIN_FAULT_ONLY", "usage-scan");
+        store->setOnboardingWindow("7d");
+        ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }));
+    }
+    store->setOnboardingWindow("30d");
+    store->setOnboardingWindow("30d"); // the current window again: no scan
+    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return published.size() == 1; }));
+    EXPECT_EQ(store->usageScan()->window, "30d");
+    spin(500ms); // the 7d reply arrives and is dropped
+    EXPECT_EQ(published.size(), 1);
+    EXPECT_FALSE(store->isScanningUsage());
+    EXPECT_EQ(store->onboardingWindow(), "30d");
+}
+
+TEST_F(Pricing, AScanThatMeetsAnUnknownModelAsksForOneSync)
+{
+    struct Case
+    {
+        const char *name;
+        bool catalogueAutoSync;
+        int syncs;
+    };
+    const QByteArray scan = R"({"window":"all","unknown_models_seen":["mystery-1","mystery-2"]})";
+    for (const Case &c : {Case{"no status", true, 1}, Case{"auto sync off", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (QString::fromLatin1(c.name) == "no status") {
+            store->setStatus(std::nullopt);
+        } else {
+            GantrixStatusPayload status;
+            status.pricingCatalog = PricingCatalogSummary{};
+            status.pricingCatalog->autoSync = c.catalogueAutoSync;
+            store->setStatus(status);
+        }
+        clearLog();
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "usage-scan").set("GANTRIX_STANDIN_STDOUT", scan);
+        store->runUsageScan();
+        ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
+        ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+        spin(100ms);
+        EXPECT_EQ(countRuns("pricing sync"), c.syncs);
+        if (c.syncs) {
+            const QStringList argv = runs().value(commandNames().indexOf("pricing sync"));
+            EXPECT_EQ(argv, (QStringList{"pricing", "sync", "--trigger", "unknown_model:mystery-1", "--json"}));
+        }
+    }
+}
+
+TEST_F(Pricing, AFailedCurrentScanToastsAndKeepsTheLastReport)
+{
+    store->runUsageScan();
+    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
+    const auto before = store->usageScan();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_EXIT", "1").set("GANTRIX_STANDIN_STDERR", "boom");
+    store->setToastText(std::nullopt);
+    store->runUsageScan();
+    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
+    EXPECT_EQ(store->toastText(), QStringLiteral("Usage scan error: boom"));
+    EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+    EXPECT_EQ(store->usageScan(), before);
+}

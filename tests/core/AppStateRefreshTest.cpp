@@ -1,0 +1,268 @@
+// Refresh, polling and initial load against the stand-in engine as a real child process.
+#include "StoreFixture.h"
+
+#include <QSignalSpy>
+
+using namespace gantrix;
+using namespace gantrix::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Refresh : public StoreFixture
+{
+};
+
+QList<bool> publishedFlags(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const QList<QVariant> &args : spy)
+        out.append(args.at(0).toBool());
+    return out;
+}
+
+} // namespace
+
+TEST_F(Refresh, StartupLoadsStatusThenLicencesThenAStalePricingSync)
+{
+    makeStore();
+    waitForStartup();
+    // A sync that changed prices refreshes once more; nothing else runs.
+    const QStringList names = commandNames();
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"status", "licenses", "pricing sync"}));
+    EXPECT_LE(names.size(), 4);
+    EXPECT_EQ(names.mid(3), QStringList(names.size() - 3, "status").mid(0, names.size() - 3));
+    EXPECT_EQ(runs().at(0), (QStringList{"status", "--window", "all", "--json"}));
+    const QStringList sync = runs().at(2);
+    EXPECT_TRUE(sync.contains("app_launch"));
+    EXPECT_TRUE(sync.contains("--if-stale"));
+    EXPECT_FALSE(sync.contains("--force"));
+    ASSERT_TRUE(store->status().has_value());
+    EXPECT_FALSE(store->statusUnavailable());
+    EXPECT_FALSE(store->licenseText().isEmpty());
+    // The workspace discovery ran beside the status call and found nothing.
+    EXPECT_FALSE(store->connectedWorkspaces().has_value());
+    EXPECT_EQ(store->workspaceMessage(), QStringLiteral("Sessions unavailable"));
+}
+
+TEST_F(Refresh, CoalescesByKindAndWindow)
+{
+    struct Case
+    {
+        const char *name;
+        bool firstSilent;
+        bool secondSilent;
+        bool secondForce;
+        bool otherWindow;
+        bool secondRuns;
+    };
+    const Case cases[] = {
+        {"silent while one runs is skipped", true, true, false, false, false},
+        {"silent for another window is still skipped", false, true, false, true, false},
+        {"forced silent runs", true, true, true, false, true},
+        {"explicit for the same window is skipped", false, false, false, false, false},
+        {"explicit for another window runs", true, false, false, true, true},
+    };
+    makeStore();
+    waitForStartup();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setSelectedWindow(QStringLiteral("all"));
+        clearLog();
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "300").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        QSignalSpy ended(store.get(), &AppState::refreshEnded);
+        QFuture<void> first = store->refresh(c.firstSilent, true);
+        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+        if (c.otherWindow)
+            store->setSelectedWindow(QStringLiteral("24h"));
+        QFuture<void> second = store->refresh(c.secondSilent, c.secondForce);
+        if (!c.secondRuns)
+            EXPECT_TRUE(second.isFinished()) << "a skipped refresh ends at once";
+        ASSERT_TRUE(waitFor([&] { return first.isFinished() && second.isFinished(); }));
+        EXPECT_EQ(countRuns("status"), c.secondRuns ? 2 : 1);
+        if (c.secondRuns) {
+            // Only the newer refresh publishes.
+            ASSERT_EQ(ended.size(), 2);
+            EXPECT_EQ(publishedFlags(ended).count(true), 1);
+        }
+        EXPECT_FALSE(store->isRefreshing());
+    }
+}
+
+TEST_F(Refresh, ASlowOlderReplyNeverOverwritesANewerOne)
+{
+    makeStore();
+    waitForStartup();
+    const qsizetype baseline = store->status()->audit.size();
+    clearLog();
+    QSignalSpy ended(store.get(), &AppState::refreshEnded);
+    QFuture<void> slow;
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "500").set("GANTRIX_STANDIN_STATUS_PAD", "7");
+        knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        slow = store->refresh(true, true);
+        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+    }
+    QFuture<void> fast = store->refresh(true, true);
+    ASSERT_TRUE(waitFor([&] { return slow.isFinished() && fast.isFinished(); }));
+    EXPECT_EQ(countRuns("status"), 2);
+    EXPECT_EQ(publishedFlags(ended), (QList<bool>{true, false}));
+    EXPECT_EQ(store->status()->audit.size(), baseline);
+}
+
+TEST_F(Refresh, AWindowChangeWhileRunningPublishesNothing)
+{
+    makeStore();
+    waitForStartup();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "250").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+    knobs.set("GANTRIX_STANDIN_EXIT", "3").set("GANTRIX_STANDIN_STDERR", "boom");
+    QSignalSpy statusSpy(store.get(), &AppState::statusChanged);
+    QSignalSpy toastSpy(store.get(), &AppState::toastTextChanged);
+    QFuture<void> f = store->refresh(false, true);
+    store->setSelectedWindow(QStringLiteral("7d"));
+    ASSERT_TRUE(waitFor([&] { return f.isFinished(); }));
+    EXPECT_EQ(statusSpy.size(), 0);
+    EXPECT_EQ(toastSpy.size(), 0) << "an overtaken failure shows nothing either";
+    EXPECT_FALSE(store->statusUnavailable());
+    EXPECT_FALSE(store->isRefreshing());
+}
+
+TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
+{
+    struct Case
+    {
+        bool silent;
+        std::optional<QString> toast;
+    };
+    const Case cases[] = {{true, std::nullopt}, {false, QStringLiteral("Engine error: boom")}};
+    makeStore();
+    waitForStartup();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.silent ? "silent" : "explicit");
+        const GantrixStatusPayload before = *store->status();
+        store->setToastText(std::nullopt);
+        {
+            StandinKnobs knobs;
+            knobs.set("GANTRIX_STANDIN_EXIT", "3").set("GANTRIX_STANDIN_STDERR", "  boom \n");
+            knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+            QFuture<void> f = store->refresh(c.silent, true);
+            ASSERT_TRUE(waitFor([&] { return f.isFinished(); }));
+        }
+        EXPECT_TRUE(store->statusUnavailable());
+        ASSERT_TRUE(store->status().has_value());
+        EXPECT_EQ(*store->status(), before);
+        EXPECT_EQ(store->toastText(), c.toast);
+        if (c.toast)
+            EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+        // The next current success clears the flag.
+        QFuture<void> ok = store->refresh(true, true);
+        ASSERT_TRUE(waitFor([&] { return ok.isFinished(); }));
+        EXPECT_FALSE(store->statusUnavailable());
+    }
+}
+
+TEST_F(Refresh, OverlappingExplicitRefreshesKeepTheBusyFlagUntilBothEnd)
+{
+    makeStore();
+    waitForStartup();
+    clearLog();
+    QFuture<void> first;
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "100").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        first = store->refresh(false, true);
+        // The child takes its environment when it starts: wait for it before changing knobs.
+        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+    }
+    QFuture<void> second;
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "500").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        second = store->refresh(false, true);
+        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 2; }));
+    }
+    EXPECT_TRUE(store->isRefreshing());
+    ASSERT_TRUE(waitFor([&] { return first.isFinished(); }));
+    EXPECT_TRUE(store->isRefreshing());
+    ASSERT_TRUE(waitFor([&] { return second.isFinished(); }));
+    EXPECT_FALSE(store->isRefreshing());
+}
+
+TEST_F(Refresh, AHungEngineEndsAtItsTimeLimitAndRefreshingGoesOn)
+{
+    timeLimit = 400ms;
+    makeStore();
+    waitForStartup();
+    {
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_HANG", "1").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        QFuture<void> hung = store->refresh(false, false);
+        EXPECT_TRUE(store->isRefreshing());
+        ASSERT_TRUE(waitFor([&] { return hung.isFinished(); }, 5s));
+    }
+    EXPECT_FALSE(store->isRefreshing());
+    EXPECT_TRUE(store->statusUnavailable());
+    ASSERT_TRUE(store->toastText().has_value());
+    EXPECT_TRUE(store->toastText()->startsWith("Engine error: "));
+    // Nothing is left in flight: an unforced silent refresh runs again.
+    clearLog();
+    QFuture<void> next = store->refresh(true, false);
+    ASSERT_TRUE(waitFor([&] { return next.isFinished(); }));
+    EXPECT_EQ(countRuns("status"), 1);
+    EXPECT_FALSE(store->statusUnavailable());
+}
+
+TEST_F(Refresh, PollingFollowsTheCadencePreference)
+{
+    struct Case
+    {
+        PollIntervalOption option;
+        int seconds;
+    };
+    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 25; });
+    for (const Case &c : {Case{PollIntervalOption::Fast, 2}, Case{PollIntervalOption::Balanced, 4},
+             Case{PollIntervalOption::Battery, 10}}) {
+        store->setPollInterval(c.option);
+        EXPECT_EQ(store->pollCadence(), std::chrono::milliseconds(c.seconds * 25));
+    }
+    store->setPollInterval(PollIntervalOption::Fast);
+    waitForStartup();
+    clearLog();
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 3; }, 5s));
+    for (const QStringList &argv : runs())
+        EXPECT_EQ(argv, (QStringList{"status", "--window", "all", "--json"}));
+    store->stopPolling();
+    spin(30ms);
+    clearLog();
+    spin(300ms);
+    EXPECT_EQ(countRuns("status"), 0);
+    EXPECT_FALSE(store->isPolling());
+}
+
+TEST_F(Refresh, ANewCadenceReplacesTheOldLoopsPendingSleep)
+{
+    // Fast is 200 ms here, battery 1 s: after switching, nothing may poll for a second.
+    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 100; });
+    store->setPollInterval(PollIntervalOption::Fast);
+    waitForStartup();
+    store->setPollInterval(PollIntervalOption::Battery);
+    clearLog();
+    spin(700ms);
+    EXPECT_EQ(countRuns("status"), 0);
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 1; }, 3s));
+}
+
+TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
+{
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "200").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+    makeStore();
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+    store->stopPolling();
+    spin(600ms);
+    EXPECT_EQ(commandNames(), (QStringList{"status"}));
+    EXPECT_FALSE(store->status().has_value()) << "a cancelled refresh publishes nothing";
+}
