@@ -2,6 +2,8 @@
 // success and on failure, against the stand-in engine.
 #include "StoreFixture.h"
 
+#include "approval/ApprovalSocketServer.h"
+
 #include <QDir>
 #include <QSignalSpy>
 
@@ -222,6 +224,7 @@ TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
 TEST_F(Actions, BlankArgumentsDoNothing)
 {
     clearLog();
+    store->setToastText(std::nullopt);
     for (const QString &blank : {QString(), QStringLiteral("  \n\t ")}) {
         store->loadCheckpointDiff(blank);
         store->createManualCheckpoint(blank);
@@ -264,31 +267,43 @@ TEST_F(Actions, VaultSecretNeedsAllThreeFieldsButKeepsTheValueUntrimmed)
     }
 }
 
-TEST_F(Actions, ThreatSimulationReadsTheQuotedVerdict)
+// The whole approval road: the stand-in asks on a real approval socket, the store queues the
+// request, the answer goes back, and the engine's verdict comes out in the toast.
+TEST_F(Actions, ThreatSimulationGoesThroughTheApprovalSocket)
 {
     struct Case
     {
-        QByteArray reply;
+        ApprovalDecision decision;
         QString toast;
         ToastAccent accent;
     };
+    ApprovalSocketServer server(std::nullopt, [this](const ApprovalRequest &request, ApprovalResponder respond) {
+        store->enqueueApproval(request, respond);
+    });
+    server.start();
+    ASSERT_TRUE(server.isRunning());
     const Case cases[] = {
-        {R"({"decision":"allowed"})", "Simulation allowed: git status", ToastAccent::emerald},
-        {R"({"decision":"blocked","note":"not allowed"})", "Simulation blocked: git status", ToastAccent::amber},
+        {ApprovalDecision::allowOnce, "Simulation allowed: git push --force", ToastAccent::emerald},
+        {ApprovalDecision::deny, "Simulation blocked: git push --force", ToastAccent::amber},
     };
     for (const Case &c : cases) {
         clearLog();
-        StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "test-approval").set("GANTRIX_STANDIN_STDOUT", c.reply);
         store->setToastText(std::nullopt);
-        store->simulateThreat("git status", "claude-code");
+        store->simulateThreat("git push --force", "claude-code");
+        ASSERT_TRUE(waitFor([&] { return store->activeApproval().has_value(); }));
+        EXPECT_EQ(store->activeApproval()->request.cmd, "git push --force");
+        EXPECT_EQ(store->activeApproval()->request.client, "claude-code");
+        store->respondImmediatelyToActive(ApprovalResponse{c.decision, std::nullopt, QStringLiteral("test")});
+        store->advanceQueueAfterResolution(store->activeApproval()->id());
         ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
         EXPECT_EQ(store->toastText(), c.toast);
         EXPECT_EQ(store->toastAccent(), c.accent);
-        EXPECT_EQ(commandNames(), (QStringList{"test-approval", "status"}));
         EXPECT_EQ(runs().first(),
-            (QStringList{"test-approval", "git status", "--client", "claude-code", "--cwd", store->homeDirectory()}));
+            (QStringList{
+                "test-approval", "git push --force", "--client", "claude-code", "--cwd", store->homeDirectory()}));
+        ASSERT_TRUE(waitFor([&] { return !store->isRefreshing() && countRuns("status") >= 1; }));
     }
+    server.stop();
 }
 
 TEST_F(Actions, EnablingAnAgentSendsTheInstallDefaultsAndTheFirstRoot)

@@ -27,7 +27,11 @@ TEST_F(Refresh, StartupLoadsStatusThenLicencesThenAStalePricingSync)
 {
     makeStore();
     waitForStartup();
-    EXPECT_EQ(commandNames(), (QStringList{"status", "licenses", "pricing sync"}));
+    // A sync that changed prices refreshes once more; nothing else runs.
+    const QStringList names = commandNames();
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"status", "licenses", "pricing sync"}));
+    EXPECT_LE(names.size(), 4);
+    EXPECT_EQ(names.mid(3), QStringList(names.size() - 3, "status").mid(0, names.size() - 3));
     EXPECT_EQ(runs().at(0), (QStringList{"status", "--window", "all", "--json"}));
     const QStringList sync = runs().at(2);
     EXPECT_TRUE(sync.contains("app_launch"));

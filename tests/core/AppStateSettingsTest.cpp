@@ -268,6 +268,8 @@ TEST_F(Settings, CopyAndOpenFolderGoThroughTheDesktopHooks)
 TEST_F(Settings, ANewerToastKeepsItsFullLife)
 {
     makeStore([](AppStateEnvironment &env) { env.timings.toastLifetime = 300ms; });
+    waitForStartup();
+    spin(400ms);
     store->showToast("first", ToastAccent::emerald);
     spin(200ms);
     store->showToast("second", ToastAccent::amber);
@@ -275,7 +277,6 @@ TEST_F(Settings, ANewerToastKeepsItsFullLife)
     EXPECT_EQ(store->toastText(), QStringLiteral("second"));
     ASSERT_TRUE(waitFor([&] { return !store->toastText().has_value(); }, 2s));
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber) << "the colour stays after the toast hides";
-    waitForStartup();
 }
 
 TEST_F(Settings, EveryAssignmentNotifiesItsFieldAndTheStore)
@@ -356,6 +357,8 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     env.timings.toastLifetime = 20ms;
     env.timings.pollMillisecondsPerSecond = 1;
     const int writes = settings->writeCount();
+    const QString cliLink = QDir::homePath() + "/.local/bin/gantrix";
+    const bool cliLinkBefore = QFileInfo(cliLink).isSymLink();
     AppState inert(false, env);
     EXPECT_FALSE(inert.servicesEnabled());
     EXPECT_EQ(inert.preferences(), AppPreferences{}) << "the stored preferences are not read";
@@ -420,7 +423,7 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     EXPECT_FALSE(logExists()) << "an engine process ran";
     EXPECT_EQ(settings->writeCount(), writes) << "a preference was written";
     EXPECT_FALSE(QFileInfo::exists(item->entryPath()));
-    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/.local/bin/gantrix"));
+    EXPECT_EQ(QFileInfo(cliLink).isSymLink(), cliLinkBefore);
     EXPECT_FALSE(inert.isPolling());
     // In-memory values still follow their setters, and toasts show (without a timer).
     EXPECT_EQ(inert.selectedWindow(), "7d");

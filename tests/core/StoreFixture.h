@@ -22,6 +22,16 @@
 #include "engine/EngineBridge.h"
 #include "support/TestSupport.h"
 
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
 namespace gantrix::test {
 
 // Runs the event loop until `done` holds or the time is up; returns `done()`.
