@@ -31,13 +31,13 @@ public:
     struct Options
     {
         // The HUD's clock; empty: the system's.
-        std::shared_ptr<HudClock> clock;
+        std::shared_ptr<HudClock> clock = {};
         // The device-owner check; empty: the platform's (polkit).
-        std::shared_ptr<PresenceCheck> presenceCheck;
+        std::shared_ptr<PresenceCheck> presenceCheck = {};
         // The socket server's clamp, for requests whose answer callback carries no deadline.
-        ApprovalServerTimings serverTimings;
+        ApprovalServerTimings serverTimings = {};
         // Replaces the clipboard (tests); empty: the application's clipboard.
-        std::function<void(const QString &)> copyText;
+        std::function<void(const QString &)> copyText = {};
     };
 
     explicit ApprovalHUDWindowController(AppState &store, QObject *parent = nullptr);

@@ -104,7 +104,7 @@ ApprovalRespond oneShot(QList<ApprovalResponse> &answers, bool reaches = true)
 TEST(ApprovalHUDWindowController, PanelIsAFramelessStayOnTopToolAtThePreferredCorner)
 {
     auto clock = std::make_shared<ManualHudClock>();
-    Wired app({clock, std::make_shared<ScriptedPresenceCheck>()});
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
     EXPECT_EQ(app.controller.panel(), nullptr); // nothing built before the first request
     AppPreferences prefs = app.store.preferences();
     prefs.hudPosition = HudPosition::TopLeft;
@@ -135,7 +135,7 @@ TEST(ApprovalHUDWindowController, PanelIsAFramelessStayOnTopToolAtThePreferredCo
 TEST(ApprovalHUDWindowController, ShowDuringTheFadeKeepsThePanel)
 {
     auto clock = std::make_shared<ManualHudClock>();
-    Wired app({clock, std::make_shared<ScriptedPresenceCheck>()});
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
     QList<ApprovalResponse> answers;
     app.store.enqueueApproval(makeRequest("a"), oneShot(answers));
     ApprovalHUDPanel *panel = app.controller.panel();
@@ -160,7 +160,7 @@ TEST(ApprovalHUDWindowController, ShowDuringTheFadeKeepsThePanel)
 TEST(ApprovalHUDWindowController, ThroughTheStoreEachRequestIsAnsweredOnceAndTheQueueFollows)
 {
     auto clock = std::make_shared<ManualHudClock>();
-    Wired app({clock, std::make_shared<ScriptedPresenceCheck>()});
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
     QList<ApprovalResponse> a, b;
     app.store.enqueueApproval(makeRequest("a"), oneShot(a));
     app.store.enqueueApproval(makeRequest("b"), oneShot(b));
@@ -186,7 +186,7 @@ TEST(ApprovalHUDWindowController, ThroughTheStoreEachRequestIsAnsweredOnceAndThe
 TEST(ApprovalHUDWindowController, AnAnswerTheEngineNeverGotShowsTimedOut)
 {
     auto clock = std::make_shared<ManualHudClock>();
-    Wired app({clock, std::make_shared<ScriptedPresenceCheck>()});
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
     QList<ApprovalResponse> answers; // the server already answered "Approval timed out"
     app.store.enqueueApproval(makeRequest("a"), oneShot(answers, false));
     static_cast<QAbstractButton *>(app.controller.panel()->view()->approveButton())->click();
@@ -198,7 +198,7 @@ TEST(ApprovalHUDWindowController, CriticalRequestsAskThePresenceCheck)
 {
     auto clock = std::make_shared<ManualHudClock>();
     auto check = std::make_shared<ScriptedPresenceCheck>();
-    Wired app({clock, check});
+    Wired app({.clock = clock, .presenceCheck = check});
     QList<ApprovalResponse> answers;
     auto request = makeRequest("a", 30000, "critical");
     request.requiresTouchId = true;
@@ -215,7 +215,7 @@ TEST(ApprovalHUDWindowController, CriticalRequestsAskThePresenceCheck)
 // the store, the HUD shows it, a click approves, and the engine prints the verdict it got.
 TEST(ApprovalHUDEndToEnd, StandinEngineReceivesTheApprovalClicked)
 {
-    Wired app({nullptr, std::make_shared<ScriptedPresenceCheck>()});
+    Wired app({.presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
     ApprovalSocketServer server(std::nullopt, [&app](const ApprovalRequest &request, ApprovalResponder respond) {
         app.store.enqueueApproval(request, respond);
     });
