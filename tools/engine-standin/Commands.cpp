@@ -157,7 +157,7 @@ void cmdStatus(Invocation &inv, const Faults &faults)
     if (!isWindow(window))
         usage(QStringLiteral("status: unknown window \"") + window + QStringLiteral("\" (use 24h, 7d, 30d or all)"));
     State state(State::Access::Read);
-    inv.out = jsonLine(statusPayload(state.root, window, nowMs(), faults.statusPad));
+    inv.out = statusJson(state.root, window, nowMs(), faults.statusPad);
 }
 
 void cmdPolicySet(Invocation &inv, const Faults &)
