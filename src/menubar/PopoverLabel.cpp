@@ -7,7 +7,7 @@
 
 namespace gantrix {
 
-QString plainToolTip(const QString &text)
+QString menubar::plainToolTip(const QString &text)
 {
     if (!Qt::mightBeRichText(text))
         return text;
