@@ -383,7 +383,9 @@ struct ApprovalSocketServer::Loop
             Connection c;
             c.fd = fd;
             c.due = Clock::now() + timings.readTimeout;
-            connections.emplace(nextId++, std::move(c));
+            const uint64_t id = nextId++;
+            // The request has usually arrived with the connect: read it now, not a poll later.
+            readSome(id, connections.emplace(id, std::move(c)).first->second);
         }
     }
 

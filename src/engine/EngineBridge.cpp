@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long a terminated engine gets to exit before it is killed.
-constexpr auto kTerminateGrace = 2s;
+// How long a terminated engine gets to exit before it is killed (never more than its limit).
+constexpr std::chrono::milliseconds kTerminateGrace = 2s;
 
 // Engine runs block a worker for their whole length (test-approval waits for a person), so they
 // get a pool of their own instead of starving the global one. Never destroyed: a run still going
@@ -95,7 +95,7 @@ QByteArray runBlocking(const QString &binary, const QStringList &args, const std
     if (!process.waitForFinished(int(std::min<qint64>(limitMs, std::numeric_limits<int>::max())))) {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
-            if (!process.waitForFinished(int(std::chrono::milliseconds(kTerminateGrace).count()))) {
+            if (!process.waitForFinished(int(std::min(kTerminateGrace, limit).count()))) {
                 process.kill();
                 process.waitForFinished(-1);
             }

@@ -19,6 +19,7 @@
 namespace gantrix {
 
 namespace od = simdjson::ondemand;
+namespace dom = simdjson::dom;
 
 namespace detail {
 namespace {
@@ -50,6 +51,8 @@ public:
     {
         if (code == simdjson::UTF8_ERROR)
             return fail(QStringLiteral("not valid UTF-8"));
+        if (code == simdjson::EMPTY)
+            return fail(QStringLiteral("empty"));
         return fail(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(simdjson::error_message(code))));
     }
     bool failMissing(std::string_view key)
@@ -82,6 +85,189 @@ public:
 private:
     std::vector<PathSegment> m_path;
     QString m_error;
+};
+
+enum class Kind { object, array, string, number, boolean, null };
+
+// ---- the two JSON readers the one walker runs on -------------------------------------------------
+// The DOM reader is the fast path: it uses the CPU-dispatched kernel and validates the whole
+// document (syntax, UTF-8, trailing text) before the walk. It cannot say where a number that no
+// 64-bit type holds sits, so a reply it refuses for a number is walked again with the On-Demand
+// reader, which parses lazily and reports the failure at its key.
+
+struct DomReader
+{
+    using Value = dom::element;
+
+    static bool kind(Value v, Kind &k, Context &)
+    {
+        switch (v.type()) {
+        case dom::element_type::OBJECT:
+            k = Kind::object;
+            break;
+        case dom::element_type::ARRAY:
+            k = Kind::array;
+            break;
+        case dom::element_type::STRING:
+            k = Kind::string;
+            break;
+        case dom::element_type::INT64:
+        case dom::element_type::UINT64:
+        case dom::element_type::DOUBLE:
+            k = Kind::number;
+            break;
+        case dom::element_type::BOOL:
+            k = Kind::boolean;
+            break;
+        case dom::element_type::NULL_VALUE:
+            k = Kind::null;
+            break;
+        }
+        return true;
+    }
+    static simdjson::error_code getString(Value v, std::string_view &out) { return v.get_string().get(out); }
+    static simdjson::error_code getBool(Value v, bool &out) { return v.get_bool().get(out); }
+    static simdjson::error_code getUint64(Value v, uint64_t &out) { return v.get_uint64().get(out); }
+    static simdjson::error_code getInt64(Value v, int64_t &out) { return v.get_int64().get(out); }
+    static simdjson::error_code getDouble(Value v, double &out) { return v.get_double().get(out); }
+
+    template <typename F> static bool forEachField(Value v, Context &ctx, F &&visit)
+    {
+        dom::object obj;
+        if (auto e = v.get_object().get(obj))
+            return ctx.failJson(e);
+        for (dom::key_value_pair kv : obj) {
+            if (!visit(kv.key, kv.value))
+                return false;
+        }
+        return true;
+    }
+    template <typename F> static bool forEachElement(Value v, Context &ctx, F &&visit)
+    {
+        dom::array arr;
+        if (auto e = v.get_array().get(arr))
+            return ctx.failJson(e);
+        for (dom::element el : arr) {
+            if (!visit(el))
+                return false;
+        }
+        return true;
+    }
+    // The DOM parse has validated everything already.
+    static bool skip(Value, Context &, int) { return true; }
+};
+
+struct OnDemandReader
+{
+    using Value = od::value;
+
+    static bool kind(Value &v, Kind &k, Context &ctx)
+    {
+        od::json_type t;
+        if (auto e = v.type().get(t))
+            return ctx.failJson(e);
+        switch (t) {
+        case od::json_type::object:
+            k = Kind::object;
+            break;
+        case od::json_type::array:
+            k = Kind::array;
+            break;
+        case od::json_type::string:
+            k = Kind::string;
+            break;
+        case od::json_type::number:
+            k = Kind::number;
+            break;
+        case od::json_type::boolean:
+            k = Kind::boolean;
+            break;
+        case od::json_type::null:
+            k = Kind::null;
+            break;
+        }
+        return true;
+    }
+    static simdjson::error_code getString(Value &v, std::string_view &out) { return v.get_string().get(out); }
+    static simdjson::error_code getBool(Value &v, bool &out) { return v.get_bool().get(out); }
+    static simdjson::error_code getUint64(Value &v, uint64_t &out) { return v.get_uint64().get(out); }
+    static simdjson::error_code getInt64(Value &v, int64_t &out) { return v.get_int64().get(out); }
+    static simdjson::error_code getDouble(Value &v, double &out) { return v.get_double().get(out); }
+
+    template <typename F> static bool forEachField(Value &v, Context &ctx, F &&visit)
+    {
+        od::object obj;
+        if (auto e = v.get_object().get(obj))
+            return ctx.failJson(e);
+        for (auto fr : obj) {
+            od::field f;
+            if (auto e = std::move(fr).get(f))
+                return ctx.failJson(e);
+            std::string_view key;
+            if (auto e = f.unescaped_key().get(key))
+                return ctx.failJson(e);
+            od::value value = f.value();
+            if (!visit(key, value))
+                return false;
+        }
+        return true;
+    }
+    template <typename F> static bool forEachElement(Value &v, Context &ctx, F &&visit)
+    {
+        od::array arr;
+        if (auto e = v.get_array().get(arr))
+            return ctx.failJson(e);
+        for (auto er : arr) {
+            od::value el;
+            if (auto e = std::move(er).get(el))
+                return ctx.failJson(e);
+            if (!visit(el))
+                return false;
+        }
+        return true;
+    }
+    // On-Demand only looks at what it is asked for: read keys we ignore too, so that malformed
+    // JSON anywhere fails the reply.
+    static bool skip(Value &v, Context &ctx, int depth)
+    {
+        if (depth > kMaxSkipDepth)
+            return ctx.fail(QStringLiteral("nested too deeply"));
+        Kind k;
+        if (!kind(v, k, ctx))
+            return false;
+        switch (k) {
+        case Kind::object:
+            return forEachField(
+                v, ctx, [&](std::string_view, od::value &child) { return skip(child, ctx, depth + 1); });
+        case Kind::array:
+            return forEachElement(v, ctx, [&](od::value &child) { return skip(child, ctx, depth + 1); });
+        case Kind::string: {
+            std::string_view s;
+            if (auto e = v.get_string().get(s))
+                return ctx.failJson(e);
+            return true;
+        }
+        case Kind::number: {
+            double d;
+            if (auto e = v.get_double().get(d))
+                return ctx.failJson(e);
+            return true;
+        }
+        case Kind::boolean: {
+            bool b;
+            if (auto e = v.get_bool().get(b))
+                return ctx.failJson(e);
+            return true;
+        }
+        case Kind::null: {
+            bool isNull = false;
+            if (auto e = v.is_null().get(isNull); e || !isNull)
+                return ctx.failJson(e ? e : simdjson::N_ATOM_ERROR);
+            return true;
+        }
+        }
+        return false;
+    }
 };
 
 // ---- type names for messages ------------------------------------------------------------------
@@ -134,115 +320,48 @@ template <typename T> QString typeNameOf()
         return TypeName<T>::text();
 }
 
-QString jsonTypeName(od::json_type t)
+QString kindName(Kind k)
 {
-    switch (t) {
-    case od::json_type::array:
+    switch (k) {
+    case Kind::array:
         return QStringLiteral("an array");
-    case od::json_type::object:
+    case Kind::object:
         return QStringLiteral("an object");
-    case od::json_type::number:
+    case Kind::number:
         return QStringLiteral("a number");
-    case od::json_type::string:
+    case Kind::string:
         return QStringLiteral("a string");
-    case od::json_type::boolean:
+    case Kind::boolean:
         return QStringLiteral("a boolean");
-    case od::json_type::null:
+    case Kind::null:
         return QStringLiteral("null");
     }
-    return QStringLiteral("something else");
+    return QString();
 }
 
-template <typename T> bool failType(Context &ctx, od::json_type found)
+template <typename T> bool failType(Context &ctx, Kind found)
 {
-    return ctx.fail(QStringLiteral("expected %1, found %2").arg(typeNameOf<T>(), jsonTypeName(found)));
+    return ctx.fail(QStringLiteral("expected %1, found %2").arg(typeNameOf<T>(), kindName(found)));
 }
 
-template <typename T> bool expectType(od::value &v, od::json_type wanted, Context &ctx)
+template <typename T, typename J> bool expectKind(typename J::Value &v, Kind wanted, Context &ctx)
 {
-    od::json_type t;
-    if (auto e = v.type().get(t))
-        return ctx.failJson(e);
-    if (t != wanted)
-        return failType<T>(ctx, t);
+    Kind k;
+    if (!J::kind(v, k, ctx))
+        return false;
+    if (k != wanted)
+        return failType<T>(ctx, k);
     return true;
-}
-
-// ---- validating skip of values we do not read ---------------------------------------------------
-
-bool skipValue(od::value v, Context &ctx, int depth)
-{
-    if (depth > kMaxSkipDepth)
-        return ctx.fail(QStringLiteral("nested too deeply"));
-    od::json_type t;
-    if (auto e = v.type().get(t))
-        return ctx.failJson(e);
-    switch (t) {
-    case od::json_type::object: {
-        od::object obj;
-        if (auto e = v.get_object().get(obj))
-            return ctx.failJson(e);
-        for (auto fr : obj) {
-            od::field f;
-            if (auto e = std::move(fr).get(f))
-                return ctx.failJson(e);
-            std::string_view key;
-            if (auto e = f.unescaped_key().get(key))
-                return ctx.failJson(e);
-            if (!skipValue(f.value(), ctx, depth + 1))
-                return false;
-        }
-        return true;
-    }
-    case od::json_type::array: {
-        od::array arr;
-        if (auto e = v.get_array().get(arr))
-            return ctx.failJson(e);
-        for (auto er : arr) {
-            od::value el;
-            if (auto e = std::move(er).get(el))
-                return ctx.failJson(e);
-            if (!skipValue(el, ctx, depth + 1))
-                return false;
-        }
-        return true;
-    }
-    case od::json_type::string: {
-        std::string_view s;
-        if (auto e = v.get_string().get(s))
-            return ctx.failJson(e);
-        return true;
-    }
-    case od::json_type::number: {
-        double d;
-        if (auto e = v.get_double().get(d))
-            return ctx.failJson(e);
-        return true;
-    }
-    case od::json_type::boolean: {
-        bool b;
-        if (auto e = v.get_bool().get(b))
-            return ctx.failJson(e);
-        return true;
-    }
-    case od::json_type::null: {
-        bool isNull = false;
-        if (auto e = v.is_null().get(isNull); e || !isNull)
-            return ctx.failJson(e ? e : simdjson::N_ATOM_ERROR);
-        return true;
-    }
-    }
-    return ctx.fail(QStringLiteral("unexpected value"));
 }
 
 // ---- scalars ---------------------------------------------------------------------------------
 
 // A whole number written with a fraction or exponent ("3.0", "1e3") is accepted when the
 // double it denotes is an exact integer inside the range.
-template <typename T> bool wholeFromDouble(od::value &v, T &out)
+template <typename T, typename J> bool wholeFromDouble(typename J::Value &v, T &out)
 {
     double d;
-    if (v.get_double().get(d))
+    if (J::getDouble(v, d))
         return false;
     if (!std::isfinite(d) || std::trunc(d) != d)
         return false;
@@ -255,87 +374,88 @@ template <typename T> bool wholeFromDouble(od::value &v, T &out)
     return true;
 }
 
-bool decodeValue(od::value &v, QString &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, QString &out, Context &ctx)
 {
-    if (!expectType<QString>(v, od::json_type::string, ctx))
+    if (!expectKind<QString, J>(v, Kind::string, ctx))
         return false;
     std::string_view s;
-    if (auto e = v.get_string().get(s))
+    if (auto e = J::getString(v, s))
         return ctx.failJson(e);
     out = QString::fromUtf8(s.data(), qsizetype(s.size()));
     return true;
 }
 
-bool decodeValue(od::value &v, bool &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, bool &out, Context &ctx)
 {
-    if (!expectType<bool>(v, od::json_type::boolean, ctx))
+    if (!expectKind<bool, J>(v, Kind::boolean, ctx))
         return false;
-    if (auto e = v.get_bool().get(out))
+    if (auto e = J::getBool(v, out))
         return ctx.failJson(e);
     return true;
 }
 
-bool decodeValue(od::value &v, quint64 &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, quint64 &out, Context &ctx)
 {
-    if (!expectType<quint64>(v, od::json_type::number, ctx))
+    if (!expectKind<quint64, J>(v, Kind::number, ctx))
         return false;
     uint64_t n;
-    if (!v.get_uint64().get(n)) {
+    if (!J::getUint64(v, n)) {
         out = n;
         return true;
     }
-    if (wholeFromDouble(v, out))
+    if (wholeFromDouble<quint64, J>(v, out))
         return true;
     return ctx.fail(QStringLiteral("expected %1").arg(typeNameOf<quint64>()));
 }
 
-bool decodeValue(od::value &v, quint32 &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, quint32 &out, Context &ctx)
 {
-    quint64 wide = 0;
-    if (!expectType<quint32>(v, od::json_type::number, ctx))
+    if (!expectKind<quint32, J>(v, Kind::number, ctx))
         return false;
+    quint64 wide = 0;
     uint64_t n;
-    bool ok = !v.get_uint64().get(n);
+    bool ok = !J::getUint64(v, n);
     if (ok)
         wide = n;
     else
-        ok = wholeFromDouble(v, wide);
+        ok = wholeFromDouble<quint64, J>(v, wide);
     if (!ok || wide > std::numeric_limits<quint32>::max())
         return ctx.fail(QStringLiteral("expected %1").arg(typeNameOf<quint32>()));
     out = quint32(wide);
     return true;
 }
 
-bool decodeValue(od::value &v, qint64 &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, qint64 &out, Context &ctx)
 {
-    if (!expectType<qint64>(v, od::json_type::number, ctx))
+    if (!expectKind<qint64, J>(v, Kind::number, ctx))
         return false;
     int64_t n;
-    if (!v.get_int64().get(n)) {
+    if (!J::getInt64(v, n)) {
         out = n;
         return true;
     }
-    if (wholeFromDouble(v, out))
+    if (wholeFromDouble<qint64, J>(v, out))
         return true;
     return ctx.fail(QStringLiteral("expected %1").arg(typeNameOf<qint64>()));
 }
 
-bool decodeValue(od::value &v, double &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, double &out, Context &ctx)
 {
-    if (!expectType<double>(v, od::json_type::number, ctx))
+    if (!expectKind<double, J>(v, Kind::number, ctx))
         return false;
-    if (auto e = v.get_double().get(out))
+    if (auto e = J::getDouble(v, out))
         return ctx.fail(QStringLiteral("expected %1 (%2)")
                             .arg(typeNameOf<double>(), QString::fromUtf8(simdjson::error_message(e))));
     return true;
 }
 
-template <typename E, size_t N> bool decodeEnum(od::value &v, E &out, Context &ctx, const std::array<E, N> &all)
+template <typename J, typename E, size_t N>
+bool decodeEnum(typename J::Value &v, E &out, Context &ctx, const std::array<E, N> &all)
 {
-    if (!expectType<E>(v, od::json_type::string, ctx))
+    if (!expectKind<E, J>(v, Kind::string, ctx))
         return false;
     std::string_view s;
-    if (auto e = v.get_string().get(s))
+    if (auto e = J::getString(v, s))
         return ctx.failJson(e);
     const QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
     for (E candidate : all) {
@@ -347,45 +467,42 @@ template <typename E, size_t N> bool decodeEnum(od::value &v, E &out, Context &c
     return ctx.fail(QStringLiteral("expected %1, found \"%2\"").arg(typeNameOf<E>(), text));
 }
 
-bool decodeValue(od::value &v, ProtectionMode &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, ProtectionMode &out, Context &ctx)
 {
-    return decodeEnum(v, out, ctx, allProtectionModes);
+    return decodeEnum<J>(v, out, ctx, allProtectionModes);
 }
 
-bool decodeValue(od::value &v, ApprovalDecision &out, Context &ctx)
+template <typename J> bool decodeValue(typename J::Value &v, ApprovalDecision &out, Context &ctx)
 {
-    return decodeEnum(v, out, ctx, allApprovalDecisions);
+    return decodeEnum<J>(v, out, ctx, allApprovalDecisions);
 }
 
-template <typename R, std::enable_if_t<IsRecord<R>::value, int> = 0>
-bool decodeValue(od::value &v, R &out, Context &ctx);
+template <typename J, typename R, std::enable_if_t<IsRecord<R>::value, int> = 0>
+bool decodeValue(typename J::Value &v, R &out, Context &ctx);
 
-template <typename T> bool decodeValue(od::value &v, QList<T> &out, Context &ctx)
+template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T> &out, Context &ctx)
 {
-    if (!expectType<QList<T>>(v, od::json_type::array, ctx))
+    if (!expectKind<QList<T>, J>(v, Kind::array, ctx))
         return false;
-    od::array arr;
-    if (auto e = v.get_array().get(arr))
-        return ctx.failJson(e);
     QList<T> list;
     qsizetype index = 0;
-    for (auto er : arr) {
+    const bool ok = J::forEachElement(v, ctx, [&](typename J::Value &el) {
         ctx.push(index);
-        od::value el;
-        if (auto e = std::move(er).get(el))
-            return ctx.failJson(e);
+        Kind k;
+        if (!J::kind(el, k, ctx))
+            return false;
+        if (k == Kind::null)
+            return failType<T>(ctx, k);
         T item{};
-        od::json_type t;
-        if (auto e = el.type().get(t))
-            return ctx.failJson(e);
-        if (t == od::json_type::null)
-            return failType<T>(ctx, t);
-        if (!decodeValue(el, item, ctx))
+        if (!decodeValue<J>(el, item, ctx))
             return false;
         list.append(std::move(item));
         ctx.pop();
         ++index;
-    }
+        return true;
+    });
+    if (!ok)
+        return false;
     out = std::move(list);
     return true;
 }
@@ -402,36 +519,31 @@ template <typename R, typename T> struct MemberValue<FieldSpec<R, std::optional<
     using type = T;
 };
 
-template <typename R, size_t I> bool decodeField(R &out, od::value v, Context &ctx)
+template <typename J, typename R, size_t I> bool decodeField(R &out, typename J::Value &v, Context &ctx)
 {
     const auto &spec = std::get<I>(RecordFields<R>::fields());
     using Spec = std::decay_t<decltype(spec)>;
     using Value = typename MemberValue<Spec>::type;
-    od::json_type t;
-    if (auto e = v.type().get(t))
-        return ctx.failJson(e);
-    if (t == od::json_type::null) {
-        switch (spec.presence) {
-        case Presence::required:
-            return failType<Value>(ctx, t);
-        case Presence::optional:
-        case Presence::defaulted:
-            out.*spec.member = spec.defaultValue;
-            return true;
-        }
+    Kind k;
+    if (!J::kind(v, k, ctx))
+        return false;
+    if (k == Kind::null) {
+        if (spec.presence == Presence::required)
+            return failType<Value>(ctx, k);
+        out.*spec.member = spec.defaultValue;
+        return true;
     }
     Value value{};
-    if (!decodeValue(v, value, ctx))
+    if (!decodeValue<J>(v, value, ctx))
         return false;
     out.*spec.member = std::move(value);
     return true;
 }
 
-template <typename R> struct RecordWalker
+template <typename R> struct RecordTable
 {
     using Table = std::decay_t<decltype(RecordFields<R>::fields())>;
     static constexpr size_t N = std::tuple_size_v<Table>;
-    using Decoder = bool (*)(R &, od::value, Context &);
 
     static const std::array<std::string_view, N> &keys()
     {
@@ -442,12 +554,15 @@ template <typename R> struct RecordWalker
         (std::make_index_sequence<N>{});
         return k;
     }
-    static constexpr std::array<Decoder, N> decoders = []<size_t... I>(std::index_sequence<I...>)
+    static Presence presence(size_t index)
     {
-        return std::array<Decoder, N>{&decodeField<R, I>...};
+        static const auto p = []<size_t... I>(std::index_sequence<I...>)
+        {
+            return std::array<Presence, N>{std::get<I>(RecordFields<R>::fields()).presence...};
+        }
+        (std::make_index_sequence<N>{});
+        return p[index];
     }
-    (std::make_index_sequence<N>{});
-
     // Keys usually arrive in table order, so the search starts just after the last match.
     static size_t find(std::string_view key, size_t hint)
     {
@@ -459,7 +574,6 @@ template <typename R> struct RecordWalker
         }
         return N;
     }
-
     template <size_t... I> static void applyDefault(R &out, size_t index, std::index_sequence<I...>)
     {
         ((index == I ? void(
@@ -467,61 +581,79 @@ template <typename R> struct RecordWalker
                      : void()),
             ...);
     }
-    static Presence presence(size_t index)
-    {
-        static const auto p = []<size_t... I>(std::index_sequence<I...>)
-        {
-            return std::array<Presence, N>{std::get<I>(RecordFields<R>::fields()).presence...};
-        }
-        (std::make_index_sequence<N>{});
-        return p[index];
-    }
-
-    static bool decodeObject(od::object obj, R &out, Context &ctx)
-    {
-        std::bitset<N> seen;
-        size_t hint = 0;
-        for (auto fr : obj) {
-            od::field f;
-            if (auto e = std::move(fr).get(f))
-                return ctx.failJson(e);
-            std::string_view key;
-            if (auto e = f.unescaped_key().get(key))
-                return ctx.failJson(e);
-            const size_t i = find(key, hint);
-            if (i == N) {
-                ctx.push(key);
-                if (!skipValue(f.value(), ctx, 0))
-                    return false;
-                ctx.pop();
-                continue;
-            }
-            ctx.push(keys()[i]);
-            if (!decoders[i](out, f.value(), ctx))
-                return false;
-            ctx.pop();
-            seen.set(i);
-            hint = i + 1;
-        }
-        for (size_t i = 0; i < N; ++i) {
-            if (seen.test(i))
-                continue;
-            if (presence(i) == Presence::required)
-                return ctx.failMissing(keys()[i]);
-            applyDefault(out, i, std::make_index_sequence<N>{});
-        }
-        return true;
-    }
 };
 
-template <typename R, std::enable_if_t<IsRecord<R>::value, int>> bool decodeValue(od::value &v, R &out, Context &ctx)
+// The one walker: every record, nested or whole, is decoded here from its field table.
+template <typename J, typename R> bool decodeObject(typename J::Value &v, R &out, Context &ctx)
 {
-    if (!expectType<R>(v, od::json_type::object, ctx))
+    using Table = RecordTable<R>;
+    constexpr size_t N = Table::N;
+    using Decoder = bool (*)(R &, typename J::Value &, Context &);
+    static constexpr std::array<Decoder, N> decoders = []<size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<Decoder, N>{&decodeField<J, R, I>...};
+    }
+    (std::make_index_sequence<N>{});
+
+    std::bitset<N> seen;
+    size_t hint = 0;
+    const bool ok = J::forEachField(v, ctx, [&](std::string_view key, typename J::Value &value) {
+        const size_t i = Table::find(key, hint);
+        if (i == N) {
+            ctx.push(key);
+            if (!J::skip(value, ctx, 0))
+                return false;
+            ctx.pop();
+            return true;
+        }
+        ctx.push(Table::keys()[i]);
+        if (!decoders[i](out, value, ctx))
+            return false;
+        ctx.pop();
+        seen.set(i);
+        hint = i + 1;
+        return true;
+    });
+    if (!ok)
         return false;
-    od::object obj;
-    if (auto e = v.get_object().get(obj))
-        return ctx.failJson(e);
-    return RecordWalker<R>::decodeObject(obj, out, ctx);
+    for (size_t i = 0; i < N; ++i) {
+        if (seen.test(i))
+            continue;
+        if (Table::presence(i) == Presence::required)
+            return ctx.failMissing(Table::keys()[i]);
+        Table::applyDefault(out, i, std::make_index_sequence<N>{});
+    }
+    return true;
+}
+
+template <typename J, typename R, std::enable_if_t<IsRecord<R>::value, int>>
+bool decodeValue(typename J::Value &v, R &out, Context &ctx)
+{
+    if (!expectKind<R, J>(v, Kind::object, ctx))
+        return false;
+    return decodeObject<J>(v, out, ctx);
+}
+
+// The slow path, run only on a reply the DOM parse refused, to name where it goes wrong.
+template <typename R> QString onDemandError(QByteArrayView json)
+{
+    Context ctx;
+    od::parser parser;
+    const simdjson::padded_string padded(json.data(), size_t(json.size()));
+    od::document doc;
+    if (auto e = parser.iterate(padded).get(doc)) {
+        ctx.failJson(e);
+        return ctx.error();
+    }
+    od::value root;
+    if (auto e = doc.get_value().get(root)) {
+        ctx.failJson(e);
+        return ctx.error();
+    }
+    R value{};
+    if (!decodeValue<OnDemandReader>(root, value, ctx))
+        return ctx.error();
+    return QString();
 }
 
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
@@ -529,43 +661,23 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     DecodeResult<R> result;
     Context ctx;
     // The parser keeps its buffers between replies on the same worker thread.
-    thread_local od::parser parser;
-    const simdjson::padded_string padded(json.data(), size_t(json.size()));
-    od::document doc;
-    if (auto e = parser.iterate(padded).get(doc)) {
-        if (e == simdjson::EMPTY)
-            ctx.fail(QStringLiteral("empty"));
-        else
+    thread_local dom::parser parser;
+    if (json.isEmpty()) {
+        result.error = QStringLiteral("reply: empty");
+        return result;
+    }
+    dom::element root;
+    if (auto e = parser.parse(json.data(), size_t(json.size())).get(root)) {
+        if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE)
+            result.error = onDemandError<R>(json);
+        if (result.error.isEmpty()) {
             ctx.failJson(e);
-        result.error = ctx.error();
-        return result;
-    }
-    od::json_type t;
-    if (auto e = doc.type().get(t)) {
-        ctx.failJson(e == simdjson::TAPE_ERROR || e == simdjson::INCORRECT_TYPE ? simdjson::TAPE_ERROR : e);
-        const bool blank = std::all_of(
-            json.begin(), json.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
-        result.error = blank ? QStringLiteral("reply: empty") : ctx.error();
-        return result;
-    }
-    if (t != od::json_type::object) {
-        failType<R>(ctx, t);
-        result.error = ctx.error();
-        return result;
-    }
-    od::object obj;
-    if (auto e = doc.get_object().get(obj)) {
-        ctx.failJson(e);
-        result.error = ctx.error();
+            result.error = ctx.error();
+        }
         return result;
     }
     R value{};
-    if (!RecordWalker<R>::decodeObject(obj, value, ctx)) {
-        result.error = ctx.error();
-        return result;
-    }
-    if (false) {
-        ctx.fail(QStringLiteral("unexpected text after the JSON document"));
+    if (!decodeValue<DomReader>(root, value, ctx)) {
         result.error = ctx.error();
         return result;
     }
@@ -635,7 +747,7 @@ template <typename R, size_t I> void encodeField(JsonWriter &w, const R &record)
 template <typename R, std::enable_if_t<IsRecord<R>::value, int>>
 void encodeValue(JsonWriter &w, const R &record, bool sortKeys)
 {
-    using Walker = RecordWalker<R>;
+    using Walker = RecordTable<R>;
     constexpr size_t N = Walker::N;
     using Encoder = void (*)(JsonWriter &, const R &);
     static constexpr std::array<Encoder, N> encoders = []<size_t... I>(std::index_sequence<I...>)

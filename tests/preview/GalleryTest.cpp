@@ -4,6 +4,7 @@
 
 #include "ui/foundation/AffectCheckbox.h"
 #include "ui/foundation/ApertureEmblem.h"
+#include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/SegmentedControls.h"
@@ -230,4 +231,36 @@ TEST(Gallery, SegmentedControls)
     // The tray shows in both variants in its own colour.
     EXPECT_EQ(pixelAt(g.dark, 17, 28).rgb(), GantrixTheme::trayBg().dark.rgb());
     EXPECT_EQ(pixelAt(g.light, 17, 28).rgb(), GantrixTheme::trayBg().light.rgb());
+}
+
+TEST(Gallery, BrandLogos)
+{
+    const QStringList ids{
+        "antigravity", "claude-code", "claude-desktop", "cursor", "codex", "windsurf", "gpt-4o", "gemini", "opencode"};
+    const auto g = renderGallery(
+        "brand-logos",
+        [ids] {
+            return board([ids](QVBoxLayout *col) {
+                auto *r1 = row(col, 10);
+                for (const QString &id : ids)
+                    r1->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), 24));
+                r1->addStretch();
+                auto *r2 = row(col, 10);
+                for (const QString &id : ids)
+                    r2->addWidget(new AgentLogoBadge(id, id != "cursor", 28));
+                r2->addStretch();
+                auto *r3 = row(col, 10);
+                for (const QString &id : ids)
+                    r3->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), 16, true, true));
+                r3->addWidget(
+                    new AgentLogoStack({"claude-code", "claude_code", "cursor", "codex", "cursor-agent"}, 3, 22));
+                r3->addStretch();
+            });
+        },
+        QSizeF(420, 130));
+    // Claude's brand orange is the same in both variants; the cursor mark is ink and flips.
+    EXPECT_TRUE(containsColor(g.dark, QRectF(16 + 34, 16, 24, 24), QColor(0xD9, 0x77, 0x57), 4));
+    EXPECT_TRUE(containsColor(g.light, QRectF(16 + 34, 16, 24, 24), QColor(0xD9, 0x77, 0x57), 4));
+    EXPECT_TRUE(containsColor(g.dark, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().dark, 4));
+    EXPECT_TRUE(containsColor(g.light, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().light, 4));
 }

@@ -169,8 +169,8 @@ TEST(StandinPolicy, EachFlagChangesWhatTheNextStatusShows)
         {{"--kernel-sandbox", "false"}, "kernel_sandbox", false},
         {{"--pricing", "codex"}, "pricing_preset", "codex"},
     };
+    Standin engine;
     for (const PolicyCase &c : cases) {
-        Standin engine;
         const StandinRun set = engine.run(QStringList{"policy", "set"} + c.args);
         ASSERT_EQ(set.status, 0) << c.args.join(' ').toStdString() << ": " << set.err.toStdString();
         const QJsonObject reply = set.json();

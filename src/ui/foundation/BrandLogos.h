@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/foundation/BrandLogoKind.h"
+#include "ui/foundation/SvgPathParser.h"
+
+#include <QPainterPath>
+#include <QWidget>
+
+class QPainter;
+
+namespace gantrix {
+
+// A parsed outline as a painter path (view-box coordinates).
+QPainterPath toPainterPath(const QList<PathCommand> &commands, Qt::FillRule rule = Qt::OddEvenFill);
+// The outline scaled to fit `rect`, centred, keeping its proportions (view box vw x vh).
+QPainterPath fitPath(const QPainterPath &base, QSizeF viewBox, const QRectF &rect);
+
+// The eight built-in marks (our own 24 x 24 drawings), parsed once.
+namespace BrandSvgPaths {
+const QPainterPath &path(BrandLogoKind::Case kind);
+// The path data behind each mark.
+QString pathData(BrandLogoKind::Case kind);
+} // namespace BrandSvgPaths
+
+// Draws one mark into `rect` in its brand colours, muted, or as a letter; colours resolve
+// for `widget`'s appearance.
+void paintBrandGlyph(
+    QPainter *p, const QRectF &rect, const BrandLogoKind &kind, bool active, bool monochrome, const QWidget *widget);
+
+// A vendor mark at `size` x `size`.
+class BrandLogoGlyph : public QWidget
+{
+    Q_OBJECT
+public:
+    BrandLogoGlyph(
+        BrandLogoKind kind, double size, bool active = true, bool monochrome = false, QWidget *parent = nullptr);
+    void setKind(BrandLogoKind kind);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BrandLogoKind m_kind;
+    double m_size;
+    bool m_active;
+    bool m_monochrome;
+};
+
+// A mark on a small rounded surface tile.
+class AgentLogoBadge : public QWidget
+{
+    Q_OBJECT
+public:
+    AgentLogoBadge(const QString &agentId, bool active, double size, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    // The glyph's size inside a tile of `size` for `kind`.
+    static double glyphSize(const BrandLogoKind &kind, double size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_agentId;
+    bool m_active;
+    double m_size;
+};
+
+// Overlapping round tiles, one per vendor, the first on top.
+class AgentLogoStack : public QWidget
+{
+    Q_OBJECT
+public:
+    AgentLogoStack(QStringList agentIds, int maxVisible, double tileSize, QWidget *parent = nullptr);
+    void setAgentIds(QStringList agentIds);
+    QStringList shownIds() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList m_ids;
+    int m_maxVisible;
+    double m_tileSize;
+};
+
+} // namespace gantrix
