@@ -6,6 +6,8 @@
 #include "ui/foundation/ApertureEmblem.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/Dropdown.h"
+#include "ui/foundation/PricingModelPicker.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/StrokeCheckmark.h"
@@ -263,4 +265,26 @@ TEST(Gallery, BrandLogos)
     EXPECT_TRUE(containsColor(g.light, QRectF(16 + 34, 16, 24, 24), QColor(0xD9, 0x77, 0x57), 4));
     EXPECT_TRUE(containsColor(g.dark, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().dark, 4));
     EXPECT_TRUE(containsColor(g.light, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().light, 4));
+}
+
+TEST(Gallery, DropdownCardAndPricingPicker)
+{
+    const auto g = renderGallery(
+        "dropdown",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col, 12);
+                r1->addWidget(new PricingModelPicker("claude-code", {}, 25, false, {}));
+                r1->addWidget(new PricingModelPicker("gpt-4o", {}, 25, true, {}));
+                r1->addStretch();
+                auto *r2 = row(col, 12);
+                r2->addWidget(AffectDropdownMenuCard::preview(PricingModelOption::dropdownOptions({}), "codex", 236), 0,
+                    Qt::AlignTop);
+                r2->addStretch();
+            });
+        },
+        QSizeF(480, 320));
+    // The preview card is drawn at full opacity on the overlay colour, which differs by variant.
+    EXPECT_EQ(pixelAt(g.dark, 16 + 150, 16 + 25 + 10 + 4).rgb(), GantrixTheme::overlay().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 16 + 150, 16 + 25 + 10 + 4).rgb(), GantrixTheme::overlay().light.rgb());
 }
