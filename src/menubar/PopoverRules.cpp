@@ -1,7 +1,7 @@
 #include "menubar/PopoverRules.h"
 
 #include "engine/AuditRecords.h"
-#include "engine/PolicyRecords.h"
+#include "engine/StatusRecords.h"
 #include "ui/foundation/GantrixFormat.h"
 
 #include <QDateTime>
@@ -9,36 +9,6 @@
 #include <algorithm>
 
 namespace gantrix::menubar {
-
-QString modeLabel(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::readOnly:
-        return QStringLiteral("Read-Only");
-    case ProtectionMode::strict:
-        return QStringLiteral("Strict");
-    case ProtectionMode::paused:
-        return QStringLiteral("Paused");
-    case ProtectionMode::active:
-        break;
-    }
-    return QStringLiteral("Active");
-}
-
-SoftTone modeTone(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::readOnly:
-        return SoftTone::info;
-    case ProtectionMode::strict:
-        return SoftTone::warning;
-    case ProtectionMode::paused:
-        return SoftTone::neutral;
-    case ProtectionMode::active:
-        break;
-    }
-    return SoftTone::success;
-}
 
 QString statusSubtitle(bool approvalWaiting, qint64 connectedAgents, qint64 detectedAgents)
 {
@@ -133,6 +103,12 @@ ActivityHeading activityHeading(
         return {hasDetail ? *hovered->detail : QStringLiteral("Activity"), QString(), hovered->label};
     }
     return {QStringLiteral("Activity"), QStringLiteral("· ") + window, activityAccessibleValue(hasPoints, commands)};
+}
+
+bool hasActivity(const QList<TimeBucket> &buckets)
+{
+    return std::any_of(buckets.begin(), buckets.end(),
+        [](const TimeBucket &b) { return b.events || b.commands || b.bytesSaved || b.sentB; });
 }
 
 QString activityAccessibleLabel(const QString &window)

@@ -5,18 +5,12 @@
 
 #include <optional>
 
-#include "ui/foundation/SoftTone.h"
-
 namespace gantrix {
 struct AuditEvent;
-enum class ProtectionMode;
+struct TimeBucket;
 } // namespace gantrix
 
 namespace gantrix::menubar {
-
-// The header badge's word and tone for a mode.
-QString modeLabel(ProtectionMode mode);
-SoftTone modeTone(ProtectionMode mode);
 
 // The line under the popover's title.
 QString statusSubtitle(bool approvalWaiting, qint64 connectedAgents, qint64 detectedAgents);
@@ -82,6 +76,9 @@ struct HoveredPoint
 
 ActivityHeading activityHeading(
     const std::optional<HoveredPoint> &hovered, bool hasPoints, quint64 commands, const QString &window);
+
+// Whether the window has any activity to draw: some bucket with events, commands or bytes.
+bool hasActivity(const QList<TimeBucket> &buckets);
 
 QString activityAccessibleLabel(const QString &window);
 QString activityAccessibleValue(bool hasPoints, quint64 commands);
