@@ -117,7 +117,7 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("menuBarPopover"));
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     setAccessibleName(QStringLiteral("corvantix"));
 
     auto *column = new QVBoxLayout(this);

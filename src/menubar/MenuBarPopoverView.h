@@ -32,7 +32,7 @@ class MenuBarPopoverView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int width = 352;
+    static constexpr int columnWidth = 352;
 
     explicit MenuBarPopoverView(AppState *state, QWidget *parent = nullptr);
 

@@ -135,6 +135,12 @@ void PopoverToast::place(const QRect &column, int inset, int lift)
     setGeometry(column.left() + inset - shadowRoom, top - shadowRoom, width + 2 * shadowRoom, height + 2 * shadowRoom);
 }
 
+QStringList PopoverToast::shownLines() const
+{
+    const QRectF card = cardRect();
+    return toastLines(m_text, toastFont(), card.right() - padX - (card.left() + padX + dot + gap));
+}
+
 QSize PopoverToast::sizeHint() const
 {
     return size();

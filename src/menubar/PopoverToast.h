@@ -21,6 +21,8 @@ public:
 
     void setToast(const std::optional<QString> &text, const DynamicColor &accent);
     const QString &shownText() const { return m_text; }
+    // The lines as drawn: at most two, the last cut at the tail.
+    QStringList shownLines() const;
     bool isShowing() const { return m_showing; }
 
     // Lays the toast out over `column`, `inset` in from each side and `lift` above its bottom edge.

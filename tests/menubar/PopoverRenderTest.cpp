@@ -73,7 +73,7 @@ QImage renderInto(const RenderCase &c, const PreviewRenderer::ThemeVariant &vari
 {
     AppState store(false);
     PreviewRenderer::renderFitted([&]() -> QWidget * { return new MenuBarPopoverView(&store); },
-        QSizeF(MenuBarPopoverView::width, 200), variant, [&] { c.fill(store); }, path);
+        QSizeF(MenuBarPopoverView::columnWidth, 200), variant, [&] { c.fill(store); }, path);
     return QImage(path);
 }
 
@@ -89,7 +89,7 @@ TEST_P(PopoverRender, DrawsInBothVariants)
         const QImage image = renderInto(c, variant, path);
         ASSERT_FALSE(image.isNull()) << path.toStdString();
         // Twice the point size, the fixed width of the column.
-        EXPECT_EQ(image.width(), 2 * MenuBarPopoverView::width) << path.toStdString();
+        EXPECT_EQ(image.width(), 2 * MenuBarPopoverView::columnWidth) << path.toStdString();
         EXPECT_GT(image.height(), 2 * 200 - 1);
         // The window colour fills the whole frame: no transparent corner.
         const QColor corner = image.pixelColor(4, image.height() - 4);

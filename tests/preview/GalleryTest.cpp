@@ -2,6 +2,7 @@
 // the gallery folder for people to open, and probed where a fault would show.
 #include "Gallery.h"
 
+#include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/AffectCheckbox.h"
 #include "ui/foundation/ApertureEmblem.h"
 #include "ui/foundation/BrandLogos.h"
@@ -287,4 +288,64 @@ TEST(Gallery, DropdownCardAndPricingPicker)
     // The preview card is drawn at full opacity on the overlay colour, which differs by variant.
     EXPECT_EQ(pixelAt(g.dark, 16 + 150, 16 + 25 + 10 + 4).rgb(), GantrixTheme::overlay().dark.rgb());
     EXPECT_EQ(pixelAt(g.light, 16 + 150, 16 + 25 + 10 + 4).rgb(), GantrixTheme::overlay().light.rgb());
+}
+
+namespace {
+QList<SparkPoint> demoPoints()
+{
+    QList<TimeBucket> buckets;
+    const quint64 t0 = 1700000000000ULL;
+    const quint64 counts[] = {3, 8, 5, 14, 30, 22, 9, 12, 40, 18, 6, 10};
+    for (int i = 0; i < 12; ++i) {
+        TimeBucket b;
+        b.startMs = t0 + quint64(i) * 7200000ULL;
+        b.endMs = b.startMs + 7200000ULL;
+        b.events = counts[i];
+        b.commands = counts[i];
+        b.bytesSaved = counts[i] * 2048;
+        b.failures = i == 5 ? 1 : 0;
+        buckets.append(b);
+    }
+    AuditEvent blocked;
+    blocked.ts = t0 + 3 * 7200000ULL + 10;
+    blocked.action = "blocked";
+    return activityPoints(buckets, {blocked});
+}
+} // namespace
+
+TEST(Gallery, SparklineAndAxis)
+{
+    const auto g = renderGallery(
+        "sparkline",
+        [] {
+            return board(
+                [](QVBoxLayout *col) {
+                    auto *spark = new ActivitySparklineView(demoPoints(), 96, true);
+                    col->addWidget(spark);
+                    col->addWidget(new ActivityTimeAxis(demoPoints(), 4));
+                    auto *empty = new ActivitySparklineView({}, 60, true);
+                    col->addWidget(empty);
+                },
+                4);
+        },
+        QSizeF(420, 220));
+    // The curve's blue is the chart token in each variant.
+    EXPECT_TRUE(containsColor(g.dark, QRectF(16, 16, 388, 96), GantrixTheme::chartBlue().dark, 3));
+    EXPECT_TRUE(containsColor(g.light, QRectF(16, 16, 388, 96), GantrixTheme::chartBlue().light, 3));
+}
+
+TEST(Gallery, SparklineTooltip)
+{
+    const auto g = renderGallery(
+        "sparkline-tooltip",
+        [] {
+            auto *spark = new ActivitySparklineView(demoPoints(), 110, true);
+            spark->resize(360, 110);
+            spark->hoverAt(8 + 344 * 0.72);
+            return spark;
+        },
+        QSizeF(360, 110));
+    // The tooltip box is the primary fill (dark in light mode, light in dark mode).
+    EXPECT_TRUE(containsColor(g.light, QRectF(0, 4, 360, 30), GantrixTheme::primary().light, 2));
+    EXPECT_TRUE(containsColor(g.dark, QRectF(0, 4, 360, 30), GantrixTheme::primary().dark, 2));
 }

@@ -4,12 +4,14 @@
 #include "approval/hud/HudLabel.h"
 #include "approval/hud/HudText.h"
 #include "platform/Symbols.h"
+#include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Keycap.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/StrokeCheckmark.h"
 #include "ui/foundation/SymbolLabel.h"
 
 #include <QAbstractButton>
@@ -62,38 +64,6 @@ private:
     DynamicColor m_fill;
     std::optional<DynamicColor> m_stroke;
     bool m_shadow;
-};
-
-// The agent's mark: a tile with the client's initial.
-class AgentMark : public QWidget
-{
-public:
-    explicit AgentMark(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(30, 30);
-    }
-    void setClient(const QString &client)
-    {
-        m_initial = client.trimmed().left(1).toUpper();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(0, 0, 30, 30);
-        Paint::fill(&p, Paint::rounded(r, 8), GantrixTheme::recessedBg().resolve(this));
-        Paint::strokeInside(&p, r, 8, GantrixTheme::border().resolve(this), 0.5);
-        p.setPen(GantrixTheme::ink().resolve(this));
-        p.setFont(systemFont(13, QFont::DemiBold));
-        p.drawText(r, Qt::AlignCenter, m_initial);
-    }
-
-private:
-    QString m_initial;
 };
 
 // The copy button beside the command: a symbol on a hover tint.
@@ -290,75 +260,38 @@ private:
     bool m_touchId = false;
 };
 
-// The round outcome glyph: a tick, a cross, a lock or a clock on a tinted disc.
-class OutcomeGlyph : public QWidget
+namespace {
+
+StrokeCheckmark::Kind glyphKind(ResolvedOutcome::Kind kind)
 {
-public:
-    explicit OutcomeGlyph(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(22, 22);
+    switch (kind) {
+    case ResolvedOutcome::Kind::approved:
+        return StrokeCheckmark::Kind::checkmark;
+    case ResolvedOutcome::Kind::blocked:
+        return StrokeCheckmark::Kind::cross;
+    case ResolvedOutcome::Kind::lockedReadOnly:
+        return StrokeCheckmark::Kind::lock;
+    case ResolvedOutcome::Kind::timedOut:
+        break;
     }
-    void set(ResolvedOutcome::Kind kind)
-    {
-        m_kind = kind;
-        update();
-    }
-    static SoftTone toneFor(ResolvedOutcome::Kind kind)
-    {
-        switch (kind) {
-        case ResolvedOutcome::Kind::approved:
-            return SoftTone::success;
-        case ResolvedOutcome::Kind::lockedReadOnly:
-            return SoftTone::info;
-        case ResolvedOutcome::Kind::blocked:
-        case ResolvedOutcome::Kind::timedOut:
-            break;
-        }
-        return SoftTone::danger;
-    }
+    return StrokeCheckmark::Kind::timeout;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double size = 22;
-        const SoftToneColors &tone = toneColors(toneFor(m_kind));
-        p.setPen(Qt::NoPen);
-        p.setBrush(tone.fill.resolve(this));
-        p.drawEllipse(QRectF(0, 0, size, size));
-        const QColor ink = tone.ink.resolve(this);
-        QPen pen(ink, std::max(0.09 * size, 1.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        QPainterPath path;
-        if (m_kind == ResolvedOutcome::Kind::approved) {
-            const double s = 0.44 * size;
-            const QRectF b((size - s) / 2, (size - s) / 2, s, s);
-            path.moveTo(b.left(), b.center().y() + 0.05 * s);
-            path.lineTo(b.left() + 0.36 * s, b.bottom() - 0.12 * s);
-            path.lineTo(b.right(), b.top() + 0.12 * s);
-        } else if (m_kind == ResolvedOutcome::Kind::blocked) {
-            const double s = 0.38 * size;
-            const QRectF b((size - s) / 2, (size - s) / 2, s, s);
-            path.moveTo(b.topLeft());
-            path.lineTo(b.bottomRight());
-            path.moveTo(b.topRight());
-            path.lineTo(b.bottomLeft());
-        }
-        if (!path.isEmpty()) {
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
-            return;
-        }
-        const bool lock = m_kind == ResolvedOutcome::Kind::lockedReadOnly;
-        Symbols::paint(&p, QRectF(0, 0, size, size), lock ? QStringLiteral("lock.fill") : QStringLiteral("clock"), ink,
-            (lock ? 0.46 : 0.48) * size);
+SoftTone glyphTone(ResolvedOutcome::Kind kind)
+{
+    switch (kind) {
+    case ResolvedOutcome::Kind::approved:
+        return SoftTone::success;
+    case ResolvedOutcome::Kind::lockedReadOnly:
+        return SoftTone::info;
+    case ResolvedOutcome::Kind::blocked:
+    case ResolvedOutcome::Kind::timedOut:
+        break;
     }
+    return SoftTone::danger;
+}
 
-private:
-    ResolvedOutcome::Kind m_kind = ResolvedOutcome::Kind::timedOut;
-};
+} // namespace
 
 // The command, selectable, wrapped anywhere, in the theme's ink; a long one scrolls inside
 // 44 to 74 pt with a slim indicator.
@@ -429,7 +362,7 @@ private:
 class OutcomeCard : public QAbstractButton
 {
 public:
-    explicit OutcomeCard(QWidget *parent = nullptr)
+    OutcomeCard(bool animateGlyph, QWidget *parent = nullptr)
         : QAbstractButton(parent)
     {
         setFocusPolicy(Qt::NoFocus);
@@ -438,7 +371,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 14, 0);
         row->setSpacing(11);
-        m_glyph = new OutcomeGlyph(this);
+        m_glyph = new StrokeCheckmark(22, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
         row->addWidget(m_glyph, 0, Qt::AlignVCenter);
         auto *col = new QVBoxLayout;
         col->setSpacing(1);
@@ -462,7 +395,8 @@ public:
     }
     void set(const ResolvedOutcome &outcome, const ApprovalRequest &request)
     {
-        m_glyph->set(outcome.kind);
+        m_glyph->setTone(glyphTone(outcome.kind));
+        m_glyph->setKind(glyphKind(outcome.kind));
         m_title->setText(outcome.title());
         m_detail->setText(HudText::visible(request.client) + QStringLiteral(" · ") + HudText::visible(request.cmd));
         setAccessibleName(outcome.title());
@@ -482,7 +416,7 @@ protected:
     }
 
 private:
-    OutcomeGlyph *m_glyph;
+    StrokeCheckmark *m_glyph;
     HudLabel *m_title;
     HudLabel *m_detail;
     HudLabel *m_when;
@@ -554,7 +488,8 @@ void ApprovalHUDView::buildPending()
     // Header: who asks, where, how many wait, how risky.
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    m_agent = new AgentMark(m_card);
+    m_header = header;
+    m_agent = new AgentLogoBadge(QString(), true, 30, m_card);
     header->addWidget(m_agent, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -701,7 +636,7 @@ void ApprovalHUDView::buildPending()
 
 void ApprovalHUDView::buildOutcome()
 {
-    m_outcome = new OutcomeCard(this);
+    m_outcome = new OutcomeCard(!m_model.options().skipEntranceAnimation, this);
     connect(m_outcome, &QAbstractButton::clicked, this, [this] { m_model.continueNow(); });
 }
 
@@ -733,7 +668,11 @@ void ApprovalHUDView::showItem()
     const QString client = HudText::visible(r.client);
     const QString project = HudText::visible(r.project);
 
-    m_agent->setClient(client);
+    // The badge draws one agent's mark for its life: a new request gets a new one.
+    auto *agent = new AgentLogoBadge(r.client, true, 30, m_card);
+    delete m_header->replaceWidget(m_agent, agent);
+    delete m_agent;
+    m_agent = agent;
     m_title->setText(client + QStringLiteral(" wants to run a command"));
     m_title->setToolTip(plainToolTip(m_title->text()));
     m_project->setText(project);

@@ -16,10 +16,10 @@ class SoftBadge;
 class SymbolLabel;
 class QuietSecondaryButton;
 class BeveledPrimaryButton;
+class AgentLogoBadge;
 
 namespace hudview {
 class Frame;
-class AgentMark;
 class CopyButton;
 class AllowRow;
 class OutcomeCard;
@@ -79,7 +79,8 @@ private:
 
     QWidget *m_pending = nullptr;
     hudview::Frame *m_card = nullptr;
-    hudview::AgentMark *m_agent = nullptr;
+    QHBoxLayout *m_header = nullptr;
+    AgentLogoBadge *m_agent = nullptr;
     HudLabel *m_title = nullptr;
     HudLabel *m_project = nullptr;
     HudLabel *m_queueDot = nullptr;

@@ -6,6 +6,7 @@
 #include "approval/hud/ManualHudClock.h"
 #include "preview/PreviewRenderer.h"
 #include "support/TestSupport.h"
+#include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 
 #include <QImage>
@@ -121,6 +122,8 @@ const Scene kScenes[] = {
 TEST(ApprovalHUDRender, EveryStateInBothAppearances)
 {
     const QString dir = test::artefactDir("hud");
+    // As in preview rendering: every animation at its resting state.
+    GantrixMotion::setAnimationsSettled(true);
     for (const Scene &scene : kScenes) {
         for (const bool dark : {true, false}) {
             auto clock = std::make_shared<ManualHudClock>();
@@ -170,4 +173,5 @@ TEST(ApprovalHUDRender, EveryStateInBothAppearances)
             EXPECT_NEAR(tray.lightness(), expected.lightness(), 12) << scene.name << (dark ? " dark" : " light");
         }
     }
+    GantrixMotion::setAnimationsSettled(false);
 }

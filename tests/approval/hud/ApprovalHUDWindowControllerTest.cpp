@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -242,5 +243,39 @@ TEST(ApprovalHUDEndToEnd, StandinEngineReceivesTheApprovalClicked)
     EXPECT_EQ(app.controller.model().resolvedOutcome()->title(), "Approved");
     // The outcome shows 0.48 s, then the panel fades and goes.
     EXPECT_TRUE(pumpUntil([&] { return app.controller.panel() == nullptr; }, 3000ms));
+    server.stop();
+}
+
+// The card counts down to the server's own deadline, carried by its answer callback, even when
+// the request asks for longer.
+TEST(ApprovalHUDEndToEnd, CountdownEndsAtTheServersDeadline)
+{
+    Wired app({.presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
+    ApprovalServerTimings timings;
+    timings.minWait = 1000ms;
+    timings.maxWait = 1000ms;
+    ApprovalSocketServer server(
+        std::nullopt,
+        [&app](
+            const ApprovalRequest &request, ApprovalResponder respond) { app.store.enqueueApproval(request, respond); },
+        timings);
+    server.start();
+    ASSERT_TRUE(server.isRunning());
+
+    QLocalSocket client;
+    client.connectToServer(server.socketPath());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write(R"({"id":"d1","client":"codex","cmd":"make deploy","raw_cmd":"make deploy","cwd":"/tmp",)"
+                 R"("project":"p","risk_level":"high","timeout_ms":60000,"ts":1})"
+                 "\n");
+    client.flush();
+    ASSERT_TRUE(pumpUntil([&] { return app.controller.model().displayedItem().has_value(); }));
+    EXPECT_EQ(app.controller.model().secondsLeft(), 1); // not the 60 s asked for
+    // The server answers at its deadline; the card says so, even under the pointer.
+    app.controller.model().setHovering(true);
+    ASSERT_TRUE(pumpUntil([&] { return app.controller.model().isResolved(); }, 5000ms));
+    EXPECT_EQ(app.controller.model().resolvedOutcome()->title(), "Timed out");
+    ASSERT_TRUE(pumpUntil([&] { return client.canReadLine() || client.waitForReadyRead(5); }));
+    EXPECT_EQ(client.readLine().trimmed(), R"({"decision":"deny","reason":"Approval timed out"})");
     server.stop();
 }
