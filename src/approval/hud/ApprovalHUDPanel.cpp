@@ -3,13 +3,18 @@
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/ApprovalHUDView.h"
 #include "approval/hud/HudPlacement.h"
+#include "ui/foundation/AnimatedValue.h"
+#include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QWindow>
+
+#include <cmath>
 
 namespace gantrix {
 
@@ -29,7 +34,13 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
     , m_model(model)
     , m_view(new ApprovalHUDView(model, this))
+    , m_entrance(new AnimatedValue(
+          this, model.options().skipEntranceAnimation || GantrixMotion::animationsSettled() ? 1.0 : 0.0))
 {
+    connect(m_entrance, &AnimatedValue::valueChanged, this, [this] {
+        placeView();
+        update();
+    });
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -65,9 +76,29 @@ void ApprovalHUDPanel::placeView()
     // The card grows downward inside the panel; the panel grows when the card outgrows it.
     if (fit.height() > height())
         resize(width(), fit.height());
-    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding, ApprovalHUDView::kTrayWidth,
+    // The card enters from 6 pt higher (not under Reduce Motion) while it fades in.
+    const double entrance = m_entrance->value();
+    const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(6 * (1 - entrance)));
+    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth,
         fit.height() - 2 * kShadowPadding);
+    if (entrance >= 1) {
+        m_view->setGraphicsEffect(nullptr);
+    } else {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_view->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_view);
+            m_view->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(entrance);
+    }
     m_view->layout()->activate();
+}
+
+void ApprovalHUDPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_entrance->target() < 1)
+        m_entrance->animateTo(1, GantrixMotion::choose(GantrixMotion::snappySpring(), GantrixMotion::Reduced::Fade));
 }
 
 void ApprovalHUDPanel::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 
 namespace gantrix {
 
+class AnimatedValue;
 class ApprovalHUDModel;
 class ApprovalHUDView;
 
@@ -25,12 +26,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void placeView();
 
     ApprovalHUDModel &m_model;
     ApprovalHUDView *m_view;
+    AnimatedValue *m_entrance; // 0 before the card appeared, 1 once it has
 };
 
 } // namespace gantrix

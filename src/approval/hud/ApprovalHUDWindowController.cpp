@@ -64,6 +64,10 @@ ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, Option
     // The card follows the store between show() calls too (the queue count, the policy).
     connect(&m_store, &AppState::activeApprovalChanged, m_model.get(), &ApprovalHUDModel::sync);
     connect(&m_store, &AppState::approvalQueueChanged, m_model.get(), &ApprovalHUDModel::changed);
+    // The policy (Touch ID for critical commands) arrives with each status.
+    connect(&m_store, &AppState::statusChanged, m_model.get(), &ApprovalHUDModel::changed);
+    connect(AccessibilitySettings::instance(), &AccessibilitySettings::changed, m_model.get(),
+        [model = m_model.get()] { model->setReduceMotion(AccessibilitySettings::reduceMotion()); });
 }
 
 ApprovalHUDWindowController::~ApprovalHUDWindowController()
@@ -127,8 +131,9 @@ void ApprovalHUDWindowController::dismiss()
         self->m_fadeGeneration = 0;
         self->m_panel = nullptr;
         fading->hide();
+        // Gone now, not later: the panel reads the model, which may not outlive a deferred delete.
+        delete fading.data();
         self->m_model->reset();
-        fading->deleteLater();
     });
 }
 
