@@ -51,10 +51,11 @@ protected:
     void runToEnd(const ActionCase &c, bool expectRefresh)
     {
         store->setToastText(std::nullopt);
+        QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
         c.act(*store, dir());
         ASSERT_TRUE(waitFor([&] { return countRuns(c.command) == 1; })) << "no engine run";
         if (expectRefresh)
-            ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; })) << "no refresh";
+            ASSERT_TRUE(waitFor([&] { return refreshed.size() == 1; })) << "no refresh";
         ASSERT_TRUE(waitFor([&] {
             return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId()
                 && (!c.toastMatches || store->toastText().has_value());
@@ -206,7 +207,7 @@ TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
     // The time limit is a bridge property, so this test builds its own store.
     store.reset();
     bridge.reset();
-    timeLimit = 300ms;
+    timeLimit = 2s;
     makeStore();
     waitForStartup();
     const GantrixStatusPayload status = *store->status();

@@ -193,7 +193,7 @@ TEST_F(Refresh, OverlappingExplicitRefreshesKeepTheBusyFlagUntilBothEnd)
 
 TEST_F(Refresh, AHungEngineEndsAtItsTimeLimitAndRefreshingGoesOn)
 {
-    timeLimit = 400ms;
+    timeLimit = 2s; // long enough for a loaded machine's ordinary status, short for a test
     makeStore();
     waitForStartup();
     {
@@ -201,7 +201,7 @@ TEST_F(Refresh, AHungEngineEndsAtItsTimeLimitAndRefreshingGoesOn)
         knobs.set("GANTRIX_STANDIN_HANG", "1").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
         QFuture<void> hung = store->refresh(false, false);
         EXPECT_TRUE(store->isRefreshing());
-        ASSERT_TRUE(waitFor([&] { return hung.isFinished(); }, 5s));
+        ASSERT_TRUE(waitFor([&] { return hung.isFinished(); }, 10s));
     }
     EXPECT_FALSE(store->isRefreshing());
     EXPECT_TRUE(store->statusUnavailable());
@@ -235,7 +235,7 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
     for (const QStringList &argv : runs())
         EXPECT_EQ(argv, (QStringList{"status", "--window", "all", "--json"}));
     store->stopPolling();
-    spin(30ms);
+    spin(600ms); // a run already started may still log
     clearLog();
     spin(300ms);
     EXPECT_EQ(countRuns("status"), 0);

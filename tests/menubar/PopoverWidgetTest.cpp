@@ -80,8 +80,24 @@ protected:
         // No poll falls inside a test: only what the test does reaches the engine.
         env.timings.pollMillisecondsPerSecond = 1'000'000;
         m_store = std::make_unique<AppState>(true, env);
-        ASSERT_TRUE(waitFor([&] { return m_store->status().has_value() && !m_store->isRefreshing(); }));
-        spin(200ms); // the rest of the initial load (notices, pricing, usage scan)
+        ASSERT_TRUE(waitFor([&] { return m_store->status().has_value(); }));
+        // The rest of the initial load (notices, pricing sync and its refresh, usage scan) must be
+        // over, or the popover's silent refresh would rightly be skipped as one is in flight.
+        ASSERT_TRUE(waitForQuiet());
+    }
+
+    bool waitForQuiet()
+    {
+        qsizetype seen = -1;
+        QDeadlineTimer calm(400ms);
+        return waitFor([&] {
+            const qsizetype now = runs().size();
+            if (now != seen || m_store->isRefreshing() || m_store->isSyncingPricing() || m_store->isScanningUsage()) {
+                seen = now;
+                calm.setRemainingTime(400ms);
+            }
+            return calm.hasExpired();
+        });
     }
 
     void TearDown() override
@@ -216,7 +232,7 @@ TEST_F(PopoverWithEngine, FailedFlipLeavesTheSwitchAndShowsTheError)
     qputenv("GANTRIX_STANDIN_STDERR", "policy is locked");
     m_store->setToastText(std::nullopt);
     QTest::mouseClick(sw, Qt::LeftButton);
-    const bool toasted = waitFor([&] { return m_store->toastText().has_value(); });
+    const bool toasted = waitFor([&] { return m_store->toastAccent() == ToastAccent::crimson; });
     qunsetenv("GANTRIX_STANDIN_FAULT_ONLY");
     qunsetenv("GANTRIX_STANDIN_EXIT");
     qunsetenv("GANTRIX_STANDIN_STDERR");
