@@ -5,6 +5,7 @@
 #include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/AffectCheckbox.h"
 #include "ui/foundation/ApertureEmblem.h"
+#include "ui/foundation/AutonomyDial.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/Dropdown.h"
@@ -348,4 +349,27 @@ TEST(Gallery, SparklineTooltip)
     // The tooltip box is the primary fill (dark in light mode, light in dark mode).
     EXPECT_TRUE(containsColor(g.light, QRectF(0, 4, 360, 30), GantrixTheme::primary().light, 2));
     EXPECT_TRUE(containsColor(g.dark, QRectF(0, 4, 360, 30), GantrixTheme::primary().dark, 2));
+}
+
+TEST(Gallery, AutonomyDial)
+{
+    struct Case
+    {
+        const char *name;
+        ProtectionMode mode;
+        bool guardsOn;
+    } cases[] = {{"autonomy-active", ProtectionMode::active, true},
+        {"autonomy-active-unpinned", ProtectionMode::active, false},
+        {"autonomy-read-only", ProtectionMode::readOnly, true}, {"autonomy-paused", ProtectionMode::paused, true}};
+    for (const auto &c : cases) {
+        PolicyConfig policy;
+        policy.promptDestructive = policy.guardForcePush = policy.guardPipeToShell = policy.guardSensitivePaths
+            = c.guardsOn;
+        const auto g = renderGalleryFitted(
+            c.name, [&] { return new AutonomyDialCard(c.mode, policy, {}, {}); }, QSizeF(520, 0));
+        EXPECT_EQ(g.dark.width(), 1040) << c.name;
+        EXPECT_EQ(g.dark.size(), g.light.size());
+        EXPECT_EQ(pixelAt(g.dark, 0, 0).alpha(), 0) << "rounded tray corner";
+        EXPECT_EQ(pixelAt(g.dark, 8, 200).rgb() == pixelAt(g.light, 8, 200).rgb(), false) << c.name;
+    }
 }
