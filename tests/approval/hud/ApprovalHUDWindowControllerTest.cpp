@@ -8,6 +8,7 @@
 #include "approval/hud/HudTestHost.h"
 #include "approval/hud/ManualHudClock.h"
 #include "core/AppState.h"
+#include "platform/AccessibilitySettings.h"
 #include "platform/PresenceCheck.h"
 #include "support/TestSupport.h"
 
@@ -156,6 +157,21 @@ TEST(ApprovalHUDWindowController, ShowDuringTheFadeKeepsThePanel)
     EXPECT_EQ(app.controller.panel(), panel);
     clock->advance(1);
     EXPECT_EQ(app.controller.panel(), nullptr);
+}
+
+TEST(ApprovalHUDWindowController, ReduceMotionShortensTheFade)
+{
+    auto clock = std::make_shared<ManualHudClock>();
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
+    AccessibilitySettings::setReduceMotion(true);
+    QList<ApprovalResponse> answers;
+    app.store.enqueueApproval(makeRequest("a"), oneShot(answers));
+    app.controller.dismiss();
+    clock->advance(79);
+    EXPECT_NE(app.controller.panel(), nullptr);
+    clock->advance(1);
+    EXPECT_EQ(app.controller.panel(), nullptr);
+    AccessibilitySettings::setReduceMotion(false);
 }
 
 TEST(ApprovalHUDWindowController, ThroughTheStoreEachRequestIsAnsweredOnceAndTheQueueFollows)
