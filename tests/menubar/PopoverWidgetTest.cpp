@@ -24,6 +24,7 @@
 #include "menubar/PopoverSwitch.h"
 #include "menubar/TrayActivity.h"
 #include "support/TestSupport.h"
+#include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
@@ -427,6 +428,45 @@ TEST_F(PopoverFromState, LongTextsGiveWayWhereTheyShould)
     EXPECT_EQ(card.left(), 14);
     EXPECT_EQ(card.right(), m_view->width() - 1 - 14);
     EXPECT_EQ(card.bottom(), m_view->height() - 1 - 50);
+}
+
+TEST_F(PopoverFromState, StripReadsOutTheHoveredPointUntilThePointsChange)
+{
+    const auto withBuckets = [](quint64 firstCommands) {
+        GantrixStatusPayload s = status();
+        const quint64 start = 1'765'000'000'000;
+        for (int i = 0; i < 4; ++i) {
+            TimeBucket b;
+            b.startMs = start + quint64(i) * 3'600'000;
+            b.endMs = b.startMs + 3'600'000;
+            b.commands = i == 0 ? firstCommands : 3;
+            b.events = b.commands;
+            s.snapshot.buckets << b;
+        }
+        s.snapshot.totals.commands = firstCommands + 9;
+        return s;
+    };
+    m_store.setStatus(withBuckets(12));
+    layOut();
+    auto *strip = child<TrayActivity>("trayActivity");
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{"Activity", "· All time", "21 commands"}));
+
+    strip->sparkline()->hoverAt(0); // left of the plot: the earliest point
+    const SparkPoint first = strip->sparkline()->points().first();
+    ASSERT_TRUE(first.detail.has_value());
+    EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{*first.detail, "", first.label}));
+
+    // A refresh with other points clears the read-out.
+    m_store.setStatus(withBuckets(20));
+    EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{"Activity", "· All time", "29 commands"}));
+
+    // The whole strip opens the Overview.
+    std::optional<CommandTab> seen;
+    m_store.visit(CommandTab::Agents);
+    m_store.onOpenCommandCenter = [&] { seen = m_store.history().current().tab; };
+    QTest::mouseClick(strip->sparkline(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(seen, CommandTab::Overview);
 }
 
 TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
