@@ -4,6 +4,10 @@
 
 #include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/AffectCheckbox.h"
+#include "ui/foundation/AffectShimmerText.h"
+#include "ui/foundation/AffectSkeletonBlock.h"
+#include "ui/foundation/OnboardingGrid.h"
+#include "ui/foundation/UsageMetric.h"
 #include "ui/foundation/ApertureEmblem.h"
 #include "ui/foundation/AutonomyDial.h"
 #include "ui/foundation/BrandLogos.h"
@@ -372,4 +376,29 @@ TEST(Gallery, AutonomyDial)
         EXPECT_EQ(pixelAt(g.dark, 0, 0).alpha(), 0) << "rounded tray corner";
         EXPECT_EQ(pixelAt(g.dark, 8, 200).rgb() == pixelAt(g.light, 8, 200).rgb(), false) << c.name;
     }
+}
+
+TEST(Gallery, PlaceholdersRestInPreviews)
+{
+    const auto g = renderGallery(
+        "placeholders",
+        [] {
+            auto *root = new Board;
+            auto *grid = new OnboardingGrid(root);
+            grid->setGeometry(0, 0, 420, 200);
+            auto *col = new QVBoxLayout(root);
+            col->setContentsMargins(16, 16, 16, 16);
+            col->setSpacing(10);
+            col->addWidget(new AffectSkeletonBlock(std::nullopt, 14, 5));
+            col->addWidget(new AffectSkeletonBlock(120, 14, 5));
+            col->addWidget(new AffectShimmerText("Scanning local agent sessions…", 12, QFont::Medium, 1.6));
+            col->addWidget(new UsageMetric("1,284,019", 22, QFont::DemiBold, GantrixTheme::ink()));
+            col->addStretch();
+            return root;
+        },
+        QSizeF(420, 200));
+    // In a still preview the skeleton is the plain tray colour, with no highlight band.
+    EXPECT_EQ(pixelAt(g.dark, 200, 16 + 7).rgb(), GantrixTheme::trayBg().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 200, 16 + 7).rgb(), GantrixTheme::trayBg().light.rgb());
+    EXPECT_EQ(pixelAt(g.light, 100, 16 + 7).rgb(), GantrixTheme::trayBg().light.rgb());
 }

@@ -1,8 +1,11 @@
 #include "approval/hud/ApprovalHUDView.h"
 
+#include "approval/hud/AppStateHudHost.h"
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/HudLabel.h"
 #include "approval/hud/HudText.h"
+#include "core/AppState.h"
+#include "platform/AccessibilitySettings.h"
 #include "platform/Symbols.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/BrandLogos.h"
@@ -459,10 +462,53 @@ QWidget *detailRow(const QString &label, HudLabel *value, QWidget *parent)
 
 } // namespace
 
+struct ApprovalHUDView::Owned
+{
+    std::shared_ptr<HudClock> clock;
+    std::unique_ptr<AppStateHudHost> host;
+    std::unique_ptr<ApprovalHUDModel> model;
+};
+
 ApprovalHUDView::ApprovalHUDView(ApprovalHUDModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_copyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); })
+{
+    build();
+}
+
+ApprovalHUDView::ApprovalHUDView(AppState &store, bool skipEntranceAnimation, QWidget *parent)
+    : ApprovalHUDView(
+        [&store, skipEntranceAnimation] {
+            auto owned = std::make_unique<Owned>();
+            owned->clock = systemHudClock();
+            owned->host = std::make_unique<AppStateHudHost>(store, *owned->clock);
+            ApprovalHUDModel::Options options;
+            options.skipEntranceAnimation = skipEntranceAnimation;
+            options.staticPreview = GantrixTheme::isStaticPreview();
+            options.reduceMotion = AccessibilitySettings::reduceMotion();
+            // No device-owner check: outside the panel a guarded approval fails like a refused one.
+            owned->model = std::make_unique<ApprovalHUDModel>(*owned->host, nullptr, owned->clock, options);
+            return owned;
+        }(),
+        parent)
+{
+    connect(&store, &AppState::activeApprovalChanged, &m_model, &ApprovalHUDModel::sync);
+    connect(&store, &AppState::approvalQueueChanged, &m_model, &ApprovalHUDModel::changed);
+    m_home = store.homeDirectory();
+    m_model.sync();
+}
+
+ApprovalHUDView::ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent)
+    : QWidget(parent)
+    , m_owned(std::move(owned))
+    , m_model(*m_owned->model)
+    , m_copyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); })
+{
+    build();
+}
+
+void ApprovalHUDView::build()
 {
     setFixedWidth(kTrayWidth);
     setFocusPolicy(Qt::StrongFocus);

@@ -295,3 +295,22 @@ TEST(ApprovalHUDEndToEnd, CountdownEndsAtTheServersDeadline)
     EXPECT_EQ(client.readLine().trimmed(), R"({"decision":"deny","reason":"Approval timed out"})");
     server.stop();
 }
+
+TEST(ApprovalHUDView, ACardOverTheStoreForPreviewsShowsItsSettledState)
+{
+    AppState store(false);
+    QList<ApprovalResponse> answers;
+    auto request = makeRequest("p", 45000, "critical");
+    request.requiresTouchId = true;
+    store.enqueueApproval(request, oneShot(answers));
+    store.enqueueApproval(makeRequest("q"), oneShot(answers));
+    ApprovalHUDView card(store, true);
+    ASSERT_TRUE(card.model().displayedItem());
+    EXPECT_EQ(card.model().displayedItem()->request.id, "p");
+    EXPECT_EQ(card.countdownLabel()->text(), "Expires in 45s");
+    EXPECT_EQ(card.model().queuedCount(), 1);
+    // Previews never ask for Touch ID.
+    static_cast<QAbstractButton *>(card.approveButton())->click();
+    EXPECT_TRUE(card.model().isResolved());
+    ASSERT_EQ(answers.size(), 1);
+}
