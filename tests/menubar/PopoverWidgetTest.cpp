@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +21,7 @@
 #include "menubar/MenuBarPopup.h"
 #include "menubar/PopoverFigureCell.h"
 #include "menubar/PopoverLabel.h"
+#include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverToast.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverSwitch.h"
@@ -467,6 +470,32 @@ TEST_F(PopoverFromState, StripReadsOutTheHoveredPointUntilThePointsChange)
     m_store.onOpenCommandCenter = [&] { seen = m_store.history().current().tab; };
     QTest::mouseClick(strip->sparkline(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(seen, CommandTab::Overview);
+}
+
+TEST_F(PopoverFromState, PopupOpensBesideItsAnchorAndStaysOnScreenAsItGrows)
+{
+    MenuBarPopup popup(&m_store);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    const QRect icon(available.right() - 30, available.top(), 24, 24);
+    popup.showAt(icon);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.width(), MenuBarPopoverView::columnWidth);
+    EXPECT_EQ(popup.geometry(), menubar::popoverPlacement(icon, {}, popup.size(), screen->geometry(), available));
+    EXPECT_TRUE(available.contains(popup.geometry()) || popup.height() > available.height());
+
+    // A status brings more rows: the window grows and is placed again.
+    const int before = popup.height();
+    GantrixStatusPayload s = status();
+    AuditEvent redacted;
+    redacted.action = QStringLiteral("redacted");
+    redacted.ts = 1'765'000'000'000;
+    s.audit << redacted;
+    m_store.setStatus(s);
+    QCoreApplication::processEvents();
+    EXPECT_GT(popup.height(), before);
+    EXPECT_EQ(popup.geometry(), menubar::popoverPlacement(icon, {}, popup.size(), screen->geometry(), available));
 }
 
 TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)

@@ -402,3 +402,37 @@ TEST(Gallery, PlaceholdersRestInPreviews)
     EXPECT_EQ(pixelAt(g.light, 200, 16 + 7).rgb(), GantrixTheme::trayBg().light.rgb());
     EXPECT_EQ(pixelAt(g.light, 100, 16 + 7).rgb(), GantrixTheme::trayBg().light.rgb());
 }
+
+TEST(Gallery, LabelsAreNotClipped)
+{
+    // A fitted render of controls with long labels: the label ink must end inside the
+    // control's padding, never at its edge.
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        double trailingPadding;
+    } cases[] = {
+        {"clip-quiet", [] { return new QuietSecondaryButton("Approve & allowlist for repo"); }, 11},
+        {"clip-primary", [] { return new BeveledPrimaryButton("Lock engine read-only"); }, 12},
+        {"clip-badge", [] { return new SoftBadge("Destructive", SoftTone::danger, SoftBadgeSize::sm, true); }, 7},
+        {"clip-keycap", [] { return new Keycap("⌘⇧↩"); }, 5},
+    };
+    for (const auto &c : cases) {
+        const auto g = renderGalleryFitted(c.name, c.make, QSizeF(0, 0));
+        for (const QImage *img : {&g.dark, &g.light}) {
+            ASSERT_FALSE(img->isNull()) << c.name;
+            const double w = img->width() / 2.0, h = img->height() / 2.0;
+            // Scan the trailing padding band for text-coloured pixels: the label's last glyph
+            // must stay left of it (the face and border are flat colours along a row).
+            const QColor face = pixelAt(*img, w - c.trailingPadding + 1, h / 2);
+            int strays = 0;
+            for (double x = w - c.trailingPadding + 1; x < w - 1.5; x += 0.5) {
+                const QColor px = pixelAt(*img, x, h / 2);
+                if (std::abs(px.lightness() - face.lightness()) > 40)
+                    ++strays;
+            }
+            EXPECT_EQ(strays, 0) << c.name << (img == &g.dark ? " dark" : " light");
+        }
+    }
+}
