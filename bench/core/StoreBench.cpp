@@ -122,7 +122,7 @@ int runIdle(int seconds)
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::seconds(seconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     const double elapsed = clock.nsecsElapsed() / 1e9;
     const double cpu = processCpuSeconds() - cpuBefore;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -19,11 +21,13 @@
 #include "menubar/MenuBarPopup.h"
 #include "menubar/PopoverFigureCell.h"
 #include "menubar/PopoverLabel.h"
+#include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverToast.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverSwitch.h"
 #include "menubar/TrayActivity.h"
 #include "support/TestSupport.h"
+#include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
@@ -427,6 +431,71 @@ TEST_F(PopoverFromState, LongTextsGiveWayWhereTheyShould)
     EXPECT_EQ(card.left(), 14);
     EXPECT_EQ(card.right(), m_view->width() - 1 - 14);
     EXPECT_EQ(card.bottom(), m_view->height() - 1 - 50);
+}
+
+TEST_F(PopoverFromState, StripReadsOutTheHoveredPointUntilThePointsChange)
+{
+    const auto withBuckets = [](quint64 firstCommands) {
+        GantrixStatusPayload s = status();
+        const quint64 start = 1'765'000'000'000;
+        for (int i = 0; i < 4; ++i) {
+            TimeBucket b;
+            b.startMs = start + quint64(i) * 3'600'000;
+            b.endMs = b.startMs + 3'600'000;
+            b.commands = i == 0 ? firstCommands : 3;
+            b.events = b.commands;
+            s.snapshot.buckets << b;
+        }
+        s.snapshot.totals.commands = firstCommands + 9;
+        return s;
+    };
+    m_store.setStatus(withBuckets(12));
+    layOut();
+    auto *strip = child<TrayActivity>("trayActivity");
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{"Activity", "· All time", "21 commands"}));
+
+    strip->sparkline()->hoverAt(0); // left of the plot: the earliest point
+    const SparkPoint first = strip->sparkline()->points().first();
+    ASSERT_TRUE(first.detail.has_value());
+    EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{*first.detail, "", first.label}));
+
+    // A refresh with other points clears the read-out.
+    m_store.setStatus(withBuckets(20));
+    EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{"Activity", "· All time", "29 commands"}));
+
+    // The whole strip opens the Overview.
+    std::optional<CommandTab> seen;
+    m_store.visit(CommandTab::Agents);
+    m_store.onOpenCommandCenter = [&] { seen = m_store.history().current().tab; };
+    QTest::mouseClick(strip->sparkline(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(seen, CommandTab::Overview);
+}
+
+TEST_F(PopoverFromState, PopupOpensBesideItsAnchorAndStaysOnScreenAsItGrows)
+{
+    MenuBarPopup popup(&m_store);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    const QRect icon(available.right() - 30, available.top(), 24, 24);
+    popup.showAt(icon);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.width(), MenuBarPopoverView::columnWidth);
+    EXPECT_EQ(popup.geometry(), menubar::popoverPlacement(icon, {}, popup.size(), screen->geometry(), available));
+    EXPECT_TRUE(available.contains(popup.geometry()) || popup.height() > available.height());
+
+    // A status brings more rows: the window grows and is placed again.
+    const int before = popup.height();
+    GantrixStatusPayload s = status();
+    AuditEvent redacted;
+    redacted.action = QStringLiteral("redacted");
+    redacted.ts = 1'765'000'000'000;
+    s.audit << redacted;
+    m_store.setStatus(s);
+    QCoreApplication::processEvents();
+    EXPECT_GT(popup.height(), before);
+    EXPECT_EQ(popup.geometry(), menubar::popoverPlacement(icon, {}, popup.size(), screen->geometry(), available));
 }
 
 TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
