@@ -15,6 +15,7 @@
 #include "ui/foundation/Dropdown.h"
 #include "ui/foundation/PricingModelPicker.h"
 #include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/NativeVibrancyView.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/StrokeCheckmark.h"
 #include "ui/foundation/TactileRow.h"
@@ -26,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -435,4 +438,46 @@ TEST(Gallery, LabelsAreNotClipped)
             EXPECT_EQ(strays, 0) << c.name << (img == &g.dark ? " dark" : " light");
         }
     }
+}
+
+TEST(Gallery, HoverPressAndOpenStates)
+{
+    const auto g = renderGallery(
+        "states",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col);
+                auto hover = [](QWidget *w) {
+                    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+                    QCoreApplication::sendEvent(w, &enter);
+                    return w;
+                };
+                r1->addWidget(hover(new QuietSecondaryButton("Hovered")));
+                auto *pressed = new QuietSecondaryButton("Pressed");
+                pressed->setDown(true);
+                emit pressed->pressed();
+                r1->addWidget(pressed);
+                r1->addWidget(hover(new QuietSecondaryButton("Ghost hovered", {.ghost = true})));
+                r1->addWidget(hover(new QuietSecondaryButton("Delete", {.destructive = true})));
+                r1->addWidget(hover(new BeveledPrimaryButton("Primary hovered")));
+                r1->addStretch();
+                auto *vibrancy = new NativeVibrancyView;
+                auto *vcol = new QVBoxLayout(vibrancy);
+                auto *rowWidget = new TactileRow(10, 6, true);
+                rowWidget->layout()->addWidget(
+                    new GantrixLabel("Hovered row on the popover backdrop", GantrixType::body));
+                hover(rowWidget);
+                vcol->addWidget(rowWidget);
+                col->addWidget(vibrancy);
+                auto *keyboard = new DropdownKeyboardState(vibrancy);
+                keyboard->setHighlightedIndex(2);
+                auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", 220,
+                    false, DropdownHorizontalAlignment::trailing, keyboard, {}, 20);
+                col->addWidget(card, 0, Qt::AlignLeft);
+            });
+        },
+        QSizeF(560, 300));
+    // A hovered quiet button shows the recessed face, a pressed one the hover tint.
+    EXPECT_EQ(pixelAt(g.light, 16 + 4, 16 + 12).rgb(), GantrixTheme::recessedBg().light.rgb());
+    EXPECT_EQ(pixelAt(g.dark, 16 + 4, 16 + 12).rgb(), GantrixTheme::recessedBg().dark.rgb());
 }

@@ -736,7 +736,7 @@ void ApprovalHUDView::showItem()
     m_title->setText(client + QStringLiteral(" wants to run a command"));
     m_title->setToolTip(plainToolTip(m_title->text()));
     m_project->setText(project);
-    m_project->setToolTip(plainToolTip(r.project));
+    m_project->setToolTip(plainToolTip(project));
     // One normalised risk word drives both the label and the tone.
     m_badge->setText(HudText::visible(item.risk.badgeLabel()));
     m_badge->setTone(GantrixTheme::toneForRisk(item.risk.normalized()));
@@ -746,13 +746,13 @@ void ApprovalHUDView::showItem()
     m_copy->setCopied(false);
 
     m_directory->setText(HudText::visible(HudText::displayedDirectory(r.cwd, m_home)));
-    m_directory->setToolTip(plainToolTip(r.cwd));
+    m_directory->setToolTip(plainToolTip(HudText::visible(r.cwd)));
     m_reasonsRow->setVisible(!r.reasons.isEmpty());
     QStringList reasons;
     for (const QString &reason : r.reasons)
         reasons << HudText::visible(reason);
     m_reasons->setText(HudText::joinedReasons(reasons));
-    m_reasons->setToolTip(plainToolTip(r.reasons.join(QLatin1Char('\n'))));
+    m_reasons->setToolTip(plainToolTip(reasons.join(QLatin1Char('\n'))));
 }
 
 void ApprovalHUDView::refresh()
