@@ -9,6 +9,7 @@
 #include "menubar/PopoverSwitch.h"
 #include "menubar/PopoverToast.h"
 #include "menubar/TrayActivity.h"
+#include "ui/foundation/ActivityRules.h"
 #include "ui/foundation/ApertureEmblem.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
@@ -329,7 +330,7 @@ void MenuBarPopoverView::sync()
     m_activityDivider->setVisible(status.has_value());
     m_activity->setVisible(status.has_value());
     if (status)
-        m_activity->setData(menubar::hasActivity(status->snapshot.buckets), totals.commands, m_state->windowLabel());
+        m_activity->setData(activityPoints(*status), totals.commands, m_state->windowLabel());
 
     // Guard switches.
     m_scrubberRow->switchControl()->setOn(policy.secretRedaction);

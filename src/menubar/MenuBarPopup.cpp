@@ -39,17 +39,21 @@ MenuBarPopup::MenuBarPopup(AppState *state, QWidget *parent)
 
 void MenuBarPopup::showAt(std::optional<QRect> anchor)
 {
-    const QPoint pointer = QCursor::pos();
-    const QPoint probe = anchor && anchor->isValid() ? anchor->center() : pointer;
-    QScreen *screen = screenFor(probe);
+    m_anchor = anchor && anchor->isValid() ? anchor : std::nullopt;
+    m_pointer = QCursor::pos();
     adjustSize();
-    const QRect full = screen ? screen->geometry() : QRect();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QRect placed = menubar::popoverPlacement(anchor, pointer, sizeHint().expandedTo(size()), full, available);
-    move(placed.topLeft());
+    place();
     show();
     raise();
     activateWindow();
+}
+
+void MenuBarPopup::place()
+{
+    QScreen *screen = screenFor(m_anchor ? m_anchor->center() : m_pointer);
+    const QRect full = screen ? screen->geometry() : QRect();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    move(menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available).topLeft());
 }
 
 void MenuBarPopup::toggleAt(std::optional<QRect> anchor)
@@ -77,6 +81,14 @@ void MenuBarPopup::hideEvent(QHideEvent *event)
     m_sinceHidden.start();
     m_wasActive = false;
     QWidget::hideEvent(event);
+}
+
+void MenuBarPopup::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Rows come and go with the status; keep the popover beside its anchor and on the screen.
+    if (isVisible())
+        place();
 }
 
 bool MenuBarPopup::event(QEvent *event)

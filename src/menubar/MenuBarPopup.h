@@ -33,10 +33,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    void place();
+
     MenuBarPopoverView *m_view = nullptr;
+    std::optional<QRect> m_anchor;
+    QPoint m_pointer;
     QElapsedTimer m_sinceHidden;
     bool m_wasActive = false;
 };

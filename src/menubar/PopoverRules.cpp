@@ -1,7 +1,6 @@
 #include "menubar/PopoverRules.h"
 
 #include "engine/AuditRecords.h"
-#include "engine/StatusRecords.h"
 #include "ui/foundation/GantrixFormat.h"
 
 #include <QDateTime>
@@ -103,12 +102,6 @@ ActivityHeading activityHeading(
         return {hasDetail ? *hovered->detail : QStringLiteral("Activity"), QString(), hovered->label};
     }
     return {QStringLiteral("Activity"), QStringLiteral("· ") + window, activityAccessibleValue(hasPoints, commands)};
-}
-
-bool hasActivity(const QList<TimeBucket> &buckets)
-{
-    return std::any_of(buckets.begin(), buckets.end(),
-        [](const TimeBucket &b) { return b.events || b.commands || b.bytesSaved || b.sentB; });
 }
 
 QString activityAccessibleLabel(const QString &window)

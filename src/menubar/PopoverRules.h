@@ -7,7 +7,6 @@
 
 namespace gantrix {
 struct AuditEvent;
-struct TimeBucket;
 } // namespace gantrix
 
 namespace gantrix::menubar {
@@ -76,9 +75,6 @@ struct HoveredPoint
 
 ActivityHeading activityHeading(
     const std::optional<HoveredPoint> &hovered, bool hasPoints, quint64 commands, const QString &window);
-
-// Whether the window has any activity to draw: some bucket with events, commands or bytes.
-bool hasActivity(const QList<TimeBucket> &buckets);
 
 QString activityAccessibleLabel(const QString &window);
 QString activityAccessibleValue(bool hasPoints, quint64 commands);

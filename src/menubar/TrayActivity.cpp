@@ -1,7 +1,7 @@
 #include "menubar/TrayActivity.h"
 
 #include "menubar/PopoverLabel.h"
-#include "menubar/PopoverRow.h"
+#include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/SymbolLabel.h"
 #include "ui/foundation/GantrixType.h"
@@ -42,20 +42,51 @@ TrayActivity::TrayActivity(QWidget *parent)
     heading->addWidget(m_arrow);
     column->addLayout(heading);
 
+    m_curve = new QWidget(this);
+    auto *curve = new QVBoxLayout(m_curve);
+    curve->setContentsMargins(0, 0, 0, 0);
+    curve->setSpacing(0);
+    m_sparkline = new ActivitySparklineView(
+        {}, 58, false, [this](const std::optional<SparkPoint> &point) { setHovered(point); }, m_curve);
+    auto *sparkPad = new QHBoxLayout;
+    sparkPad->setContentsMargins(3, 0, 3, 0);
+    sparkPad->addWidget(m_sparkline);
+    curve->addLayout(sparkPad);
+    m_axis = new ActivityTimeAxis({}, 2, m_curve);
+    auto *axisPad = new QHBoxLayout;
+    axisPad->setContentsMargins(10, 0, 10, 0);
+    axisPad->addWidget(m_axis);
+    curve->addLayout(axisPad);
+    column->addWidget(m_curve);
+    m_curve->hide();
     syncHeading();
 }
 
-void TrayActivity::setData(bool hasPoints, quint64 commands, const QString &window)
+void TrayActivity::setData(const QList<SparkPoint> &points, quint64 commands, const QString &window)
 {
-    m_hasPoints = hasPoints;
     m_commands = commands;
     m_window = window;
+    if (points != m_points) {
+        m_points = points;
+        m_sparkline->setPoints(points); // clears the hover, which it reports
+        m_axis->setPoints(points);
+        m_curve->setVisible(!points.isEmpty());
+    }
+    syncHeading();
+}
+
+void TrayActivity::setHovered(const std::optional<SparkPoint> &point)
+{
+    m_hovered = point;
     syncHeading();
 }
 
 void TrayActivity::syncHeading()
 {
-    m_heading = menubar::activityHeading(std::nullopt, m_hasPoints, m_commands, m_window);
+    std::optional<menubar::HoveredPoint> hovered;
+    if (m_hovered)
+        hovered = menubar::HoveredPoint{m_hovered->label, m_hovered->detail};
+    m_heading = menubar::activityHeading(hovered, !m_points.isEmpty(), m_commands, m_window);
     m_title->setText(m_heading.title);
     m_windowText->setText(m_heading.windowText);
     m_windowText->setVisible(!m_heading.windowText.isEmpty());

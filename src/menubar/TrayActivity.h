@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menubar/PopoverRules.h"
+#include "ui/foundation/ActivityRules.h"
 
 #include <QAbstractButton>
 
@@ -8,6 +9,8 @@
 
 namespace gantrix {
 
+class ActivitySparklineView;
+class ActivityTimeAxis;
 class PopoverLabel;
 class SymbolLabel;
 
@@ -20,10 +23,12 @@ class TrayActivity : public QAbstractButton
 public:
     explicit TrayActivity(QWidget *parent = nullptr);
 
-    // Updated in place on each publish.
-    void setData(bool hasPoints, quint64 commands, const QString &window);
+    // Updated in place on each publish; a new list of points clears the hover (the curve reports it).
+    void setData(const QList<SparkPoint> &points, quint64 commands, const QString &window);
 
     const menubar::ActivityHeading &heading() const { return m_heading; }
+    ActivitySparklineView *sparkline() const { return m_sparkline; }
+    ActivityTimeAxis *axis() const { return m_axis; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -32,17 +37,22 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setHovered(const std::optional<SparkPoint> &point);
     void syncHeading();
 
-    bool m_hasPoints = false;
+    QList<SparkPoint> m_points;
     quint64 m_commands = 0;
     QString m_window;
+    std::optional<SparkPoint> m_hovered;
     menubar::ActivityHeading m_heading;
 
     PopoverLabel *m_title;
     PopoverLabel *m_windowText;
     PopoverLabel *m_value;
     SymbolLabel *m_arrow;
+    QWidget *m_curve;
+    ActivitySparklineView *m_sparkline;
+    ActivityTimeAxis *m_axis;
 };
 
 } // namespace gantrix

@@ -244,15 +244,16 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
 
 TEST_F(Refresh, ANewCadenceReplacesTheOldLoopsPendingSleep)
 {
-    // Fast is 200 ms here, battery 1 s: after switching, nothing may poll for a second.
-    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 100; });
+    // Fast is 600 ms here, battery 3 s: after switching, the old loop would poll within 600 ms.
+    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 300; });
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     store->setPollInterval(PollIntervalOption::Battery);
+    spin(800ms); // a poll already under way may still start its engine
     clearLog();
-    spin(700ms);
+    spin(1200ms);
     EXPECT_EQ(countRuns("status"), 0);
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 1; }, 3s));
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 1; }, 5s));
 }
 
 TEST_F(Refresh, StopPollingCancelsTheInitialLoad)

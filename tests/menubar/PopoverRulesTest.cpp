@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/AuditRecords.h"
-#include "engine/StatusRecords.h"
 #include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverRules.h"
 
@@ -184,23 +183,6 @@ TEST(PopoverActivityStrip, HeadingReadsWindowOrHoveredPoint)
     EXPECT_EQ(activityAccessibleLabel("Last 7d"), QStringLiteral("Activity during Last 7d"));
     EXPECT_EQ(activityAccessibleValue(false, 9), QStringLiteral("No activity yet"));
     EXPECT_EQ(activityAccessibleValue(true, 9), QStringLiteral("9 commands"));
-}
-
-TEST(PopoverActivityStrip, ActivityNeedsSomeNonZeroBucket)
-{
-    const auto bucket = [](quint64 events, quint64 commands, quint64 saved, quint64 sent, quint64 failures = 0) {
-        TimeBucket b;
-        b.events = events;
-        b.commands = commands;
-        b.bytesSaved = saved;
-        b.sentB = sent;
-        b.failures = failures;
-        return b;
-    };
-    EXPECT_FALSE(hasActivity({}));
-    EXPECT_FALSE(hasActivity({bucket(0, 0, 0, 0), bucket(0, 0, 0, 0, 3)})); // failures alone draw nothing
-    EXPECT_TRUE(hasActivity({bucket(0, 0, 0, 0), bucket(0, 0, 0, 1)}));
-    EXPECT_TRUE(hasActivity({bucket(7, 0, 0, 0)}));
 }
 
 TEST(PopoverRewindRow, TooltipAndTime)

@@ -100,10 +100,14 @@ void ApprovalHUDModel::sync()
 {
     const std::optional<HudItem> active = m_host.activeApproval();
     if (active
-        && (!m_displayed || m_displayed->request.id != active->request.id || m_displayed->serial != active->serial))
+        && (!m_displayed || m_displayed->request.id != active->request.id || m_displayed->serial != active->serial)) {
         syncState(*active);
-    else
+    } else {
+        // The request left the store (answered at quit): a check still asking about it is moot.
+        if (m_authenticating && !displayedIsActive())
+            cancelAuth();
         updateCountdown();
+    }
     emit changed();
 }
 

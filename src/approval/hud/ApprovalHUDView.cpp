@@ -1,11 +1,16 @@
 #include "approval/hud/ApprovalHUDView.h"
 
+#include "approval/hud/AppStateHudHost.h"
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/HudLabel.h"
 #include "approval/hud/HudText.h"
+#include "core/AppState.h"
+#include "platform/AccessibilitySettings.h"
 #include "platform/Symbols.h"
+#include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Keycap.h"
@@ -204,22 +209,27 @@ private:
     bool m_pressed = false;
 };
 
-// "Paused" or "Touch ID" in a capsule; it keeps its place in the row when hidden.
+// "Paused" or "Touch ID" in a capsule; it keeps its place in the row when hidden, and grows
+// from 0.94 while it fades in (fades only, under Reduce Motion).
 class PausePill : public QWidget
 {
 public:
     explicit PausePill(QWidget *parent = nullptr)
         : QWidget(parent)
+        , m_shown(new AnimatedValue(this))
     {
         setFixedHeight(18);
     }
-    void set(bool visible, bool touchId)
+    void set(bool visible, bool touchId, bool reduceMotion)
     {
-        m_visible = visible;
         m_touchId = touchId;
-        updateGeometry();
+        m_reduceMotion = reduceMotion;
+        if (m_shown->target() != (visible ? 1.0 : 0.0))
+            m_shown->animateTo(
+                visible ? 1.0 : 0.0, GantrixMotion::choose(GantrixMotion::hover(), GantrixMotion::Reduced::Fade));
         update();
     }
+    bool isShown() const { return m_shown->target() > 0; }
     QSize sizeHint() const override
     {
         const QFontMetricsF fm(systemFont(10.5, QFont::Medium));
@@ -231,16 +241,22 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_visible)
+        const double shown = m_shown->value();
+        if (shown <= 0)
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(shown);
         const QFont font = systemFont(10.5, QFont::Medium);
         const QFontMetricsF fm(font);
         const QString label = m_touchId ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
         const double symbol = m_touchId ? Symbols::boxSize(9.5) + 3.5 : 0;
         const double w = fm.horizontalAdvance(label) + symbol + 12;
         const QRectF pill(0, 0, w, 18);
+        const double scale = m_reduceMotion ? 1.0 : 0.94 + 0.06 * shown;
+        p.translate(pill.center());
+        p.scale(scale, scale);
+        p.translate(-pill.center());
         Paint::fill(&p, Paint::capsule(pill),
             m_touchId ? toneColors(SoftTone::info).fill.resolve(this) : GantrixTheme::hoverBg().resolve(this));
         const QColor ink
@@ -256,8 +272,9 @@ protected:
     }
 
 private:
-    bool m_visible = false;
+    AnimatedValue *m_shown;
     bool m_touchId = false;
+    bool m_reduceMotion = false;
 };
 
 namespace {
@@ -445,10 +462,53 @@ QWidget *detailRow(const QString &label, HudLabel *value, QWidget *parent)
 
 } // namespace
 
+struct ApprovalHUDView::Owned
+{
+    std::shared_ptr<HudClock> clock;
+    std::unique_ptr<AppStateHudHost> host;
+    std::unique_ptr<ApprovalHUDModel> model;
+};
+
 ApprovalHUDView::ApprovalHUDView(ApprovalHUDModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_copyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); })
+{
+    build();
+}
+
+ApprovalHUDView::ApprovalHUDView(AppState &store, bool skipEntranceAnimation, QWidget *parent)
+    : ApprovalHUDView(
+        [&store, skipEntranceAnimation] {
+            auto owned = std::make_unique<Owned>();
+            owned->clock = systemHudClock();
+            owned->host = std::make_unique<AppStateHudHost>(store, *owned->clock);
+            ApprovalHUDModel::Options options;
+            options.skipEntranceAnimation = skipEntranceAnimation;
+            options.staticPreview = GantrixTheme::isStaticPreview();
+            options.reduceMotion = AccessibilitySettings::reduceMotion();
+            // No device-owner check: outside the panel a guarded approval fails like a refused one.
+            owned->model = std::make_unique<ApprovalHUDModel>(*owned->host, nullptr, owned->clock, options);
+            return owned;
+        }(),
+        parent)
+{
+    connect(&store, &AppState::activeApprovalChanged, &m_model, &ApprovalHUDModel::sync);
+    connect(&store, &AppState::approvalQueueChanged, &m_model, &ApprovalHUDModel::changed);
+    m_home = store.homeDirectory();
+    m_model.sync();
+}
+
+ApprovalHUDView::ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent)
+    : QWidget(parent)
+    , m_owned(std::move(owned))
+    , m_model(*m_owned->model)
+    , m_copyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); })
+{
+    build();
+}
+
+void ApprovalHUDView::build()
 {
     setFixedWidth(kTrayWidth);
     setFocusPolicy(Qt::StrongFocus);
@@ -676,9 +736,9 @@ void ApprovalHUDView::showItem()
     m_title->setText(client + QStringLiteral(" wants to run a command"));
     m_title->setToolTip(plainToolTip(m_title->text()));
     m_project->setText(project);
-    m_project->setToolTip(plainToolTip(r.project));
+    m_project->setToolTip(plainToolTip(project));
     // One normalised risk word drives both the label and the tone.
-    m_badge->setText(item.risk.badgeLabel());
+    m_badge->setText(HudText::visible(item.risk.badgeLabel()));
     m_badge->setTone(GantrixTheme::toneForRisk(item.risk.normalized()));
 
     const QString shown = HudText::visible(r.cmd, HudText::LineFeeds::Keep);
@@ -686,13 +746,13 @@ void ApprovalHUDView::showItem()
     m_copy->setCopied(false);
 
     m_directory->setText(HudText::visible(HudText::displayedDirectory(r.cwd, m_home)));
-    m_directory->setToolTip(plainToolTip(r.cwd));
+    m_directory->setToolTip(plainToolTip(HudText::visible(r.cwd)));
     m_reasonsRow->setVisible(!r.reasons.isEmpty());
     QStringList reasons;
     for (const QString &reason : r.reasons)
         reasons << HudText::visible(reason);
     m_reasons->setText(HudText::joinedReasons(reasons));
-    m_reasons->setToolTip(plainToolTip(r.reasons.join(QLatin1Char('\n'))));
+    m_reasons->setToolTip(plainToolTip(reasons.join(QLatin1Char('\n'))));
 }
 
 void ApprovalHUDView::refresh()
@@ -750,7 +810,7 @@ void ApprovalHUDView::refreshFooter()
     m_clockIcon->setColor(authenticating ? toneColors(SoftTone::info).ink : countdownColor);
     m_countdown->setText(QStringLiteral("Expires in ") + QString::number(m_model.secondsLeft()) + QStringLiteral("s"));
     m_countdown->setColor(countdownColor);
-    m_pill->set(m_model.isPaused(), authenticating);
+    m_pill->set(m_model.isPaused(), authenticating, m_model.options().reduceMotion);
 
     const bool needsCheck = m_model.needsPresenceCheck();
     if (m_approveSymbol->isVisibleTo(m_approve) != needsCheck) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QHBoxLayout;
 class QTextEdit;
@@ -10,6 +11,7 @@ class QVBoxLayout;
 
 namespace gantrix {
 
+class AppState;
 class ApprovalHUDModel;
 class HudLabel;
 class SoftBadge;
@@ -37,6 +39,10 @@ public:
     static constexpr int kTrayWidth = 468;
 
     explicit ApprovalHUDView(ApprovalHUDModel &model, QWidget *parent = nullptr);
+    // A card of its own over the store's active approval and queue, for the preview renderer and
+    // anything else that shows the card outside the panel. With `skipEntranceAnimation` it shows
+    // its settled state at once: no countdown, no Touch ID prompt.
+    ApprovalHUDView(AppState &store, bool skipEntranceAnimation, QWidget *parent = nullptr);
     ~ApprovalHUDView() override;
 
     ApprovalHUDModel &model() { return m_model; }
@@ -72,6 +78,11 @@ private:
     void refreshFooter();
     void copyCommand();
 
+    struct Owned;
+    ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent);
+    void build();
+
+    std::unique_ptr<Owned> m_owned; // only for a card over the store
     ApprovalHUDModel &m_model;
     std::function<void(const QString &)> m_copyText;
     QString m_home;

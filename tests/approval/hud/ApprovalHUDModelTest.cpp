@@ -429,3 +429,18 @@ TEST_F(HudFixture, RequestsSharingAnIdEachGetTheirOwnCard)
     clock->advance(480);
     EXPECT_FALSE(host.activeApproval());
 }
+
+TEST_F(HudFixture, ARequestAnsweredElsewhereEndsItsPresenceCheck)
+{
+    auto request = makeRequest("a");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    ASSERT_TRUE(model->isAuthenticating());
+    host.onDismissed = [this] { model->sync(); };
+    host.advanceAfterResolution("a"); // the store dropped it (as at quit)
+    EXPECT_FALSE(model->isAuthenticating());
+    EXPECT_EQ(presence.cancelled, 1);
+    presence.answer(true);
+    EXPECT_EQ(host.respondCalls, 0);
+}

@@ -8,6 +8,7 @@
 #include "approval/hud/HudTestHost.h"
 #include "approval/hud/ManualHudClock.h"
 #include "core/AppState.h"
+#include "platform/AccessibilitySettings.h"
 #include "platform/PresenceCheck.h"
 #include "support/TestSupport.h"
 
@@ -158,6 +159,21 @@ TEST(ApprovalHUDWindowController, ShowDuringTheFadeKeepsThePanel)
     EXPECT_EQ(app.controller.panel(), nullptr);
 }
 
+TEST(ApprovalHUDWindowController, ReduceMotionShortensTheFade)
+{
+    auto clock = std::make_shared<ManualHudClock>();
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
+    AccessibilitySettings::setReduceMotion(true);
+    QList<ApprovalResponse> answers;
+    app.store.enqueueApproval(makeRequest("a"), oneShot(answers));
+    app.controller.dismiss();
+    clock->advance(79);
+    EXPECT_NE(app.controller.panel(), nullptr);
+    clock->advance(1);
+    EXPECT_EQ(app.controller.panel(), nullptr);
+    AccessibilitySettings::setReduceMotion(false);
+}
+
 TEST(ApprovalHUDWindowController, ThroughTheStoreEachRequestIsAnsweredOnceAndTheQueueFollows)
 {
     auto clock = std::make_shared<ManualHudClock>();
@@ -278,4 +294,23 @@ TEST(ApprovalHUDEndToEnd, CountdownEndsAtTheServersDeadline)
     ASSERT_TRUE(pumpUntil([&] { return client.canReadLine() || client.waitForReadyRead(5); }));
     EXPECT_EQ(client.readLine().trimmed(), R"({"decision":"deny","reason":"Approval timed out"})");
     server.stop();
+}
+
+TEST(ApprovalHUDView, ACardOverTheStoreForPreviewsShowsItsSettledState)
+{
+    AppState store(false);
+    QList<ApprovalResponse> answers;
+    auto request = makeRequest("p", 45000, "critical");
+    request.requiresTouchId = true;
+    store.enqueueApproval(request, oneShot(answers));
+    store.enqueueApproval(makeRequest("q"), oneShot(answers));
+    ApprovalHUDView card(store, true);
+    ASSERT_TRUE(card.model().displayedItem());
+    EXPECT_EQ(card.model().displayedItem()->request.id, "p");
+    EXPECT_EQ(card.countdownLabel()->text(), "Expires in 45s");
+    EXPECT_EQ(card.model().queuedCount(), 1);
+    // Previews never ask for Touch ID.
+    static_cast<QAbstractButton *>(card.approveButton())->click();
+    EXPECT_TRUE(card.model().isResolved());
+    ASSERT_EQ(answers.size(), 1);
 }
