@@ -1,17 +1,17 @@
 #include "app/LaunchOptions.h"
 
+#include "ui/foundation/GantrixThemeRules.h"
+
 namespace gantrix {
 
 LaunchOptions LaunchOptions::parse(const QStringList &arguments)
 {
     LaunchOptions options;
     const QStringList args = arguments.mid(1);
-    const qsizetype preview = args.indexOf(QStringLiteral("--render-previews"));
-    if (preview >= 0) {
-        options.servicesEnabled = false;
-        if (preview + 1 < args.size())
-            options.previewDirectory = args.at(preview + 1);
-    }
+    options.servicesEnabled = !args.contains(QStringLiteral("--render-previews"));
+    // The same reading as the theme's static-preview switch, so the launch that renders and
+    // quits is exactly the one whose animations rest.
+    options.previewDirectory = GantrixTheme::previewDirectoryArgument(args);
     options.background = args.contains(QStringLiteral("--background"));
     return options;
 }

@@ -12,7 +12,7 @@ struct LaunchOptions
 {
     // False when "--render-previews" appears anywhere: the store runs without services.
     bool servicesEnabled = true;
-    // The argument after the first "--render-previews": render there and quit.
+    // The directory after "--render-previews" (not another option): render there and quit.
     std::optional<QString> previewDirectory;
     // "--background": the Command Center does not open by itself at launch.
     bool background = false;

@@ -1,12 +1,52 @@
 #include <QApplication>
+#include <QTimer>
 
+#include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
+#include "app/TerminationSignals.h"
 #include "platform/QpaPlatform.h"
+#include "platform/SingleInstance.h"
+#include "ui/foundation/GantrixThemeRules.h"
+
+#include <csignal>
 
 int main(int argc, char **argv)
 {
-    gantrix::platform::ensureRuntimeDirectory();
-    gantrix::platform::chooseQpaPlatform(false);
+    using namespace gantrix;
+    std::signal(SIGPIPE, SIG_IGN);
+    platform::ensureRuntimeDirectory();
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const LaunchOptions options = LaunchOptions::parse(arguments);
+    // Rendering previews needs no display; everything else wants the real one.
+    platform::chooseQpaPlatform(options.previewDirectory.has_value());
+    GantrixTheme::setStaticPreview(options.previewDirectory.has_value());
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gantrix"));
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("gantrix"));
+    // Closing the Command Center leaves the tray item running.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TerminationSignals termination;
+    termination.install();
+
+    // A second launch hands over to the first one and leaves before it starts anything of
+    // its own: no store, no engine, and above all no approval socket.
+    platform::SingleInstance instance;
+    if (!options.previewDirectory && instance.acquire() == platform::SingleInstance::Role::Secondary)
+        return 0;
+
+    AppDelegate delegate(options);
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &delegate,
+        &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

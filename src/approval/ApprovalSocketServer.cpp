@@ -112,7 +112,8 @@ bool ApprovalResponder::operator()(const ApprovalResponse &response) const
         return false;
     {
         std::lock_guard lock(m_slot->mutex);
-        if (m_slot->answered || m_slot->closed)
+        // Past the deadline the time-out deny is due, whether or not the I/O thread has sent it yet.
+        if (m_slot->answered || m_slot->closed || Clock::now() >= m_slot->deadline)
             return false;
         m_slot->answered = true;
         m_slot->response = response;
@@ -129,7 +130,7 @@ bool ApprovalResponder::isOpen() const
     if (!m_slot)
         return false;
     std::lock_guard lock(m_slot->mutex);
-    return !m_slot->answered && !m_slot->closed;
+    return !m_slot->answered && !m_slot->closed && Clock::now() < m_slot->deadline;
 }
 
 Clock::time_point ApprovalResponder::deadline() const
@@ -383,7 +384,9 @@ struct ApprovalSocketServer::Loop
             Connection c;
             c.fd = fd;
             c.due = Clock::now() + timings.readTimeout;
-            connections.emplace(nextId++, std::move(c));
+            const uint64_t id = nextId++;
+            // The request has usually arrived with the connect: read it now, not a poll later.
+            readSome(id, connections.emplace(id, std::move(c)).first->second);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,6 +46,13 @@ QString describe(std::exception_ptr error)
 // Runs `ok` with the value or `fail` with the error's description on the main thread, and not
 // at all once `context` is gone. (QFuture::then with a context object asserts in Qt 6.4 when the
 // context dies first, so the hop to the main thread is made here.)
+// Queues `fn` onto the main thread; dropped when the application is already gone.
+template <typename Fn> void postToMainThread(Fn fn)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
 template <typename T, typename Ok, typename Fail>
 void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
 {
@@ -57,17 +65,14 @@ void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
         } catch (...) {
             error = describe(std::current_exception());
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, ok, fail, value = std::move(value), error] {
-                if (!guard)
-                    return;
-                if (value)
-                    ok(*value);
-                else
-                    fail(error);
-            },
-            Qt::QueuedConnection);
+        postToMainThread([guard, ok, fail, value = std::move(value), error] {
+            if (!guard)
+                return;
+            if (value)
+                ok(*value);
+            else
+                fail(error);
+        });
     });
 }
 
@@ -76,13 +81,10 @@ template <typename Fn> void whenDone(QFuture<void> future, QObject *context, Fn 
 {
     QPointer<QObject> guard(context);
     future.then(QtFuture::Launch::Sync, [guard, fn = std::move(fn)](QFuture<void>) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, fn] {
-                if (guard)
-                    fn();
-            },
-            Qt::QueuedConnection);
+        postToMainThread([guard, fn] {
+            if (guard)
+                fn();
+        });
     });
 }
 
@@ -185,7 +187,13 @@ template <typename T> void AppState::assign(T &field, T value, void (AppState::*
 
 void AppState::setStatus(std::optional<GantrixStatusPayload> value)
 {
-    assign(m_status, std::move(value), &AppState::statusChanged);
+    // A large status is thousands of small allocations: the replaced one is freed on a worker
+    // thread so the main thread only swaps it out.
+    std::optional<GantrixStatusPayload> old = std::exchange(m_status, std::move(value));
+    emit statusChanged();
+    emit changed();
+    if (old && m_servicesEnabled)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }
 void AppState::setDoctorReport(std::optional<DoctorReport> value)
 {

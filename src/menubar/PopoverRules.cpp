@@ -1,7 +1,6 @@
 #include "menubar/PopoverRules.h"
 
 #include "engine/AuditRecords.h"
-#include "engine/PolicyRecords.h"
 #include "ui/foundation/GantrixFormat.h"
 
 #include <QDateTime>
@@ -9,36 +8,6 @@
 #include <algorithm>
 
 namespace gantrix::menubar {
-
-QString modeLabel(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::readOnly:
-        return QStringLiteral("Read-Only");
-    case ProtectionMode::strict:
-        return QStringLiteral("Strict");
-    case ProtectionMode::paused:
-        return QStringLiteral("Paused");
-    case ProtectionMode::active:
-        break;
-    }
-    return QStringLiteral("Active");
-}
-
-SoftTone modeTone(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::readOnly:
-        return SoftTone::info;
-    case ProtectionMode::strict:
-        return SoftTone::warning;
-    case ProtectionMode::paused:
-        return SoftTone::neutral;
-    case ProtectionMode::active:
-        break;
-    }
-    return SoftTone::success;
-}
 
 QString statusSubtitle(bool approvalWaiting, qint64 connectedAgents, qint64 detectedAgents)
 {

@@ -5,18 +5,11 @@
 
 #include <optional>
 
-#include "ui/foundation/SoftTone.h"
-
 namespace gantrix {
 struct AuditEvent;
-enum class ProtectionMode;
 } // namespace gantrix
 
 namespace gantrix::menubar {
-
-// The header badge's word and tone for a mode.
-QString modeLabel(ProtectionMode mode);
-SoftTone modeTone(ProtectionMode mode);
 
 // The line under the popover's title.
 QString statusSubtitle(bool approvalWaiting, qint64 connectedAgents, qint64 detectedAgents);

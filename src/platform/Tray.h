@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
-#include <QPointer>
+#include <QRect>
 #include <QString>
-#include <QWidget>
+
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
 
 namespace gantrix::platform {
 
-// The menu-bar item: a tray icon whose click opens a frameless popup window (the popover)
-// at the icon, or at the pointer when the tray gives no geometry. The icon is shown even
+// The menu-bar item: a tray icon whose click asks for the popover. The icon is shown even
 // when no tray runs, so it appears as soon as one starts; the tray cannot draw text beside
 // its icon, so the metric goes in the tooltip.
 class Tray : public QObject
@@ -25,9 +24,7 @@ public:
 
     void setIcon(const QIcon &icon);
     void setToolTip(const QString &text);
-    // The window shown on click; the tray takes ownership and makes it a popup.
-    void setPopover(QWidget *popover);
-    QWidget *popover() const { return m_popover; }
+    QString toolTip() const;
     // The context menu (right click); not owned.
     void setContextMenu(QMenu *menu);
 
@@ -35,24 +32,15 @@ public:
     bool isVisible() const;
     static bool isSystemTrayAvailable();
 
-    // Opens the popover at the icon, or closes it when open.
-    void togglePopover();
-    void showPopover();
-    void hidePopover();
-
     QSystemTrayIcon *trayIcon() const { return m_icon; }
-    QString toolTip() const;
 
 signals:
-    void popoverShown();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A click on the icon, with the icon's geometry when the tray reports one (the popover
+    // opens beside it, or at the pointer without one).
+    void triggered(const std::optional<QRect> &iconGeometry);
 
 private:
     QSystemTrayIcon *m_icon = nullptr;
-    QPointer<QWidget> m_popover;
-    QElapsedTimer m_sinceHidden;
 };
 
 } // namespace gantrix::platform

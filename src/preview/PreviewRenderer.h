@@ -24,7 +24,8 @@ using RestoreState = std::function<void()>;
 using ViewFactory = std::function<QWidget *()>;
 
 // Draws the view at exactly `size` points into a PNG at twice that size. The view is built
-// after the first restoreState call, hosted in an off-screen window in the variant's
+// by `makeView` after the first restoreState call (the call owns it and deletes it before
+// returning), hosted in an off-screen window in the variant's
 // appearance, given 0.06 s of event processing, restored again and captured. Animations
 // are settled for the whole call. Failures leave no file and are not reported.
 void render(const ViewFactory &makeView, QSizeF size, const ThemeVariant &variant, const RestoreState &restoreState,

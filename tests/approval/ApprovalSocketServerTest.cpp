@@ -810,3 +810,24 @@ TEST_F(ServerTest, StandinEngineGetsTheAnswer)
     EXPECT_EQ(out.value(QStringLiteral("pattern")).toString(), r.suggestedPattern);
     EXPECT_TRUE(out.value(QStringLiteral("answered")).toBool());
 }
+
+TEST_F(ServerTest, PeerThatNeverReadsItsAnswerIsDropped)
+{
+    hold = true;
+    ApprovalServerTimings t = fastTimings();
+    t.writeTimeout = 100ms;
+    startServer(t);
+    const int fd = connectTo(path);
+    sendAll(fd, requestJson("stuck") + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+    // An answer far larger than the socket buffers, to a client that does not read.
+    const ApprovalResponse huge{ApprovalDecision::allowRepo, QString(8 << 20, QLatin1Char('p')), QStringLiteral("big")};
+    EXPECT_TRUE(received[0].respond(huge));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(server->waitForAnswersWritten(2000ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms);
+    const Reply rest = readToEnd(fd);
+    EXPECT_TRUE(rest.closedByServer);
+    EXPECT_LT(rest.bytes.size(), size_t(8 << 20));
+    ::close(fd);
+}

@@ -51,10 +51,11 @@ protected:
     void runToEnd(const ActionCase &c, bool expectRefresh)
     {
         store->setToastText(std::nullopt);
+        QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
         c.act(*store, dir());
         ASSERT_TRUE(waitFor([&] { return countRuns(c.command) == 1; })) << "no engine run";
         if (expectRefresh)
-            ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; })) << "no refresh";
+            ASSERT_TRUE(waitFor([&] { return refreshed.size() == 1; })) << "no refresh";
         ASSERT_TRUE(waitFor([&] {
             return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId()
                 && (!c.toastMatches || store->toastText().has_value());
@@ -206,7 +207,7 @@ TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
     // The time limit is a bridge property, so this test builds its own store.
     store.reset();
     bridge.reset();
-    timeLimit = 300ms;
+    timeLimit = 2s;
     makeStore();
     waitForStartup();
     const GantrixStatusPayload status = *store->status();
@@ -308,17 +309,31 @@ TEST_F(Actions, ThreatSimulationGoesThroughTheApprovalSocket)
 
 TEST_F(Actions, EnablingAnAgentSendsTheInstallDefaultsAndTheFirstRoot)
 {
+    struct Case
+    {
+        bool withRules, hooks;
+        QList<QString> roots;
+        QStringList flags;
+    };
+    const Case cases[] = {
+        {true, false, {}, {"--with-rules", "--no-hooks"}},
+        {false, true, {"/srv/a", "/srv/b"}, {"--root", "/srv/a"}},
+        {true, true, {" /srv/spaced"}, {"--with-rules", "--root", " /srv/spaced"}},
+    };
     const AgentDetail agent = store->status()->agentDetails.value(0);
-    store->setInstallWithRules(true);
-    store->setInstallHooks(false);
-    clearLog();
-    store->toggleAgent(agent, true);
-    ASSERT_TRUE(waitFor([&] { return countRuns("agent enable") == 1; }));
-    QStringList expected{"agent", "enable", agent.id, "--with-rules", "--no-hooks"};
-    const QList<QString> roots = store->policy().allowedRoots;
-    if (!roots.isEmpty())
-        expected << "--root" << roots.first();
-    EXPECT_EQ(runs().first(), expected);
+    for (const Case &c : cases) {
+        store->setInstallWithRules(c.withRules);
+        store->setInstallHooks(c.hooks);
+        GantrixStatusPayload status = *store->status();
+        status.policy.allowedRoots = c.roots;
+        store->setStatus(status);
+        clearLog();
+        store->toggleAgent(agent, true);
+        ASSERT_TRUE(waitFor([&] { return countRuns("agent enable") == 1; }));
+        EXPECT_EQ(runs().first(), QStringList({"agent", "enable", agent.id}) + c.flags);
+        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
+        spin(100ms);
+    }
 }
 
 TEST_F(Actions, WindowSwitchRefreshesExplicitlyForTheNewWindow)

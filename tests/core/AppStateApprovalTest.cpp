@@ -1,6 +1,10 @@
 // The approval queue's state table.
 #include "StoreFixture.h"
 
+#include <QLocalSocket>
+
+#include "approval/ApprovalSocketServer.h"
+
 using namespace gantrix;
 using namespace gantrix::test;
 using namespace std::chrono_literals;
@@ -259,4 +263,58 @@ TEST_F(ApprovalWithServices, AStoreWithoutServicesAnswersButNeverRefreshes)
     EXPECT_EQ(a.answers.size(), 1);
     spin(300ms);
     EXPECT_FALSE(logExists());
+}
+
+namespace {
+
+QByteArray requestLine(const QString &id)
+{
+    return QStringLiteral(R"({"id":"%1","client":"codex","cmd":"rm -rf dist","raw_cmd":"rm -rf dist",)"
+                          R"("cwd":"/tmp/p","project":"p","risk_level":"high","timeout_ms":60000,"ts":1})")
+               .arg(id)
+               .toUtf8()
+        + '\n';
+}
+
+} // namespace
+
+// Quitting with requests pending on real connections: every connection gets its answer, the
+// repeated id included, and the answers are on the wire before the socket goes away.
+TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
+{
+    Queue q;
+    ApprovalSocketServer server(std::nullopt,
+        [&](const ApprovalRequest &request, ApprovalResponder respond) { q.store.enqueueApproval(request, respond); });
+    server.start();
+    ASSERT_TRUE(server.isRunning());
+    q.store.waitForAnswersWritten
+        = [&](std::chrono::milliseconds timeout) { return server.waitForAnswersWritten(timeout); };
+
+    QList<std::shared_ptr<QLocalSocket>> clients;
+    for (const QString &id : {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y")}) {
+        auto client = std::make_shared<QLocalSocket>();
+        client->connectToServer(server.socketPath());
+        ASSERT_TRUE(client->waitForConnected(2000));
+        client->write(requestLine(id));
+        ASSERT_TRUE(client->waitForBytesWritten(2000));
+        clients.append(client);
+        const qsizetype pending = clients.size();
+        ASSERT_TRUE(waitFor([&] { return q.store.activeApproval() && q.store.approvalQueue().size() + 1 == pending; }));
+    }
+    q.store.respondImmediatelyToActive(allowOnce());
+    q.store.denyAllPendingOnShutdown();
+    server.stop();
+
+    QList<std::optional<ApprovalResponse>> answers;
+    for (const auto &client : clients) {
+        while (!client->canReadLine() && client->waitForReadyRead(2000)) { }
+        answers.append(decodeApprovalResponseLine(client->readLine()));
+    }
+    ASSERT_TRUE(answers[0].has_value());
+    EXPECT_EQ(answers[0]->decision, ApprovalDecision::allowOnce);
+    for (int i : {1, 2}) {
+        ASSERT_TRUE(answers[i].has_value()) << "connection " << i << " got no answer";
+        EXPECT_EQ(*answers[i], AppState::quitResponse());
+    }
+    EXPECT_EQ(q.dismissed, 1);
 }

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include "core/PricingEventMonitor.h"
+
 using namespace gantrix;
 using namespace gantrix::test;
 using namespace std::chrono_literals;
@@ -253,4 +255,50 @@ TEST_F(Pricing, AFailedCurrentScanToastsAndKeepsTheLastReport)
     EXPECT_EQ(store->toastText(), QStringLiteral("Usage scan error: boom"));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     EXPECT_EQ(store->usageScan(), before);
+}
+
+class PricingEvents : public StoreFixture
+{
+};
+
+TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
+{
+    settings->setValue(QLatin1String(AppPreferences::Keys::hasCompletedOnboarding), false);
+    makeStore([](AppStateEnvironment &env) { env.startPricingEventMonitor = true; });
+    ASSERT_NE(store->pricingEventMonitor(), nullptr);
+    waitForStartup();
+    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
+    spin(300ms);
+    clearLog();
+    QFile file(store->dataDirectory() + "/pricing.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }, 5s));
+    EXPECT_EQ(commandNames().mid(0, 2), (QStringList{"status", "usage-scan"}));
+
+    // While a scan runs, a change only refreshes.
+    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage() && !store->isRefreshing(); }));
+    spin(100ms);
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "1500").set("GANTRIX_STANDIN_FAULT_ONLY", "usage-scan");
+    store->runUsageScan();
+    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 2; }));
+    clearLog();
+    QFile::remove(file.fileName());
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }, 5s));
+    spin(300ms);
+    EXPECT_EQ(countRuns("usage-scan"), 0);
+}
+
+TEST_F(PricingEvents, WakeAndReconnectionAskForAStaleOnlySync)
+{
+    makeStore([](AppStateEnvironment &env) { env.startPricingEventMonitor = true; });
+    waitForStartup();
+    clearLog();
+    store->pricingEventMonitor()->handleWake();
+    ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 1 && !store->isSyncingPricing(); }));
+    EXPECT_EQ(runs().first(), (QStringList{"pricing", "sync", "--trigger", "mac_wake", "--json", "--if-stale"}));
+    store->stopPolling();
+    EXPECT_EQ(store->pricingEventMonitor(), nullptr);
 }

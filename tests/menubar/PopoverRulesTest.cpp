@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/AuditRecords.h"
-#include "engine/PolicyRecords.h"
 #include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverRules.h"
 
@@ -9,20 +8,6 @@ using namespace gantrix;
 using namespace gantrix::menubar;
 
 namespace {
-
-TEST(PopoverHeader, ModeBadgeWordAndTone)
-{
-    const std::tuple<ProtectionMode, const char *, SoftTone> cases[] = {
-        {ProtectionMode::active, "Active", SoftTone::success},
-        {ProtectionMode::readOnly, "Read-Only", SoftTone::info},
-        {ProtectionMode::strict, "Strict", SoftTone::warning},
-        {ProtectionMode::paused, "Paused", SoftTone::neutral},
-    };
-    for (const auto &[mode, label, tone] : cases) {
-        EXPECT_EQ(modeLabel(mode), QString::fromUtf8(label));
-        EXPECT_EQ(modeTone(mode), tone) << label;
-    }
-}
 
 struct SubtitleCase
 {

@@ -2,11 +2,20 @@
 // the gallery folder for people to open, and probed where a fault would show.
 #include "Gallery.h"
 
+#include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/AffectCheckbox.h"
+#include "ui/foundation/AffectShimmerText.h"
+#include "ui/foundation/AffectSkeletonBlock.h"
+#include "ui/foundation/OnboardingGrid.h"
+#include "ui/foundation/UsageMetric.h"
 #include "ui/foundation/ApertureEmblem.h"
+#include "ui/foundation/AutonomyDial.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/Dropdown.h"
+#include "ui/foundation/PricingModelPicker.h"
 #include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/NativeVibrancyView.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/StrokeCheckmark.h"
 #include "ui/foundation/TactileRow.h"
@@ -18,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -263,4 +274,210 @@ TEST(Gallery, BrandLogos)
     EXPECT_TRUE(containsColor(g.light, QRectF(16 + 34, 16, 24, 24), QColor(0xD9, 0x77, 0x57), 4));
     EXPECT_TRUE(containsColor(g.dark, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().dark, 4));
     EXPECT_TRUE(containsColor(g.light, QRectF(16 + 102, 16, 24, 24), GantrixTheme::ink().light, 4));
+}
+
+TEST(Gallery, DropdownCardAndPricingPicker)
+{
+    const auto g = renderGallery(
+        "dropdown",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col, 12);
+                r1->addWidget(new PricingModelPicker("claude-code", {}, 25, false, {}));
+                r1->addWidget(new PricingModelPicker("gpt-4o", {}, 25, true, {}));
+                r1->addStretch();
+                auto *r2 = row(col, 12);
+                r2->addWidget(AffectDropdownMenuCard::preview(PricingModelOption::dropdownOptions({}), "codex", 236), 0,
+                    Qt::AlignTop);
+                r2->addStretch();
+            });
+        },
+        QSizeF(480, 320));
+    // The preview card is drawn at full opacity on the overlay colour, which differs by variant.
+    EXPECT_EQ(pixelAt(g.dark, 16 + 150, 16 + 25 + 10 + 4).rgb(), GantrixTheme::overlay().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 16 + 150, 16 + 25 + 10 + 4).rgb(), GantrixTheme::overlay().light.rgb());
+}
+
+namespace {
+QList<SparkPoint> demoPoints()
+{
+    QList<TimeBucket> buckets;
+    const quint64 t0 = 1700000000000ULL;
+    const quint64 counts[] = {3, 8, 5, 14, 30, 22, 9, 12, 40, 18, 6, 10};
+    for (int i = 0; i < 12; ++i) {
+        TimeBucket b;
+        b.startMs = t0 + quint64(i) * 7200000ULL;
+        b.endMs = b.startMs + 7200000ULL;
+        b.events = counts[i];
+        b.commands = counts[i];
+        b.bytesSaved = counts[i] * 2048;
+        b.failures = i == 5 ? 1 : 0;
+        buckets.append(b);
+    }
+    AuditEvent blocked;
+    blocked.ts = t0 + 3 * 7200000ULL + 10;
+    blocked.action = "blocked";
+    return activityPoints(buckets, {blocked});
+}
+} // namespace
+
+TEST(Gallery, SparklineAndAxis)
+{
+    const auto g = renderGallery(
+        "sparkline",
+        [] {
+            return board(
+                [](QVBoxLayout *col) {
+                    auto *spark = new ActivitySparklineView(demoPoints(), 96, true);
+                    col->addWidget(spark);
+                    col->addWidget(new ActivityTimeAxis(demoPoints(), 4));
+                    auto *empty = new ActivitySparklineView({}, 60, true);
+                    col->addWidget(empty);
+                },
+                4);
+        },
+        QSizeF(420, 220));
+    // The curve's blue is the chart token in each variant.
+    EXPECT_TRUE(containsColor(g.dark, QRectF(16, 16, 388, 96), GantrixTheme::chartBlue().dark, 3));
+    EXPECT_TRUE(containsColor(g.light, QRectF(16, 16, 388, 96), GantrixTheme::chartBlue().light, 3));
+}
+
+TEST(Gallery, SparklineTooltip)
+{
+    const auto g = renderGallery(
+        "sparkline-tooltip",
+        [] {
+            auto *spark = new ActivitySparklineView(demoPoints(), 110, true);
+            spark->resize(360, 110);
+            spark->hoverAt(8 + 344 * 0.72);
+            return spark;
+        },
+        QSizeF(360, 110));
+    // The tooltip box is the primary fill (dark in light mode, light in dark mode).
+    EXPECT_TRUE(containsColor(g.light, QRectF(0, 4, 360, 30), GantrixTheme::primary().light, 2));
+    EXPECT_TRUE(containsColor(g.dark, QRectF(0, 4, 360, 30), GantrixTheme::primary().dark, 2));
+}
+
+TEST(Gallery, AutonomyDial)
+{
+    struct Case
+    {
+        const char *name;
+        ProtectionMode mode;
+        bool guardsOn;
+    } cases[] = {{"autonomy-active", ProtectionMode::active, true},
+        {"autonomy-active-unpinned", ProtectionMode::active, false},
+        {"autonomy-read-only", ProtectionMode::readOnly, true}, {"autonomy-paused", ProtectionMode::paused, true}};
+    for (const auto &c : cases) {
+        PolicyConfig policy;
+        policy.promptDestructive = policy.guardForcePush = policy.guardPipeToShell = policy.guardSensitivePaths
+            = c.guardsOn;
+        const auto g = renderGalleryFitted(
+            c.name, [&] { return new AutonomyDialCard(c.mode, policy, {}, {}); }, QSizeF(520, 0));
+        EXPECT_EQ(g.dark.width(), 1040) << c.name;
+        EXPECT_EQ(g.dark.size(), g.light.size());
+        EXPECT_EQ(pixelAt(g.dark, 0, 0).alpha(), 0) << "rounded tray corner";
+        EXPECT_EQ(pixelAt(g.dark, 8, 200).rgb() == pixelAt(g.light, 8, 200).rgb(), false) << c.name;
+    }
+}
+
+TEST(Gallery, PlaceholdersRestInPreviews)
+{
+    const auto g = renderGallery(
+        "placeholders",
+        [] {
+            auto *root = new Board;
+            auto *grid = new OnboardingGrid(root);
+            grid->setGeometry(0, 0, 420, 200);
+            auto *col = new QVBoxLayout(root);
+            col->setContentsMargins(16, 16, 16, 16);
+            col->setSpacing(10);
+            col->addWidget(new AffectSkeletonBlock(std::nullopt, 14, 5));
+            col->addWidget(new AffectSkeletonBlock(120, 14, 5));
+            col->addWidget(new AffectShimmerText("Scanning local agent sessions…", 12, QFont::Medium, 1.6));
+            col->addWidget(new UsageMetric("1,284,019", 22, QFont::DemiBold, GantrixTheme::ink()));
+            col->addStretch();
+            return root;
+        },
+        QSizeF(420, 200));
+    // In a still preview the skeleton is the plain tray colour, with no highlight band.
+    EXPECT_EQ(pixelAt(g.dark, 200, 16 + 7).rgb(), GantrixTheme::trayBg().dark.rgb());
+    EXPECT_EQ(pixelAt(g.light, 200, 16 + 7).rgb(), GantrixTheme::trayBg().light.rgb());
+    EXPECT_EQ(pixelAt(g.light, 100, 16 + 7).rgb(), GantrixTheme::trayBg().light.rgb());
+}
+
+TEST(Gallery, LabelsAreNotClipped)
+{
+    // A fitted render of controls with long labels: the label ink must end inside the
+    // control's padding, never at its edge.
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        double trailingPadding;
+    } cases[] = {
+        {"clip-quiet", [] { return new QuietSecondaryButton("Approve & allowlist for repo"); }, 11},
+        {"clip-primary", [] { return new BeveledPrimaryButton("Lock engine read-only"); }, 12},
+        {"clip-badge", [] { return new SoftBadge("Destructive", SoftTone::danger, SoftBadgeSize::sm, true); }, 7},
+        {"clip-keycap", [] { return new Keycap("⌘⇧↩"); }, 5},
+    };
+    for (const auto &c : cases) {
+        const auto g = renderGalleryFitted(c.name, c.make, QSizeF(0, 0));
+        for (const QImage *img : {&g.dark, &g.light}) {
+            ASSERT_FALSE(img->isNull()) << c.name;
+            const double w = img->width() / 2.0, h = img->height() / 2.0;
+            // Scan the trailing padding band for text-coloured pixels: the label's last glyph
+            // must stay left of it (the face and border are flat colours along a row).
+            const QColor face = pixelAt(*img, w - c.trailingPadding + 1, h / 2);
+            int strays = 0;
+            for (double x = w - c.trailingPadding + 1; x < w - 1.5; x += 0.5) {
+                const QColor px = pixelAt(*img, x, h / 2);
+                if (std::abs(px.lightness() - face.lightness()) > 40)
+                    ++strays;
+            }
+            EXPECT_EQ(strays, 0) << c.name << (img == &g.dark ? " dark" : " light");
+        }
+    }
+}
+
+TEST(Gallery, HoverPressAndOpenStates)
+{
+    const auto g = renderGallery(
+        "states",
+        [] {
+            return board([](QVBoxLayout *col) {
+                auto *r1 = row(col);
+                auto hover = [](QWidget *w) {
+                    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+                    QCoreApplication::sendEvent(w, &enter);
+                    return w;
+                };
+                r1->addWidget(hover(new QuietSecondaryButton("Hovered")));
+                auto *pressed = new QuietSecondaryButton("Pressed");
+                pressed->setDown(true);
+                emit pressed->pressed();
+                r1->addWidget(pressed);
+                r1->addWidget(hover(new QuietSecondaryButton("Ghost hovered", {.ghost = true})));
+                r1->addWidget(hover(new QuietSecondaryButton("Delete", {.destructive = true})));
+                r1->addWidget(hover(new BeveledPrimaryButton("Primary hovered")));
+                r1->addStretch();
+                auto *vibrancy = new NativeVibrancyView;
+                auto *vcol = new QVBoxLayout(vibrancy);
+                auto *rowWidget = new TactileRow(10, 6, true);
+                rowWidget->layout()->addWidget(
+                    new GantrixLabel("Hovered row on the popover backdrop", GantrixType::body));
+                hover(rowWidget);
+                vcol->addWidget(rowWidget);
+                col->addWidget(vibrancy);
+                auto *keyboard = new DropdownKeyboardState(vibrancy);
+                keyboard->setHighlightedIndex(2);
+                auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", 220,
+                    false, DropdownHorizontalAlignment::trailing, keyboard, {}, 20);
+                col->addWidget(card, 0, Qt::AlignLeft);
+            });
+        },
+        QSizeF(560, 300));
+    // A hovered quiet button shows the recessed face, a pressed one the hover tint.
+    EXPECT_EQ(pixelAt(g.light, 16 + 4, 16 + 12).rgb(), GantrixTheme::recessedBg().light.rgb());
+    EXPECT_EQ(pixelAt(g.dark, 16 + 4, 16 + 12).rgb(), GantrixTheme::recessedBg().dark.rgb());
 }

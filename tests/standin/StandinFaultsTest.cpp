@@ -87,10 +87,12 @@ TEST(StandinFaults, OutputModesBreakTheReplyAsNamed)
         EXPECT_EQ(parsesAsJson(r.out), c.json) << c.mode;
         EXPECT_EQ(r.out.startsWith('{'), c.startsWithBrace) << c.mode;
         const QByteArray mode(c.mode);
-        if (mode == "empty")
+        if (mode == "empty") {
             EXPECT_TRUE(r.out.isEmpty());
-        if (mode == "truncated")
+        }
+        if (mode == "truncated") {
             EXPECT_TRUE(r.out.size() > 10 && r.out.size() < normal.size() - 10);
+        }
         if (mode == "logline") {
             const qsizetype nl = r.out.indexOf('\n');
             ASSERT_GT(nl, 0);

@@ -47,8 +47,9 @@ TEST_P(StatusWindow, PrintsTheWholePayloadWithBucketsThatAddUpToTheTotals)
     for (qsizetype i = 0; i < buckets.size(); ++i) {
         const QJsonObject b = buckets.at(i).toObject();
         EXPECT_LT(u(b.value("start_ms")), u(b.value("end_ms")));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(u(b.value("start_ms")), u(buckets.at(i - 1).toObject().value("end_ms")));
+        }
         events += u(b.value("events"));
         commands += u(b.value("commands"));
         saved += u(b.value("bytes_saved"));
@@ -84,8 +85,9 @@ TEST_P(StatusWindow, PrintsTheWholePayloadWithBucketsThatAddUpToTheTotals)
         : window == "30d"                ? 30 * 86400000ull
                                          : 0;
     for (const QJsonValue &e : snap.value("recent").toArray()) {
-        if (from)
+        if (from) {
             EXPECT_GE(u(e.toObject().value("ts")), u(snap.value("now_ms")) - from);
+        }
     }
 }
 
@@ -169,8 +171,8 @@ TEST(StandinPolicy, EachFlagChangesWhatTheNextStatusShows)
         {{"--kernel-sandbox", "false"}, "kernel_sandbox", false},
         {{"--pricing", "codex"}, "pricing_preset", "codex"},
     };
+    Standin engine;
     for (const PolicyCase &c : cases) {
-        Standin engine;
         const StandinRun set = engine.run(QStringList{"policy", "set"} + c.args);
         ASSERT_EQ(set.status, 0) << c.args.join(' ').toStdString() << ": " << set.err.toStdString();
         const QJsonObject reply = set.json();

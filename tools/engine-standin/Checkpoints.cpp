@@ -87,14 +87,17 @@ FolderScan scanFolder(const QString &root)
         if (fi.isDir()) {
             scan.dirs.insert(rel);
         } else if (fi.isFile()) {
-            scan.files.insert(rel, FileEntry{quint64(fi.size()), sha1Of(abs)});
+            // Sizes are checked before any content is read, so a huge folder fails fast.
             scan.totalBytes += quint64(fi.size());
-            if (scan.files.size() > kMaxFiles || scan.totalBytes > kMaxBytes)
+            if (scan.files.size() >= kMaxFiles || scan.totalBytes > kMaxBytes)
                 fail(1,
                     QStringLiteral("checkpoint: ") + root
                         + QStringLiteral(" is too large for the stand-in engine's copy snapshots"));
+            scan.files.insert(rel, FileEntry{quint64(fi.size()), {}});
         }
     }
+    for (auto it = scan.files.begin(); it != scan.files.end(); ++it)
+        it->sha1 = sha1Of(root + QLatin1Char('/') + it.key());
     return scan;
 }
 

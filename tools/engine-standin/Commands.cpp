@@ -48,6 +48,7 @@ const QList<Command> &commandTable()
         {{"redact"}, redactReadsStdin, cmdRedact},
         {{"test-approval"}, noStdin, cmdTestApproval},
         {{"licenses"}, noStdin, cmdLicenses},
+        {{"mcp"}, noStdin, cmdMcpServe},
     };
     return table;
 }
@@ -156,7 +157,7 @@ void cmdStatus(Invocation &inv, const Faults &faults)
     if (!isWindow(window))
         usage(QStringLiteral("status: unknown window \"") + window + QStringLiteral("\" (use 24h, 7d, 30d or all)"));
     State state(State::Access::Read);
-    inv.out = jsonLine(statusPayload(state.root, window, nowMs(), faults.statusPad));
+    inv.out = statusJson(state.root, window, nowMs(), faults.statusPad);
 }
 
 void cmdPolicySet(Invocation &inv, const Faults &)
@@ -348,6 +349,13 @@ void cmdMcpWrap(Invocation &inv, const Faults &)
 void cmdMcpUnwrap(Invocation &inv, const Faults &)
 {
     toggleMcp(inv, false);
+}
+
+// The engine's MCP proxy mode, named in the configuration the app lets users copy. A stand-in
+// that answered it would pretend to guard tool calls it never sees.
+void cmdMcpServe(Invocation &, const Faults &)
+{
+    fail(1, QStringLiteral("mcp: the stand-in engine does not proxy MCP servers; use the real engine"));
 }
 
 void cmdLicenses(Invocation &inv, const Faults &)

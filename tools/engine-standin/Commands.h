@@ -26,6 +26,7 @@ void cmdAgentDisable(Invocation &inv, const Faults &faults);
 void cmdMcpWrap(Invocation &inv, const Faults &faults);
 void cmdMcpUnwrap(Invocation &inv, const Faults &faults);
 void cmdLicenses(Invocation &inv, const Faults &faults);
+void cmdMcpServe(Invocation &inv, const Faults &faults);
 void cmdCheckpointCreate(Invocation &inv, const Faults &faults);
 void cmdCheckpointDiff(Invocation &inv, const Faults &faults);
 void cmdCheckpointRewind(Invocation &inv, const Faults &faults);

@@ -3,6 +3,7 @@
 #include "Common.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QMap>
 
@@ -158,25 +159,29 @@ QJsonArray sortedByTsDesc(QJsonArray list)
     return out;
 }
 
-QJsonArray paddingAudit(int count, quint64 now)
+// Large payloads for tests, written as text: building tens of thousands of Qt JSON objects
+// would cost seconds. Every field is plain ASCII, so nothing needs escaping.
+QByteArray paddingAuditJson(int count, quint64 now)
 {
     static const char *const kActions[] = {"blocked", "denied", "read_only_blocked", "redacted", "approved"};
     static const char *const kRisks[] = {"critical", "high", "medium", "low"};
     static const char *const kClients[] = {"claude-code", "cursor", "codex"};
-    QJsonArray out;
+    QByteArray out;
+    out.reserve(qsizetype(count) * 330);
     for (int i = 0; i < count; ++i) {
-        out.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("pad_%1").arg(i)},
-            {QStringLiteral("ts"), u64(now - quint64(i + 1) * 7919)},
-            {QStringLiteral("action"), QString::fromUtf8(kActions[i % 5])},
-            {QStringLiteral("client"), QString::fromUtf8(kClients[i % 3])},
-            {QStringLiteral("project"), QStringLiteral("load-test-%1").arg(i % 17)},
-            {QStringLiteral("risk_level"), QString::fromUtf8(kRisks[i % 4])},
-            {QStringLiteral("command_preview"),
-                QStringLiteral("npm run generate -- --shard %1 --out build/shard-%1").arg(i)},
-            {QStringLiteral("reasons"),
-                QJsonArray{QStringLiteral("Synthetic padding event"), QStringLiteral("Large payload test")}},
-            {QStringLiteral("categories"), QJsonArray{QStringLiteral("padding")}},
-            {QStringLiteral("secret_count"), i % 3}});
+        const QByteArray n = QByteArray::number(i);
+        if (i > 0)
+            out += ',';
+        out += "{\"action\":\"";
+        out += kActions[i % 5];
+        out += "\",\"categories\":[\"padding\"],\"client\":\"";
+        out += kClients[i % 3];
+        out += "\",\"command_preview\":\"npm run generate -- --shard " + n + " --out build/shard-" + n;
+        out += "\",\"id\":\"pad_" + n + "\",\"project\":\"load-test-" + QByteArray::number(i % 17);
+        out += "\",\"reasons\":[\"Synthetic padding event\",\"Large payload test\"],\"risk_level\":\"";
+        out += kRisks[i % 4];
+        out += "\",\"secret_count\":" + QByteArray::number(i % 3);
+        out += ",\"ts\":" + QByteArray::number(now - quint64(i + 1) * 7919) + '}';
     }
     return out;
 }
@@ -388,11 +393,9 @@ bool approvalDisplayListening()
     return ::stat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-QJsonObject statusPayload(const QJsonObject &root, const QString &window, quint64 now, int padEvents)
+QJsonObject statusPayload(const QJsonObject &root, const QString &window, quint64 now)
 {
-    QJsonArray audit = sortedByTsDesc(root.value(QStringLiteral("audit")).toArray());
-    for (const QJsonValue &v : paddingAudit(padEvents, now))
-        audit.append(v);
+    const QJsonArray audit = sortedByTsDesc(root.value(QStringLiteral("audit")).toArray());
     QJsonObject payload{{QStringLiteral("version"), root.value(QStringLiteral("engine_version")).toString()},
         {QStringLiteral("hud_connected"), approvalDisplayListening()},
         {QStringLiteral("socket_path"), approvalSocketPath()},
@@ -410,6 +413,25 @@ QJsonObject statusPayload(const QJsonObject &root, const QString &window, quint6
     if (root.value(QStringLiteral("repo_policy")).isObject())
         payload.insert(QStringLiteral("repo_policy"), root.value(QStringLiteral("repo_policy")));
     return payload;
+}
+
+QByteArray statusJson(const QJsonObject &root, const QString &window, quint64 now, int padEvents)
+{
+    QJsonObject payload = statusPayload(root, window, now);
+    if (padEvents <= 0)
+        return jsonLine(payload);
+    // The audit list goes in as a marker and is spliced back as text with the padding.
+    static const QByteArray marker = QByteArrayLiteral("@@standin-audit@@");
+    const QByteArray audit
+        = QJsonDocument(payload.value(QStringLiteral("audit")).toArray()).toJson(QJsonDocument::Compact);
+    payload.insert(QStringLiteral("audit"), QString::fromLatin1(marker));
+    QByteArray out = jsonLine(payload);
+    QByteArray list = audit.left(audit.size() - 1);
+    if (list.size() > 1)
+        list += ',';
+    list += paddingAuditJson(padEvents, now) + ']';
+    out.replace('"' + marker + '"', list);
+    return out;
 }
 
 } // namespace standin

@@ -31,8 +31,10 @@ quint64 windowStartMs(const QString &window, quint64 nowMs);
 // buckets, clients and projects always add up to the totals.
 QJsonObject dashboardSnapshot(const QJsonObject &root, const QString &window, quint64 nowMs);
 
-// The whole reply of "status"; `padEvents` extra audit events make large payloads.
-QJsonObject statusPayload(const QJsonObject &root, const QString &window, quint64 nowMs, int padEvents);
+// The whole reply of "status", as an object and as the printed line; `padEvents` extra audit
+// events make large payloads.
+QJsonObject statusPayload(const QJsonObject &root, const QString &window, quint64 nowMs);
+QByteArray statusJson(const QJsonObject &root, const QString &window, quint64 nowMs, int padEvents);
 
 // The catalogue as the engine reports it (shared by status, pricing sync and set-auto).
 QJsonObject pricingCatalogSummary(const QJsonObject &root, quint64 nowMs);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,7 +106,8 @@ Faults Faults::fromEnvironment(const QStringList &argv)
     f.stderrText = textFromEnv("GANTRIX_STANDIN_STDERR");
     f.stdoutText = textFromEnv("GANTRIX_STANDIN_STDOUT");
     f.outputMode = qgetenv("GANTRIX_STANDIN_OUTPUT").trimmed();
-    f.statusPad = qMax(0, intFromEnv("GANTRIX_STANDIN_STATUS_PAD").value_or(0));
+    // About 300 bytes an event: the cap keeps a typo from asking for gigabytes.
+    f.statusPad = std::clamp(intFromEnv("GANTRIX_STANDIN_STATUS_PAD").value_or(0), 0, 200000);
     return f;
 }
 

@@ -59,6 +59,22 @@ QFont monoFont(double size, QFont::Weight weight)
     return Fonts::make(Fonts::monoFamily(), size, weight);
 }
 
+double gantrixContentWidth(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property("gantrixContentWidth");
+        if (v.isValid())
+            return v.toDouble();
+    }
+    return 760;
+}
+
+void setGantrixContentWidth(QWidget *widget, double width)
+{
+    if (widget)
+        widget->setProperty("gantrixContentWidth", width);
+}
+
 GantrixLabel::GantrixLabel(const QString &text, GantrixType style, std::optional<DynamicColor> color, QWidget *parent)
     : QLabel(parent)
     , m_style(style)

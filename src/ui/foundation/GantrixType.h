@@ -44,6 +44,11 @@ const DynamicColor &defaultColor(GantrixType style);
 QFont systemFont(double size, QFont::Weight weight = QFont::Normal, double tracking = 0, bool monospacedDigits = false);
 QFont monoFont(double size, QFont::Weight weight = QFont::Normal);
 
+// The content column's width the Command Center shell hands its tabs: set on an ancestor,
+// read by any widget below it; 760 when no ancestor set it.
+double gantrixContentWidth(const QWidget *widget);
+void setGantrixContentWidth(QWidget *widget, double width);
+
 // A plain-text label in one text style whose colour is resolved at paint time, so it
 // follows the window's appearance. Outside text is safe in it: it never renders HTML.
 class GantrixLabel : public QLabel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "approval/hud/ApprovalHudModel.h"
+#include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/HudClock.h"
 
 #include <QList>

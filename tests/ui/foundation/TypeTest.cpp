@@ -39,3 +39,15 @@ TEST(GantrixLabel, IsPlainText)
     GantrixLabel label("<b>x</b>", GantrixType::body);
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
+
+TEST(GantrixType, ContentWidthComesFromTheNearestAncestor)
+{
+    QWidget shell;
+    QWidget tab(&shell);
+    QWidget row(&tab);
+    EXPECT_EQ(gantrixContentWidth(&row), 760);
+    setGantrixContentWidth(&shell, 612);
+    EXPECT_EQ(gantrixContentWidth(&row), 612);
+    setGantrixContentWidth(&tab, 500);
+    EXPECT_EQ(gantrixContentWidth(&row), 500);
+}

@@ -1,4 +1,4 @@
-#include "approval/hud/ApprovalHudModel.h"
+#include "approval/hud/ApprovalHUDModel.h"
 
 #include "approval/hud/HudTestHost.h"
 #include "approval/hud/ManualHudClock.h"
@@ -15,13 +15,13 @@ struct HudFixture : ::testing::Test
     std::shared_ptr<ManualHudClock> clock = std::make_shared<ManualHudClock>();
     HudTestHost host{*clock};
     ManualPresence presence;
-    std::unique_ptr<ApprovalHudModel> model;
+    std::unique_ptr<ApprovalHUDModel> model;
 
     void SetUp() override { build({}); }
 
-    void build(ApprovalHudModel::Options options)
+    void build(ApprovalHUDModel::Options options)
     {
-        model = std::make_unique<ApprovalHudModel>(host, &presence, clock, options);
+        model = std::make_unique<ApprovalHUDModel>(host, &presence, clock, options);
         host.onPresented = [this] { model->sync(); };
     }
 
@@ -165,24 +165,24 @@ TEST_F(HudFixture, OutcomeTable)
     const struct
     {
         const char *name;
-        std::function<void(ApprovalHudModel &)> act;
+        std::function<void(ApprovalHUDModel &)> act;
         QString suggested;
         const char *decision;
         std::optional<QString> pattern;
         const char *reason;
         const char *title;
     } cases[] = {
-        {"approve", [](ApprovalHudModel &m) { m.approve(); }, "git push *", "allow_once", {}, "Allowed once",
+        {"approve", [](ApprovalHUDModel &m) { m.approve(); }, "git push *", "allow_once", {}, "Allowed once",
             "Approved"},
-        {"approve+allow", [](ApprovalHudModel &m) { m.setAlwaysAllow(true), m.approve(); }, "git push *", "allow_repo",
+        {"approve+allow", [](ApprovalHUDModel &m) { m.setAlwaysAllow(true), m.approve(); }, "git push *", "allow_repo",
             "git push *", "Allowlisted 'git push *' in gantrix", "Approved & allowlisted"},
-        {"approve+allow, no pattern", [](ApprovalHudModel &m) { m.setAlwaysAllow(true), m.approve(); }, "",
+        {"approve+allow, no pattern", [](ApprovalHUDModel &m) { m.setAlwaysAllow(true), m.approve(); }, "",
             "allow_once", {}, "Allowed once", "Approved"},
-        {"block", [](ApprovalHudModel &m) { m.block(); }, "x", "deny", {}, "Blocked by user", "Blocked"},
-        {"escape", [](ApprovalHudModel &m) { m.escape(); }, "x", "deny", {}, "Blocked by user", "Blocked"},
-        {"lock", [](ApprovalHudModel &m) { m.lockReadOnly(); }, "x", "lock_read_only", {}, "Switched to Read-Only mode",
+        {"block", [](ApprovalHUDModel &m) { m.block(); }, "x", "deny", {}, "Blocked by user", "Blocked"},
+        {"escape", [](ApprovalHUDModel &m) { m.escape(); }, "x", "deny", {}, "Blocked by user", "Blocked"},
+        {"lock", [](ApprovalHUDModel &m) { m.lockReadOnly(); }, "x", "lock_read_only", {}, "Switched to Read-Only mode",
             "Locked Read-Only"},
-        {"time out", [this](ApprovalHudModel &) { clock->advance(30000); }, "x", "deny", {}, "Approval timed out",
+        {"time out", [this](ApprovalHUDModel &) { clock->advance(30000); }, "x", "deny", {}, "Approval timed out",
             "Timed out"},
     };
     int n = 0;
@@ -375,7 +375,7 @@ TEST_F(HudFixture, DeadlineDuringThePresenceCheckTimesOut)
 
 TEST_F(HudFixture, WithoutAPresenceCheckAGuardedApprovalFails)
 {
-    model = std::make_unique<ApprovalHudModel>(host, nullptr, clock, ApprovalHudModel::Options{});
+    model = std::make_unique<ApprovalHUDModel>(host, nullptr, clock, ApprovalHUDModel::Options{});
     host.onPresented = [this] { model->sync(); };
     auto request = makeRequest("a");
     request.requiresTouchId = true;
@@ -428,4 +428,19 @@ TEST_F(HudFixture, RequestsSharingAnIdEachGetTheirOwnCard)
     EXPECT_EQ(host.respondCalls, 2);
     clock->advance(480);
     EXPECT_FALSE(host.activeApproval());
+}
+
+TEST_F(HudFixture, ARequestAnsweredElsewhereEndsItsPresenceCheck)
+{
+    auto request = makeRequest("a");
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    ASSERT_TRUE(model->isAuthenticating());
+    host.onDismissed = [this] { model->sync(); };
+    host.advanceAfterResolution("a"); // the store dropped it (as at quit)
+    EXPECT_FALSE(model->isAuthenticating());
+    EXPECT_EQ(presence.cancelled, 1);
+    presence.answer(true);
+    EXPECT_EQ(host.respondCalls, 0);
 }

@@ -1,4 +1,4 @@
-#include "approval/hud/ApprovalHudModel.h"
+#include "approval/hud/ApprovalHUDModel.h"
 
 #include "approval/hud/HudText.h"
 
@@ -35,7 +35,7 @@ HudItem HudItem::make(ApprovalRequest request, qint64 receivedMs, qint64 deadlin
     return item;
 }
 
-ApprovalHudModel::ApprovalHudModel(
+ApprovalHUDModel::ApprovalHUDModel(
     HudHost &host, HudPresence *presence, std::shared_ptr<HudClock> clock, Options options, QObject *parent)
     : QObject(parent)
     , m_host(host)
@@ -44,7 +44,7 @@ ApprovalHudModel::ApprovalHudModel(
     , m_options(options)
 { }
 
-ApprovalHudModel::~ApprovalHudModel()
+ApprovalHUDModel::~ApprovalHUDModel()
 {
     cancelAuth();
     cancel(m_tickTimer);
@@ -54,7 +54,7 @@ ApprovalHudModel::~ApprovalHudModel()
     cancel(m_errorResetTimer);
 }
 
-int ApprovalHudModel::secondsLeft() const
+int ApprovalHUDModel::secondsLeft() const
 {
     if (m_displayedSeconds)
         return std::max(0, *m_displayedSeconds);
@@ -69,24 +69,24 @@ int ApprovalHudModel::secondsLeft() const
     return ceilSeconds(left);
 }
 
-bool ApprovalHudModel::countdownWarning() const
+bool ApprovalHUDModel::countdownWarning() const
 {
     return secondsLeft() <= 10 && !m_hovering && !m_authenticating;
 }
 
-QString ApprovalHudModel::pauseLabel() const
+QString ApprovalHUDModel::pauseLabel() const
 {
     return m_authenticating ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
 }
 
-bool ApprovalHudModel::needsPresenceCheck() const
+bool ApprovalHUDModel::needsPresenceCheck() const
 {
     return m_displayed
         && approvalNeedsPresenceCheck(
             m_displayed->request.requiresTouchId, m_host.requireTouchIdCritical(), m_displayed->risk);
 }
 
-void ApprovalHudModel::setReduceMotion(bool on)
+void ApprovalHUDModel::setReduceMotion(bool on)
 {
     if (m_options.reduceMotion == on)
         return;
@@ -96,18 +96,22 @@ void ApprovalHudModel::setReduceMotion(bool on)
 
 // --- syncing with the store
 
-void ApprovalHudModel::sync()
+void ApprovalHUDModel::sync()
 {
     const std::optional<HudItem> active = m_host.activeApproval();
     if (active
-        && (!m_displayed || m_displayed->request.id != active->request.id || m_displayed->serial != active->serial))
+        && (!m_displayed || m_displayed->request.id != active->request.id || m_displayed->serial != active->serial)) {
         syncState(*active);
-    else
+    } else {
+        // The request left the store (answered at quit): a check still asking about it is moot.
+        if (m_authenticating && !displayedIsActive())
+            cancelAuth();
         updateCountdown();
+    }
     emit changed();
 }
 
-void ApprovalHudModel::syncState(const HudItem &item)
+void ApprovalHUDModel::syncState(const HudItem &item)
 {
     cancel(m_resolutionTimer);
     cancelAuth();
@@ -129,7 +133,7 @@ void ApprovalHudModel::syncState(const HudItem &item)
     emit changed();
 }
 
-void ApprovalHudModel::arm(const HudItem &item)
+void ApprovalHUDModel::arm(const HudItem &item)
 {
     const qint64 total = countdownTotalMs(item.request);
     const qint64 age = m_clock->monotonicMs() - item.receivedMs;
@@ -141,13 +145,13 @@ void ApprovalHudModel::arm(const HudItem &item)
     m_displayedSeconds = ceilSeconds(m_remainingMs);
 }
 
-void ApprovalHudModel::capToDeadline()
+void ApprovalHUDModel::capToDeadline()
 {
     if (m_deadlineMs > 0)
         m_remainingMs = std::min(m_remainingMs, std::max<qint64>(m_deadlineMs - m_clock->monotonicMs(), 0));
 }
 
-bool ApprovalHudModel::displayedIsActive() const
+bool ApprovalHUDModel::displayedIsActive() const
 {
     if (!m_displayed)
         return false;
@@ -155,19 +159,19 @@ bool ApprovalHudModel::displayedIsActive() const
     return active && active->request.id == m_displayed->request.id && active->serial == m_displayed->serial;
 }
 
-bool ApprovalHudModel::isPending() const
+bool ApprovalHUDModel::isPending() const
 {
     return m_displayed && !m_resolved && !m_options.skipEntranceAnimation && displayedIsActive();
 }
 
-bool ApprovalHudModel::isCounting() const
+bool ApprovalHUDModel::isCounting() const
 {
     return isPending() && !m_hovering && !m_authenticating;
 }
 
 // --- the countdown
 
-void ApprovalHudModel::updateCountdown()
+void ApprovalHUDModel::updateCountdown()
 {
     if (isCounting()) {
         if (!m_tickTimer)
@@ -188,7 +192,7 @@ void ApprovalHudModel::updateCountdown()
     }
 }
 
-void ApprovalHudModel::startTicking()
+void ApprovalHUDModel::startTicking()
 {
     if (m_clockId != m_displayed->request.id || m_clockSerial != m_displayed->serial)
         arm(*m_displayed);
@@ -206,7 +210,7 @@ void ApprovalHudModel::startTicking()
     });
 }
 
-void ApprovalHudModel::stopTicking()
+void ApprovalHUDModel::stopTicking()
 {
     const qint64 now = m_clock->monotonicMs();
     m_remainingMs = std::max<qint64>(m_remainingMs - (now - m_lastTickMono), 0);
@@ -214,7 +218,7 @@ void ApprovalHudModel::stopTicking()
     cancel(m_tickTimer);
 }
 
-void ApprovalHudModel::tick()
+void ApprovalHUDModel::tick()
 {
     if (!displayedIsActive()) {
         sync();
@@ -241,7 +245,7 @@ void ApprovalHudModel::tick()
     });
 }
 
-void ApprovalHudModel::onDeadline()
+void ApprovalHUDModel::onDeadline()
 {
     if (!isPending())
         return;
@@ -252,7 +256,7 @@ void ApprovalHudModel::onDeadline()
 
 // --- resolution
 
-void ApprovalHudModel::triggerResolution(const ResolvedOutcome &outcome)
+void ApprovalHUDModel::triggerResolution(const ResolvedOutcome &outcome)
 {
     if (m_resolved)
         return;
@@ -286,7 +290,7 @@ void ApprovalHudModel::triggerResolution(const ResolvedOutcome &outcome)
     emit changed();
 }
 
-void ApprovalHudModel::completeResolution(const QString &id)
+void ApprovalHUDModel::completeResolution(const QString &id)
 {
     const std::optional<HudItem> active = m_host.activeApproval();
     if (!active || active->request.id != id)
@@ -301,7 +305,7 @@ void ApprovalHudModel::completeResolution(const QString &id)
         emit changed();
 }
 
-void ApprovalHudModel::continueNow()
+void ApprovalHUDModel::continueNow()
 {
     if (!m_resolved || !m_displayed)
         return;
@@ -313,7 +317,7 @@ void ApprovalHudModel::continueNow()
 
 // --- user actions
 
-void ApprovalHudModel::setHovering(bool hovering)
+void ApprovalHUDModel::setHovering(bool hovering)
 {
     if (m_hovering == hovering)
         return;
@@ -322,7 +326,7 @@ void ApprovalHudModel::setHovering(bool hovering)
     emit changed();
 }
 
-void ApprovalHudModel::setAlwaysAllow(bool on)
+void ApprovalHUDModel::setAlwaysAllow(bool on)
 {
     if (m_resolved || m_authenticating || m_alwaysAllow == on)
         return;
@@ -330,7 +334,7 @@ void ApprovalHudModel::setAlwaysAllow(bool on)
     emit changed();
 }
 
-void ApprovalHudModel::approveFromKeyboard()
+void ApprovalHUDModel::approveFromKeyboard()
 {
     // A Return meant for another window must not approve a request that just popped up.
     if (!m_displayed || m_clock->monotonicMs() - m_activeSinceMono < keyboardGuardMs)
@@ -338,7 +342,7 @@ void ApprovalHudModel::approveFromKeyboard()
     approve();
 }
 
-void ApprovalHudModel::approve()
+void ApprovalHUDModel::approve()
 {
     if (!m_displayed || m_resolved || m_authenticating)
         return;
@@ -373,14 +377,14 @@ void ApprovalHudModel::approve()
     const QString prompt = QStringLiteral("Approve critical ") + HudText::visible(request.client)
         + QStringLiteral(" command in ") + HudText::visible(request.project);
     const quint64 generation = ++m_authGeneration;
-    QPointer<ApprovalHudModel> self(this);
+    QPointer<ApprovalHUDModel> self(this);
     m_presence->check(prompt, [self, generation, outcome, id = request.id](bool confirmed) {
         if (self)
             self->onPresenceResult(generation, outcome, id, confirmed);
     });
 }
 
-void ApprovalHudModel::onPresenceResult(
+void ApprovalHUDModel::onPresenceResult(
     quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok)
 {
     if (generation != m_authGeneration || !m_authenticating)
@@ -399,7 +403,7 @@ void ApprovalHudModel::onPresenceResult(
     showAuthFailure(QStringLiteral("Authentication cancelled"));
 }
 
-void ApprovalHudModel::showAuthFailure(const QString &message)
+void ApprovalHUDModel::showAuthFailure(const QString &message)
 {
     m_authError = message;
     if (!m_options.reduceMotion && !m_options.skipEntranceAnimation && !m_options.staticPreview) {
@@ -415,7 +419,7 @@ void ApprovalHudModel::showAuthFailure(const QString &message)
     emit changed();
 }
 
-void ApprovalHudModel::shakeStep(int index)
+void ApprovalHUDModel::shakeStep(int index)
 {
     if (index >= int(std::size(shakeOffsets))) {
         m_shakeOffset = 0;
@@ -430,19 +434,19 @@ void ApprovalHudModel::shakeStep(int index)
     });
 }
 
-void ApprovalHudModel::block()
+void ApprovalHUDModel::block()
 {
     if (canDecide())
         triggerResolution(ResolvedOutcome::blocked());
 }
 
-void ApprovalHudModel::lockReadOnly()
+void ApprovalHUDModel::lockReadOnly()
 {
     if (canDecide())
         triggerResolution(ResolvedOutcome::lockedReadOnly());
 }
 
-void ApprovalHudModel::escape()
+void ApprovalHUDModel::escape()
 {
     if (m_resolved)
         continueNow();
@@ -450,7 +454,7 @@ void ApprovalHudModel::escape()
         block();
 }
 
-void ApprovalHudModel::reset()
+void ApprovalHUDModel::reset()
 {
     cancel(m_resolutionTimer);
     cancelAuth();
@@ -468,7 +472,7 @@ void ApprovalHudModel::reset()
     emit changed();
 }
 
-void ApprovalHudModel::cancelAuth()
+void ApprovalHUDModel::cancelAuth()
 {
     ++m_authGeneration;
     if (m_authenticating && m_presence)
@@ -476,7 +480,7 @@ void ApprovalHudModel::cancelAuth()
     m_authenticating = false;
 }
 
-void ApprovalHudModel::cancel(HudClock::TimerId &timer)
+void ApprovalHUDModel::cancel(HudClock::TimerId &timer)
 {
     if (timer) {
         m_clock->cancelTimer(timer);

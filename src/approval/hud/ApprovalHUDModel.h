@@ -54,7 +54,7 @@ public:
 // The approval HUD's state machine: the countdown with its pauses, the outcome and its one
 // answer, the device-owner check with its failure shake, and the hand-over to the queue.
 // Widgets read its state and call its operations; it never touches a widget.
-class ApprovalHudModel : public QObject
+class ApprovalHUDModel : public QObject
 {
     Q_OBJECT
 public:
@@ -74,9 +74,9 @@ public:
     static constexpr qint64 authErrorMs = 3500;
     static constexpr int shakeOffsets[] = {-6, 5, -3, 2, 0};
 
-    ApprovalHudModel(HudHost &host, HudPresence *presence, std::shared_ptr<HudClock> clock, Options options,
+    ApprovalHUDModel(HudHost &host, HudPresence *presence, std::shared_ptr<HudClock> clock, Options options,
         QObject *parent = nullptr);
-    ~ApprovalHudModel() override;
+    ~ApprovalHUDModel() override;
 
     // --- what the card shows
     const std::optional<HudItem> &displayedItem() const { return m_displayed; }

@@ -1,0 +1,154 @@
+// The store's cost on the main thread.
+//
+//   core_bench                      main-thread CPU time of one refresh cycle with a ~1 MB status
+//                                   (the engine's run and the reply's decoding happen elsewhere)
+//   core_bench --idle-seconds=60    the whole app process's CPU while polling every 2 s with an
+//                                   unchanged status, as a share of one core
+//
+// Both run the stand-in engine as a real child in a private temporary HOME.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/KeyValueStore.h"
+#include "engine/EngineBridge.h"
+
+using namespace gantrix;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kPadFor1MB = 3400; // about 300 bytes per padded audit event
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &tv) { return double(tv.tv_sec) + double(tv.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::unique_ptr<AppState> makeStore(EngineBridge &bridge, int pollMillisecondsPerSecond)
+{
+    auto settings = std::make_shared<MemoryKeyValueStore>();
+    settings->setValue(QLatin1String(AppPreferences::Keys::hasCompletedOnboarding), true);
+    settings->setValue(QLatin1String(AppPreferences::Keys::pollInterval), 2);
+    AppStateEnvironment env;
+    env.engine = &bridge;
+    env.settings = settings;
+    env.startPricingEventMonitor = false;
+    env.timings.pollMillisecondsPerSecond = pollMillisecondsPerSecond;
+    return std::make_unique<AppState>(true, std::move(env));
+}
+
+// Runs the event loop (blocked in poll, using no CPU) until the refresh in flight has ended.
+void waitForRefresh(AppState &store)
+{
+    QEventLoop loop;
+    QObject::connect(&store, &AppState::refreshEnded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void settle(AppState &store)
+{
+    QEventLoop loop;
+    QTimer::singleShot(1500ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    while (store.isRefreshing() || store.isSyncingPricing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void BM_RefreshMainThread1MB(benchmark::State &state)
+{
+    qputenv("GANTRIX_STANDIN_STATUS_PAD", QByteArray::number(kPadFor1MB));
+    EngineBridge bridge(QStringLiteral(GANTRIX_STANDIN_PATH));
+    const qsizetype payloadBytes
+        = bridge.run(QStringList{"status", "--window", "all", "--json"}, std::nullopt, 30s).result().size();
+    auto store = makeStore(bridge, 1000000); // polling out of the way
+    settle(*store);
+
+    double mainCpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double before = threadCpuSeconds();
+        store->refresh(true, true);
+        waitForRefresh(*store);
+        const double spent = threadCpuSeconds() - before;
+        state.SetIterationTime(spent);
+        mainCpu += spent;
+        wall += clock.nsecsElapsed() / 1e9;
+    }
+    state.counters["payload_MB"] = double(payloadBytes) / 1e6;
+    state.counters["main_ms"] = benchmark::Counter(mainCpu * 1e3 / double(state.iterations()));
+    state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
+    qunsetenv("GANTRIX_STANDIN_STATUS_PAD");
+}
+BENCHMARK(BM_RefreshMainThread1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+int runIdle(int seconds)
+{
+    qunsetenv("GANTRIX_STANDIN_STATUS_PAD");
+    EngineBridge bridge(QStringLiteral(GANTRIX_STANDIN_PATH));
+    auto store = makeStore(bridge, 1000); // the real 2 s cadence
+    settle(*store);
+    int refreshes = 0;
+    QObject::connect(store.get(), &AppState::refreshEnded, [&] { ++refreshes; });
+    const double cpuBefore = processCpuSeconds();
+    const double mainBefore = threadCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::seconds(seconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = clock.nsecsElapsed() / 1e9;
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double mainCpu = threadCpuSeconds() - mainBefore;
+    std::printf("idle polling: %.1f s, %d refreshes, process CPU %.3f s (%.3f %% of one core), main thread %.3f s "
+                "(%.3f %%)\n",
+        elapsed, refreshes, cpu, 100.0 * cpu / elapsed, mainCpu, 100.0 * mainCpu / elapsed);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A private HOME: the stand-in's state and the data directory stay out of the user's.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/gantrix-bench-XXXXXX"));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(home.path() + QStringLiteral("/standin-state.json")));
+    QCoreApplication app(argc, argv);
+
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--idle-seconds=", 15) == 0)
+            return runIdle(std::atoi(argv[i] + 15));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,305 @@
+#include "app/CommandCenterWindowController.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/AppState.h"
+#include "platform/Appearance.h"
+#include "platform/Symbols.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+
+namespace gantrix {
+
+const QString CommandCenterWindowController::sidebarID = QStringLiteral("corvantix.toggleSidebar");
+const QString CommandCenterWindowController::backID = QStringLiteral("corvantix.history.back");
+const QString CommandCenterWindowController::forwardID = QStringLiteral("corvantix.history.forward");
+const QString CommandCenterWindowController::toolbarID = QStringLiteral("corvantix.window");
+const QString CommandCenterWindowController::flexibleSpaceID = QStringLiteral("NSToolbarFlexibleSpaceItem");
+
+namespace {
+
+// The window reports its close to the controller; closing only hides it, so it is kept.
+class CommandCenterWindow : public QMainWindow
+{
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QMainWindow::closeEvent(event);
+        if (event->isAccepted() && onClose)
+            onClose();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            update();
+    }
+};
+
+// Stands in for the Command Center's own view: the current place, so the toolbar's
+// history is visible, and the onboarding state.
+class PlaceholderContent : public QWidget
+{
+public:
+    explicit PlaceholderContent(AppState &state)
+        : m_state(state)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setAlignment(Qt::AlignCenter);
+        m_title = new GantrixLabel(QString(), GantrixType::pageTitle, std::nullopt, this);
+        m_title->setTextFormat(Qt::PlainText);
+        m_title->setAlignment(Qt::AlignCenter);
+        m_detail = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::muted(), this);
+        m_detail->setTextFormat(Qt::PlainText);
+        m_detail->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_title);
+        layout->addWidget(m_detail);
+        connect(&state, &AppState::historyChanged, this, &PlaceholderContent::refresh);
+        connect(&state, &AppState::showOnboardingChanged, this, &PlaceholderContent::refresh);
+        connect(&state, &AppState::statusChanged, this, &PlaceholderContent::refresh);
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        if (m_state.showOnboarding()) {
+            m_title->setText(QStringLiteral("Welcome"));
+            m_detail->setText(QStringLiteral("Setup starts here."));
+            return;
+        }
+        m_title->setText(rawValue(m_state.history().current().tab));
+        m_detail->setText(
+            m_state.status() ? QStringLiteral("Engine %1").arg(m_state.status()->version) : m_state.workspaceMessage());
+    }
+
+    AppState &m_state;
+    GantrixLabel *m_title;
+    GantrixLabel *m_detail;
+};
+
+QToolButton *makeToolbarButton(QToolBar *bar, QAction *action)
+{
+    auto *button = new QToolButton(bar);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true); // the border shows only while the pointer is inside
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFixedWidth(28);
+    button->setIconSize(QSize(14, 14));
+    button->setAccessibleName(action->text());
+    return button;
+}
+
+} // namespace
+
+CommandCenterWindowController::CommandCenterWindowController(AppState &state, ContentFactory content, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_content(std::move(content))
+{
+    m_sidebarItem = new QAction(QStringLiteral("Toggle Sidebar"), this);
+    m_sidebarItem->setObjectName(sidebarID);
+    m_backItem = new QAction(QStringLiteral("Back"), this);
+    m_backItem->setObjectName(backID);
+    m_forwardItem = new QAction(QStringLiteral("Forward"), this);
+    m_forwardItem->setObjectName(forwardID);
+    for (QAction *item : {m_sidebarItem, m_backItem, m_forwardItem})
+        item->setToolTip(item->text());
+    connect(m_sidebarItem, &QAction::triggered, this, &CommandCenterWindowController::toggleSidebar);
+    connect(m_backItem, &QAction::triggered, this, &CommandCenterWindowController::goBack);
+    connect(m_forwardItem, &QAction::triggered, this, &CommandCenterWindowController::goForward);
+
+    m_policyResetTimer = new QTimer(this);
+    m_policyResetTimer->setSingleShot(true);
+    connect(m_policyResetTimer, &QTimer::timeout, this, [this] {
+        if (m_window && m_window->isVisible())
+            return;
+        setPolicy(ActivationPolicy::Accessory);
+    });
+}
+
+CommandCenterWindowController::~CommandCenterWindowController()
+{
+    delete m_window;
+}
+
+QWidget *CommandCenterWindowController::makeContent(AppState &state)
+{
+    return new PlaceholderContent(state);
+}
+
+QStringList CommandCenterWindowController::toolbarDefaultItemIdentifiers()
+{
+    return {sidebarID, flexibleSpaceID, backID, forwardID};
+}
+
+QStringList CommandCenterWindowController::toolbarAllowedItemIdentifiers()
+{
+    return toolbarDefaultItemIdentifiers();
+}
+
+QAction *CommandCenterWindowController::toolbarItem(const QString &identifier) const
+{
+    if (identifier == backID)
+        return m_backItem;
+    if (identifier == forwardID)
+        return m_forwardItem;
+    if (identifier == sidebarID)
+        return m_sidebarItem;
+    return nullptr;
+}
+
+void CommandCenterWindowController::setPolicy(ActivationPolicy policy)
+{
+    if (m_policy == policy)
+        return;
+    m_policy = policy;
+    emit activationPolicyChanged(policy);
+}
+
+void CommandCenterWindowController::show()
+{
+    m_policyResetTimer->stop();
+    setPolicy(ActivationPolicy::Regular);
+    if (!m_window)
+        build();
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void CommandCenterWindowController::build()
+{
+    auto *window = new CommandCenterWindow;
+    window->setObjectName(toolbarID);
+    window->setWindowTitle(QStringLiteral("corvantix"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->onClose = [this] { windowWillClose(); };
+
+    QWidget *content = m_content ? m_content(m_state) : nullptr;
+    if (!content)
+        content = makeContent(m_state);
+    window->setCentralWidget(content);
+
+    m_toolbar = new QToolBar(window);
+    m_toolbar->setObjectName(toolbarID);
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolbar->addWidget(makeToolbarButton(m_toolbar, m_sidebarItem));
+    auto *flexible = new QWidget(m_toolbar);
+    flexible->setObjectName(flexibleSpaceID);
+    flexible->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(flexible);
+    m_toolbar->addWidget(makeToolbarButton(m_toolbar, m_backItem));
+    m_toolbar->addWidget(makeToolbarButton(m_toolbar, m_forwardItem));
+    window->addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    connect(&m_state, &AppState::historyChanged, this, &CommandCenterWindowController::updateHistoryItems);
+    updateHistoryItems();
+
+    window->resize(960, 640);
+    window->setMinimumSize(560, 460);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        window->move(avail.center() - QPoint(480, 320));
+    }
+    m_window = window;
+
+    applyTheme();
+    connect(Appearance::instance(), &Appearance::changed, this, &CommandCenterWindowController::applyTheme);
+
+    // Only now, with the window stored, follow the sidebar and the onboarding state.
+    connect(&m_state, &AppState::sidebarChanged, this, &CommandCenterWindowController::updateSidebarAndToolbar);
+    connect(&m_state, &AppState::showOnboardingChanged, this, &CommandCenterWindowController::updateSidebarAndToolbar);
+    updateSidebarAndToolbar();
+    emit windowBuilt();
+}
+
+void CommandCenterWindowController::applyTheme()
+{
+    if (!m_window)
+        return;
+    QPalette palette = m_window->palette();
+    const QColor bg = GantrixTheme::windowBg().resolve(m_window);
+    const QColor ink = GantrixTheme::ink().resolve(m_window);
+    palette.setColor(QPalette::Window, bg);
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::Button, bg);
+    palette.setColor(QPalette::ButtonText, ink);
+    m_window->setPalette(palette);
+    m_window->setAutoFillBackground(true);
+    m_sidebarItem->setIcon(Symbols::icon(QStringLiteral("sidebar.left"), ink, 12));
+    m_backItem->setIcon(Symbols::icon(QStringLiteral("chevron.left"), ink, 12));
+    m_forwardItem->setIcon(Symbols::icon(QStringLiteral("chevron.right"), ink, 12));
+}
+
+void CommandCenterWindowController::updateHistoryItems()
+{
+    const CommandHistory &history = m_state.history();
+    m_backItem->setEnabled(history.canGoBack());
+    m_forwardItem->setEnabled(history.canGoForward());
+}
+
+void CommandCenterWindowController::updateSidebarAndToolbar()
+{
+    const QString text
+        = m_state.sidebar().isShown() ? QStringLiteral("Collapse Sidebar") : QStringLiteral("Expand Sidebar");
+    m_sidebarItem->setText(text);
+    m_sidebarItem->setToolTip(text + QStringLiteral(" (⌃⌘S)"));
+    if (m_toolbar) {
+        for (QToolButton *button : m_toolbar->findChildren<QToolButton *>()) {
+            if (button->defaultAction() == m_sidebarItem)
+                button->setAccessibleName(text);
+        }
+        m_toolbar->setVisible(!m_state.showOnboarding());
+    }
+}
+
+void CommandCenterWindowController::goBack()
+{
+    CommandHistory history = m_state.history();
+    if (history.goBack())
+        m_state.setHistory(history);
+}
+
+void CommandCenterWindowController::goForward()
+{
+    CommandHistory history = m_state.history();
+    if (history.goForward())
+        m_state.setHistory(history);
+}
+
+void CommandCenterWindowController::toggleSidebar()
+{
+    SidebarVisibility sidebar = m_state.sidebar();
+    if (sidebar.compact)
+        sidebar.overlayPresented = !sidebar.overlayPresented;
+    else
+        sidebar.collapsed = !sidebar.collapsed;
+    m_state.setSidebar(sidebar);
+}
+
+void CommandCenterWindowController::windowWillClose()
+{
+    m_policyResetTimer->stop();
+    m_policyResetTimer->start(m_policyResetDelay);
+}
+
+} // namespace gantrix

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "approval/ApprovalSocketServer.h"
+#include "approval/hud/ApprovalHUDModel.h"
+
+namespace gantrix {
+
+class AppState;
+
+// The store's approval queue as the HUD model sees it.
+class AppStateHudHost final : public HudHost
+{
+public:
+    // `timings` are the socket server's, for the deadline of a request whose answer callback
+    // does not carry its own.
+    AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings timings = {});
+
+    std::optional<HudItem> activeApproval() const override;
+    int queuedCount() const override;
+    bool requireTouchIdCritical() const override;
+    bool respondToActive(const ApprovalResponse &response) override;
+    void advanceAfterResolution(const QString &id) override;
+
+    AppState &store() { return m_store; }
+
+private:
+    qint64 toHudClock(std::chrono::steady_clock::time_point t) const;
+
+    AppState &m_store;
+    HudClock &m_clock;
+    ApprovalServerTimings m_timings;
+};
+
+} // namespace gantrix

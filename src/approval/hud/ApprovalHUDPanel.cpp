@@ -1,0 +1,137 @@
+#include "approval/hud/ApprovalHUDPanel.h"
+
+#include "approval/hud/ApprovalHUDModel.h"
+#include "approval/hud/ApprovalHUDView.h"
+#include "approval/hud/HudPlacement.h"
+#include "ui/foundation/AnimatedValue.h"
+#include "ui/foundation/GantrixMotion.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/Painting.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+
+namespace gantrix {
+
+namespace {
+
+void invalidateTree(QLayout *layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout *inner = layout->itemAt(i)->layout())
+            invalidateTree(inner);
+}
+
+} // namespace
+
+ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    , m_model(model)
+    , m_view(new ApprovalHUDView(model, this))
+    , m_entrance(new AnimatedValue(
+          this, model.options().skipEntranceAnimation || GantrixMotion::animationsSettled() ? 1.0 : 0.0))
+{
+    connect(m_entrance, &AnimatedValue::valueChanged, this, [this] {
+        placeView();
+        update();
+    });
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("Approval"));
+    resize(HudPlacement::kMinimumWidth, 380);
+    connect(&m_model, &ApprovalHUDModel::changed, this, [this] {
+        placeView();
+        update();
+    });
+    placeView();
+}
+
+QSize ApprovalHUDPanel::fittingSize() const
+{
+    // Texts and heights change while the panel is hidden, where nested layouts keep stale measures.
+    for (QWidget *child : m_view->findChildren<QWidget *>()) {
+        child->updateGeometry();
+        if (child->layout())
+            invalidateTree(child->layout());
+    }
+    QLayout *layout = m_view->layout();
+    invalidateTree(layout);
+    layout->activate();
+    const int viewHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(ApprovalHUDView::kTrayWidth)
+                                                       : layout->totalSizeHint().height();
+    return {ApprovalHUDView::kTrayWidth + 2 * kShadowPadding, viewHeight + 2 * kShadowPadding};
+}
+
+void ApprovalHUDPanel::placeView()
+{
+    m_view->refresh();
+    const QSize fit = fittingSize();
+    // The card grows downward inside the panel; the panel grows when the card outgrows it.
+    if (fit.height() > height())
+        resize(width(), fit.height());
+    // The card enters from 6 pt higher (not under Reduce Motion) while it fades in.
+    const double entrance = m_entrance->value();
+    const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(6 * (1 - entrance)));
+    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth,
+        fit.height() - 2 * kShadowPadding);
+    if (entrance >= 1) {
+        m_view->setGraphicsEffect(nullptr);
+    } else {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_view->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_view);
+            m_view->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(entrance);
+    }
+    m_view->layout()->activate();
+}
+
+void ApprovalHUDPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_entrance->target() < 1)
+        m_entrance->animateTo(1, GantrixMotion::choose(GantrixMotion::snappySpring(), GantrixMotion::Reduced::Fade));
+}
+
+void ApprovalHUDPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeView();
+}
+
+void ApprovalHUDPanel::paintEvent(QPaintEvent *)
+{
+    if (!m_view->isVisible())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tray = QRectF(m_view->geometry());
+    Paint::shadow(&p, tray, 18, GantrixTheme::overlayShadow().resolve(this), 24, {0, 10});
+    Paint::shadow(&p, tray, 18, GantrixTheme::overlayTightShadow().resolve(this), 5, {0, 2});
+}
+
+void ApprovalHUDPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && m_view->handleKey(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ApprovalHUDPanel::mousePressEvent(QMouseEvent *event)
+{
+    // Dragging the panel's background moves it.
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace gantrix

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QHBoxLayout;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace gantrix {
+
+class AppState;
+class ApprovalHUDModel;
+class HudLabel;
+class SoftBadge;
+class SymbolLabel;
+class QuietSecondaryButton;
+class BeveledPrimaryButton;
+class AgentLogoBadge;
+
+namespace hudview {
+class Frame;
+class CopyButton;
+class AllowRow;
+class OutcomeCard;
+class PausePill;
+} // namespace hudview
+
+// The approval card: the tray that shows the model's request (header, command, reasons, the
+// "Always allow" choice, the Touch ID error line, the footer with its countdown and three
+// decisions) or, once decided, the outcome card. Its keys: Return and Ctrl+Return approve,
+// Esc blocks (or continues once an outcome shows).
+class ApprovalHUDView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kTrayWidth = 468;
+
+    explicit ApprovalHUDView(ApprovalHUDModel &model, QWidget *parent = nullptr);
+    // A card of its own over the store's active approval and queue, for the preview renderer and
+    // anything else that shows the card outside the panel. With `skipEntranceAnimation` it shows
+    // its settled state at once: no countdown, no Touch ID prompt.
+    ApprovalHUDView(AppState &store, bool skipEntranceAnimation, QWidget *parent = nullptr);
+    ~ApprovalHUDView() override;
+
+    ApprovalHUDModel &model() { return m_model; }
+    // Puts text on the clipboard (the application's clipboard unless a test replaces it).
+    void setCopyText(std::function<void(const QString &)> copy) { m_copyText = std::move(copy); }
+    // The home folder shown as "~" in the directory row.
+    void setHomeDirectory(const QString &home);
+
+    // Handles the HUD's keys; true when the key was one of them.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // Children by role, for tests.
+    QWidget *approveButton() const;
+    QWidget *blockButton() const;
+    QWidget *lockButton() const;
+    QWidget *outcomeCard() const;
+    QWidget *allowRow() const;
+    QTextEdit *commandView() const { return m_command; }
+    HudLabel *countdownLabel() const { return m_countdown; }
+
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void buildPending();
+    void buildOutcome();
+    void showItem();
+    void refreshFooter();
+    void copyCommand();
+
+    struct Owned;
+    ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent);
+    void build();
+
+    std::unique_ptr<Owned> m_owned; // only for a card over the store
+    ApprovalHUDModel &m_model;
+    std::function<void(const QString &)> m_copyText;
+    QString m_home;
+    QString m_shownKey; // which request the texts were last filled for
+
+    QWidget *m_pending = nullptr;
+    hudview::Frame *m_card = nullptr;
+    QHBoxLayout *m_header = nullptr;
+    AgentLogoBadge *m_agent = nullptr;
+    HudLabel *m_title = nullptr;
+    HudLabel *m_project = nullptr;
+    HudLabel *m_queueDot = nullptr;
+    HudLabel *m_queued = nullptr;
+    SoftBadge *m_badge = nullptr;
+    hudview::Frame *m_commandBlock = nullptr;
+    QTextEdit *m_command = nullptr;
+    hudview::CopyButton *m_copy = nullptr;
+    HudLabel *m_directory = nullptr;
+    QWidget *m_reasonsRow = nullptr;
+    HudLabel *m_reasons = nullptr;
+    hudview::AllowRow *m_allow = nullptr;
+    hudview::Frame *m_errorLine = nullptr;
+    HudLabel *m_errorText = nullptr;
+
+    SymbolLabel *m_clockIcon = nullptr;
+    HudLabel *m_countdown = nullptr;
+    hudview::PausePill *m_pill = nullptr;
+    QuietSecondaryButton *m_lock = nullptr;
+    QuietSecondaryButton *m_block = nullptr;
+    BeveledPrimaryButton *m_approve = nullptr;
+    SymbolLabel *m_approveSymbol = nullptr;
+
+    hudview::OutcomeCard *m_outcome = nullptr;
+};
+
+} // namespace gantrix

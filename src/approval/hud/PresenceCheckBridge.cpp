@@ -1,0 +1,21 @@
+#include "approval/hud/PresenceCheckBridge.h"
+
+#include "platform/PresenceCheck.h"
+
+namespace gantrix {
+
+PresenceCheckBridge::PresenceCheckBridge(PresenceCheck &check)
+    : m_check(check)
+{ }
+
+void PresenceCheckBridge::check(const QString &reason, std::function<void(bool)> done)
+{
+    m_check.evaluate(reason, [done = std::move(done)](const PresenceResult &result) { done(result.success); });
+}
+
+void PresenceCheckBridge::cancel()
+{
+    m_check.cancel();
+}
+
+} // namespace gantrix

@@ -1,0 +1,106 @@
+#include "menubar/MenuBarPopup.h"
+
+#include "menubar/MenuBarPopoverView.h"
+#include "menubar/PopoverPlacement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+namespace {
+
+// A tray click that closed the popup arrives this soon after the hide.
+constexpr qint64 reopenGuardMs = 250;
+
+QScreen *screenFor(QPoint point)
+{
+    if (QScreen *s = QGuiApplication::screenAt(point))
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+MenuBarPopup::MenuBarPopup(AppState *state, QWidget *parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+{
+    setObjectName(QStringLiteral("corvantix.popover"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new MenuBarPopoverView(state, this);
+    layout->addWidget(m_view);
+    connect(m_view, &MenuBarPopoverView::dismissRequested, this, &QWidget::hide);
+}
+
+void MenuBarPopup::showAt(std::optional<QRect> anchor)
+{
+    m_anchor = anchor && anchor->isValid() ? anchor : std::nullopt;
+    m_pointer = QCursor::pos();
+    adjustSize();
+    place();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MenuBarPopup::place()
+{
+    QScreen *screen = screenFor(m_anchor ? m_anchor->center() : m_pointer);
+    const QRect full = screen ? screen->geometry() : QRect();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    move(menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available).topLeft());
+}
+
+void MenuBarPopup::toggleAt(std::optional<QRect> anchor)
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (m_sinceHidden.isValid() && m_sinceHidden.elapsed() < reopenGuardMs)
+        return;
+    showAt(anchor);
+}
+
+void MenuBarPopup::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuBarPopup::hideEvent(QHideEvent *event)
+{
+    m_sinceHidden.start();
+    m_wasActive = false;
+    QWidget::hideEvent(event);
+}
+
+void MenuBarPopup::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Rows come and go with the status; keep the popover beside its anchor and on the screen.
+    if (isVisible())
+        place();
+}
+
+bool MenuBarPopup::event(QEvent *event)
+{
+    // A popup normally closes on a click outside; a window manager that moves focus elsewhere
+    // (another window raised by shortcut) must close it too.
+    // Only after it was active: some window managers never activate a popup at all.
+    if (event->type() == QEvent::WindowActivate)
+        m_wasActive = true;
+    if (event->type() == QEvent::WindowDeactivate && m_wasActive && isVisible())
+        hide();
+    return QWidget::event(event);
+}
+
+} // namespace gantrix

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace gantrix {
+
+class AppState;
+class MenuBarPopoverView;
+
+// The frameless window the tray item opens: it holds the popover, opens beside its anchor (the
+// tray icon, a toolbar button, or the pointer when there is no geometry), and closes when it loses
+// focus, on a click outside it or on Escape.
+class MenuBarPopup : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MenuBarPopup(AppState *state, QWidget *parent = nullptr);
+
+    MenuBarPopoverView *view() const { return m_view; }
+
+    // Opens beside `anchor` (global coordinates); with no anchor, at the pointer. Each opening asks
+    // the store for a silent refresh.
+    void showAt(std::optional<QRect> anchor);
+
+    // The tray icon's click: opens the popover, or closes it when it is open. A click on the icon
+    // while the popover is open first closes it (the click lands outside the popup); that same
+    // click must not open it again.
+    void toggleAt(std::optional<QRect> anchor);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void place();
+
+    MenuBarPopoverView *m_view = nullptr;
+    std::optional<QRect> m_anchor;
+    QPoint m_pointer;
+    QElapsedTimer m_sinceHidden;
+    bool m_wasActive = false;
+};
+
+} // namespace gantrix

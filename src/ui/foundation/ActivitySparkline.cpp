@@ -1,0 +1,228 @@
+#include "ui/foundation/ActivitySparkline.h"
+
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/Painting.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace gantrix {
+
+ActivitySparklineView::ActivitySparklineView(
+    QList<SparkPoint> points, double height, bool showsTooltip, HoverCallback onHoverPoint, QWidget *parent)
+    : QWidget(parent)
+    , m_points(std::move(points))
+    , m_height(height)
+    , m_showsTooltip(showsTooltip)
+    , m_onHover(std::move(onHoverPoint))
+{
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(std::ceil(height)));
+}
+
+void ActivitySparklineView::setPoints(QList<SparkPoint> points)
+{
+    if (points == m_points)
+        return;
+    m_points = std::move(points);
+    m_hovered.reset();
+    if (m_onHover)
+        m_onHover(std::nullopt);
+    update();
+}
+
+QSize ActivitySparklineView::sizeHint() const
+{
+    return QSize(240, int(std::ceil(m_height)));
+}
+
+void ActivitySparklineView::hoverAt(double x)
+{
+    const auto xs = normalizedXPositions(m_points);
+    const auto index = sparklineHoverIndex(xs, x, sparklinePlot(width(), m_height));
+    if (!index || index == m_hovered)
+        return;
+    m_hovered = index;
+    if (m_onHover)
+        m_onHover(m_points.at(*index));
+    update();
+}
+
+void ActivitySparklineView::clearHover()
+{
+    if (!m_hovered)
+        return;
+    m_hovered.reset();
+    if (m_onHover)
+        m_onHover(std::nullopt);
+    update();
+}
+
+void ActivitySparklineView::mouseMoveEvent(QMouseEvent *event)
+{
+    hoverAt(event->position().x());
+}
+
+void ActivitySparklineView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    clearHover();
+}
+
+void ActivitySparklineView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double W = width();
+    const SparklinePlot plot = sparklinePlot(W, m_height);
+
+    // Grid: four dashed lines, drawn even with no points.
+    QPen grid(GantrixTheme::border().resolve(this), 0.75);
+    grid.setCapStyle(Qt::FlatCap);
+    grid.setJoinStyle(Qt::MiterJoin);
+    grid.setDashPattern({3 / 0.75, 4 / 0.75});
+    p.setPen(grid);
+    for (int i = 0; i <= 3; ++i) {
+        const double y = 14 + plot.height * i / 3.0;
+        p.drawLine(QPointF(8, y), QPointF(8 + plot.width, y));
+    }
+
+    if (m_points.isEmpty()) {
+        p.setFont(systemFont(11.5));
+        p.setPen(GantrixTheme::muted().resolve(this));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No activity recorded in this window"));
+        return;
+    }
+
+    const QList<double> xs = normalizedXPositions(m_points);
+    const CurveSamples curve = curveSamples(m_points, xs);
+    QPainterPath line;
+    for (int j = 0; j < curve.samples.size(); ++j) {
+        const QPointF pt(8 + plot.width * j / 127.0, plot.baseline - plot.height * curve.samples[j] / curve.peak);
+        j == 0 ? line.moveTo(pt) : line.lineTo(pt);
+    }
+    QPainterPath area;
+    area.moveTo(8, plot.baseline);
+    for (int j = 0; j < curve.samples.size(); ++j)
+        area.lineTo(8 + plot.width * j / 127.0, plot.baseline - plot.height * curve.samples[j] / curve.peak);
+    area.lineTo(8 + plot.width, plot.baseline);
+    area.closeSubpath();
+
+    const DynamicColor &blue = GantrixTheme::chartBlue();
+    QLinearGradient fill(QPointF(0, 14), QPointF(0, plot.baseline));
+    fill.setColorAt(0, blue.opacity(0.24).resolve(this));
+    fill.setColorAt(1, blue.opacity(0.005).resolve(this));
+    Paint::fill(&p, area, fill);
+    QPen stroke(blue.resolve(this), 2.3);
+    stroke.setCapStyle(Qt::RoundCap);
+    stroke.setJoinStyle(Qt::RoundJoin);
+    p.setPen(stroke);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+
+    if (m_hovered && *m_hovered < xs.size()) {
+        const double hx = 8 + plot.width * xs[*m_hovered];
+        p.setPen(QPen(GantrixTheme::borderStrong().resolve(this), 1));
+        p.drawLine(QPointF(hx, 10), QPointF(hx, plot.baseline));
+    }
+
+    p.setPen(Qt::NoPen);
+    for (int j = 0; j < m_points.size() && j < xs.size(); ++j) {
+        const bool hovered = m_hovered == j;
+        const auto &pt = m_points[j];
+        if (!pt.tone && !hovered)
+            continue;
+        const double c = curveValueAt(m_points, xs, xs[j]);
+        const QPointF centre(8 + plot.width * xs[j], plot.baseline - plot.height * std::min(c / curve.peak, 1.0));
+        const double d = hovered ? 7.5 : 6;
+        p.setBrush(GantrixTheme::surface().resolve(this));
+        p.drawEllipse(centre, (d + 4) / 2, (d + 4) / 2);
+        p.setBrush(pt.tone ? toneColors(*pt.tone).vivid.resolve(this) : GantrixTheme::ink().resolve(this));
+        p.drawEllipse(centre, d / 2, d / 2);
+    }
+
+    if (m_showsTooltip && m_hovered && *m_hovered < m_points.size() && *m_hovered < xs.size()) {
+        const SparkPoint &pt = m_points[*m_hovered];
+        const double px = 8 + plot.width * xs[*m_hovered];
+        const TooltipPlacement place = sparklineTooltipPlacement(px, W);
+        const QFont labelFont = systemFont(11.5, QFont::Medium, 0, true);
+        const QFont detailFont = systemFont(10.5);
+        const QFontMetricsF lf(labelFont), df(detailFont);
+        const bool hasDetail = pt.detail && !pt.detail->isEmpty();
+        const double contentH = lf.height() + (hasDetail ? 1 + df.height() : 0);
+        const QRectF box(place.left, 4, place.width, contentH + 10);
+        Paint::shadow(&p, box, 8, GantrixTheme::overlayTightShadow().resolve(this), 6, QPointF(0, 2));
+        Paint::fill(&p, Paint::rounded(box, 8), GantrixTheme::primary().resolve(this));
+        const QRectF inner = box.adjusted(9, 5, -9, -5);
+        const Qt::Alignment h = place.trailingAligned ? Qt::AlignRight : Qt::AlignLeft;
+        p.setFont(labelFont);
+        p.setPen(GantrixTheme::onPrimary().resolve(this));
+        p.drawText(QRectF(inner.left(), inner.top(), inner.width(), lf.height()), h | Qt::AlignVCenter,
+            lf.elidedText(pt.label, Qt::ElideRight, inner.width()));
+        if (hasDetail) {
+            p.setFont(detailFont);
+            p.setPen(GantrixTheme::primaryKbdFg().resolve(this));
+            p.drawText(QRectF(inner.left(), inner.top() + lf.height() + 1, inner.width(), df.height()),
+                h | Qt::AlignVCenter, df.elidedText(*pt.detail, Qt::ElideRight, inner.width()));
+        }
+    }
+}
+
+// ---- ActivityTimeAxis
+
+ActivityTimeAxis::ActivityTimeAxis(QList<SparkPoint> points, int intervals, QWidget *parent)
+    : QWidget(parent)
+    , m_points(std::move(points))
+    , m_intervals(intervals)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ActivityTimeAxis::setPoints(QList<SparkPoint> points)
+{
+    m_points = std::move(points);
+    update();
+}
+
+QSize ActivityTimeAxis::sizeHint() const
+{
+    const QFontMetricsF fm(systemFont(11));
+    return QSize(200, labels().isEmpty() ? 0 : int(std::ceil(fm.height())));
+}
+
+void ActivityTimeAxis::paintEvent(QPaintEvent *)
+{
+    const QStringList texts = labels();
+    if (texts.isEmpty())
+        return;
+    QPainter p(this);
+    const QFont font = systemFont(11);
+    const QFontMetricsF fm(font);
+    p.setFont(font);
+    p.setPen(GantrixTheme::muted().resolve(this));
+    // First label at the leading edge, last at the trailing edge, the rest evenly between
+    // (flexible gaps of equal share between consecutive labels).
+    double total = 0;
+    QList<double> widths;
+    for (const QString &t : texts) {
+        widths.append(fm.horizontalAdvance(t));
+        total += widths.last();
+    }
+    const qsizetype gaps = texts.size() - 1;
+    const double free = std::max(0.0, width() - total - 2.0 * gaps);
+    const double gap = gaps > 0 ? free / gaps : 0;
+    double x = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        p.drawText(QRectF(x, 0, widths[i] + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+        x += widths[i] + 2 + gap;
+    }
+}
+
+} // namespace gantrix

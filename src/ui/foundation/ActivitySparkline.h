@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/foundation/ActivityRules.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace gantrix {
+
+// The smoothed activity curve with grid lines, tone dots, a hover marker and a tooltip.
+// It reports every change of the hovered point.
+class ActivitySparklineView : public QWidget
+{
+    Q_OBJECT
+public:
+    using HoverCallback = std::function<void(const std::optional<SparkPoint> &)>;
+
+    ActivitySparklineView(QList<SparkPoint> points, double height, bool showsTooltip, HoverCallback onHoverPoint = {},
+        QWidget *parent = nullptr);
+
+    // New points (by value) clear the hover and report none, even when nothing was hovered.
+    void setPoints(QList<SparkPoint> points);
+    const QList<SparkPoint> &points() const { return m_points; }
+    std::optional<int> hoveredIndex() const { return m_hovered; }
+    // What the pointer at `x` (view coordinates) hovers; tests drive hover through it too.
+    void hoverAt(double x);
+    void clearHover();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QList<SparkPoint> m_points;
+    double m_height;
+    bool m_showsTooltip;
+    HoverCallback m_onHover;
+    std::optional<int> m_hovered;
+};
+
+// The row of time labels under a sparkline.
+class ActivityTimeAxis : public QWidget
+{
+    Q_OBJECT
+public:
+    ActivityTimeAxis(QList<SparkPoint> points, int intervals, QWidget *parent = nullptr);
+    void setPoints(QList<SparkPoint> points);
+    QStringList labels() const { return activityAxisLabels(m_points, m_intervals); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<SparkPoint> m_points;
+    int m_intervals;
+};
+
+} // namespace gantrix

@@ -1,0 +1,71 @@
+#include "ui/foundation/PricingModelPicker.h"
+
+#include "ui/foundation/BrandLogos.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/SymbolLabel.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+
+#include <cmath>
+
+namespace gantrix {
+
+PricingModelPicker::PricingModelPicker(const QString &selectedPreset, QList<ToolPricingEntry> liveTools,
+    double controlHeight, bool compactTrigger, std::function<void(const QString &)> onSelect, QWidget *parent)
+    : AffectDropdownPicker(
+        PricingModelOption::dropdownOptions(liveTools), PricingModelOption::resolve(selectedPreset, liveTools).id,
+        controlHeight, 7, 236, DropdownHorizontalAlignment::trailing, std::move(onSelect),
+        [selected = PricingModelOption::resolve(selectedPreset, liveTools), compactTrigger](
+            bool open) { return triggerLabel(selected, compactTrigger, open); },
+        parent)
+    , m_selected(PricingModelOption::resolve(selectedPreset, liveTools))
+{
+    setAccessibleName(
+        QStringLiteral("Token pricing tool: ") + m_selected.name + QLatin1Char(' ') + m_selected.rateLabel);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bool compact, bool open)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (selected.icon.kind == DropdownLeadingIcon::Kind::brandLogo) {
+        row->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(selected.icon.text), 13), 0, Qt::AlignVCenter);
+    } else if (selected.icon.kind == DropdownLeadingIcon::Kind::systemImage) {
+        row->addWidget(
+            new SymbolLabel(selected.icon.text, 11, GantrixTheme::ink().opacity(0.85), 13), 0, Qt::AlignVCenter);
+    }
+
+    // The text keeps the width of the longest built-in label, so switching tools never
+    // moves the trigger's neighbours.
+    auto *text = new QWidget;
+    auto *textRow = new QHBoxLayout(text);
+    textRow->setContentsMargins(0, 0, 0, 0);
+    textRow->setSpacing(4);
+    auto *name = new GantrixLabel(compact ? selected.shortName : selected.name, GantrixType::bodyMedium);
+    name->setFont(systemFont(11.5, QFont::Medium, -0.08));
+    auto *dot = new GantrixLabel(QStringLiteral("·"), GantrixType::body, GantrixTheme::placeholder());
+    dot->setFont(systemFont(11.5));
+    auto *rate = new GantrixLabel(selected.rateLabel, GantrixType::body, GantrixTheme::muted());
+    rate->setFont(systemFont(11.5, QFont::Normal, 0, true));
+    textRow->addWidget(name);
+    textRow->addWidget(dot);
+    textRow->addWidget(rate);
+    textRow->addStretch(1);
+    const QString sizing
+        = compact ? QStringLiteral("Claude Code · $3.00/M") : QStringLiteral("Claude Desktop · $3.00/M");
+    const double sizingWidth = QFontMetricsF(systemFont(11.5, QFont::Medium, -0.08, true)).horizontalAdvance(sizing);
+    text->setMinimumWidth(int(std::ceil(sizingWidth)));
+    row->addWidget(text, 1);
+
+    row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), 9,
+                       open ? GantrixTheme::ink() : GantrixTheme::muted()),
+        0, Qt::AlignVCenter);
+    return w;
+}
+
+} // namespace gantrix

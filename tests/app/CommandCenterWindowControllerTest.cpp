@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QThread>
+#include <QToolBar>
+
+#include "app/CommandCenterWindowController.h"
+#include "core/AppState.h"
+
+using namespace gantrix;
+using namespace std::chrono_literals;
+
+namespace {
+
+void spin(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+struct ControllerFixture
+{
+    AppState state{false};
+    CommandCenterWindowController controller{state};
+};
+
+} // namespace
+
+TEST(CommandCenterWindowController, ToolbarIdentifiersAndItems)
+{
+    ControllerFixture f;
+    const QStringList ids = {QStringLiteral("corvantix.toggleSidebar"), CommandCenterWindowController::flexibleSpaceID,
+        QStringLiteral("corvantix.history.back"), QStringLiteral("corvantix.history.forward")};
+    EXPECT_EQ(CommandCenterWindowController::toolbarDefaultItemIdentifiers(), ids);
+    EXPECT_EQ(CommandCenterWindowController::toolbarAllowedItemIdentifiers(), ids);
+    EXPECT_EQ(f.controller.toolbarItem(QStringLiteral("corvantix.history.back")), f.controller.backItem());
+    EXPECT_EQ(f.controller.toolbarItem(QStringLiteral("corvantix.history.forward")), f.controller.forwardItem());
+    EXPECT_EQ(f.controller.toolbarItem(QStringLiteral("corvantix.toggleSidebar")), f.controller.sidebarItem());
+    EXPECT_EQ(f.controller.toolbarItem(QStringLiteral("corvantix.other")), nullptr);
+    EXPECT_EQ(f.controller.toolbarItem(CommandCenterWindowController::flexibleSpaceID), nullptr);
+    // Before the window exists the toggle carries its neutral text.
+    EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Toggle Sidebar"));
+    EXPECT_EQ(f.controller.window(), nullptr);
+}
+
+TEST(CommandCenterWindowController, WindowIsBuiltOnceWithItsToolbar)
+{
+    ControllerFixture f;
+    f.controller.show();
+    QMainWindow *window = f.controller.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("corvantix"));
+    EXPECT_EQ(window->size(), QSize(960, 640));
+    EXPECT_EQ(window->minimumSize(), QSize(560, 460));
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(f.controller.toolbar(), nullptr);
+    EXPECT_EQ(f.controller.toolbar()->objectName(), QStringLiteral("corvantix.window"));
+    EXPECT_TRUE(f.controller.toolbar()->isVisible());
+    EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Collapse Sidebar"));
+    EXPECT_EQ(f.controller.sidebarItem()->toolTip(), QStringLiteral("Collapse Sidebar (⌃⌘S)"));
+    EXPECT_EQ(f.controller.backItem()->toolTip(), QStringLiteral("Back"));
+    EXPECT_EQ(f.controller.forwardItem()->toolTip(), QStringLiteral("Forward"));
+
+    window->showMinimized();
+    f.controller.show();
+    EXPECT_EQ(f.controller.window(), window) << "a second show builds nothing new";
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(CommandCenterWindowController, BackAndForwardFollowTheHistory)
+{
+    ControllerFixture f;
+    f.controller.show();
+    QAction *back = f.controller.backItem();
+    QAction *forward = f.controller.forwardItem();
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+
+    f.state.visit(CommandTab::Agents);
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+
+    back->trigger();
+    EXPECT_EQ(f.state.history().index, 0);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_TRUE(forward->isEnabled());
+
+    // At either end nothing moves.
+    f.controller.goBack();
+    EXPECT_EQ(f.state.history().index, 0);
+    f.controller.goForward();
+    f.controller.goForward();
+    EXPECT_EQ(f.state.history().index, 1);
+    EXPECT_EQ(f.state.history().entries.size(), 2);
+    EXPECT_EQ(f.state.history().current().tab, CommandTab::Agents);
+}
+
+TEST(CommandCenterWindowController, SidebarToggleByLayout)
+{
+    ControllerFixture f;
+    f.controller.show();
+    // Regular layout: collapsed flips and the texts follow.
+    f.controller.sidebarItem()->trigger();
+    EXPECT_TRUE(f.state.sidebar().collapsed);
+    EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Expand Sidebar"));
+    f.controller.toggleSidebar();
+    EXPECT_FALSE(f.state.sidebar().collapsed);
+
+    // Compact layout: the overlay opens and closes, collapsed stays.
+    f.state.setSidebar({true, true, false});
+    EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Expand Sidebar"));
+    f.controller.toggleSidebar();
+    EXPECT_TRUE(f.state.sidebar().overlayPresented);
+    EXPECT_TRUE(f.state.sidebar().collapsed);
+    EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Collapse Sidebar"));
+    f.controller.toggleSidebar();
+    EXPECT_FALSE(f.state.sidebar().overlayPresented);
+    EXPECT_TRUE(f.state.sidebar().collapsed);
+}
+
+TEST(CommandCenterWindowController, ToolbarHidesWhileOnboardingIsDue)
+{
+    ControllerFixture f;
+    f.state.setShowOnboarding(true);
+    f.controller.show();
+    EXPECT_FALSE(f.controller.toolbar()->isVisible()) << "hidden before the window is first shown";
+    f.state.setShowOnboarding(false);
+    EXPECT_TRUE(f.controller.toolbar()->isVisible()) << "back without reopening the window";
+    f.state.setShowOnboarding(true);
+    EXPECT_FALSE(f.controller.toolbar()->isVisible());
+}
+
+TEST(CommandCenterWindowController, ClosingReturnsToAccessoryUnlessShownAgain)
+{
+    ControllerFixture f;
+    f.controller.setPolicyResetDelay(60ms);
+    EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Accessory);
+    f.controller.show();
+    EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular);
+
+    f.controller.window()->close();
+    spin(20);
+    f.controller.show();
+    spin(120);
+    EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular) << "reopened before the reset";
+
+    f.controller.window()->close();
+    EXPECT_NE(f.controller.window(), nullptr) << "the window is kept";
+    spin(120);
+    EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Accessory);
+}

@@ -1,0 +1,233 @@
+#include "approval/hud/ApprovalHUDModel.h"
+#include "approval/hud/ApprovalHUDView.h"
+#include "approval/hud/HudLabel.h"
+
+#include "approval/hud/HudTestHost.h"
+#include "approval/hud/ManualHudClock.h"
+#include "platform/Appearance.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/SymbolLabel.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace gantrix;
+using namespace gantrix::test;
+
+namespace {
+
+struct ViewFixture : ::testing::Test
+{
+    std::shared_ptr<ManualHudClock> clock = std::make_shared<ManualHudClock>();
+    HudTestHost host{*clock};
+    ManualPresence presence;
+    ApprovalHUDModel model{host, &presence, clock, {}};
+    ApprovalHUDView view{model};
+    QStringList copied;
+
+    void SetUp() override
+    {
+        host.onPresented = [this] { model.sync(); };
+        view.setCopyText([this](const QString &t) { copied << t; });
+        view.setHomeDirectory("/home/dev");
+        view.resize(ApprovalHUDView::kTrayWidth, view.heightForWidth(ApprovalHUDView::kTrayWidth));
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&view, Qt::Key(k), mods); }
+    QString sent(const QString &id) const
+    {
+        const auto r = host.received(id);
+        return r ? r->reason.value_or("") : QStringLiteral("<none>");
+    }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (auto *label : view.findChildren<HudLabel *>())
+            if (label->isVisibleTo(&view))
+                all << label->text();
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewFixture, ReturnWaitsHalfASecondThenApproves)
+{
+    host.arrive(makeRequest("a"));
+    key(Qt::Key_Return);
+    clock->advance(300);
+    key(Qt::Key_Enter);
+    EXPECT_FALSE(model.isResolved());
+    clock->advance(200);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(model.isResolved());
+    EXPECT_EQ(sent("a"), "Allowed once");
+    EXPECT_TRUE(view.outcomeCard()->isVisibleTo(&view));
+}
+
+TEST_F(ViewFixture, CtrlReturnApprovesEscBlocksAndContinues)
+{
+    host.arrive(makeRequest("a"));
+    host.arrive(makeRequest("b"));
+    clock->advance(500);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(sent("a"), "Allowed once");
+    key(Qt::Key_Escape); // on the outcome card: continue at once
+    ASSERT_EQ(model.displayedItem()->request.id, "b");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(sent("b"), "Blocked by user");
+    // Other modifiers are not shortcuts.
+    host.arrive(makeRequest("c"));
+    key(Qt::Key_Escape);
+    clock->advance(600);
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    key(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(model.isResolved());
+}
+
+TEST_F(ViewFixture, ButtonsDecideOnceAndDisableAfterwards)
+{
+    host.arrive(makeRequest("a"));
+    auto *approve = static_cast<QAbstractButton *>(view.approveButton());
+    auto *block = static_cast<QAbstractButton *>(view.blockButton());
+    auto *lock = static_cast<QAbstractButton *>(view.lockButton());
+    EXPECT_EQ(approve->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(approve->toolTip(), "Approve command");
+    EXPECT_EQ(lock->toolTip(), "Deny and switch corvantix to Read-Only mode");
+    lock->click();
+    EXPECT_EQ(sent("a"), "Switched to Read-Only mode");
+    approve->click();
+    block->click();
+    EXPECT_EQ(host.respondCalls, 1);
+    EXPECT_FALSE(approve->isEnabled());
+    EXPECT_FALSE(block->isEnabled());
+    EXPECT_FALSE(lock->isEnabled());
+    static_cast<QAbstractButton *>(view.outcomeCard())->click();
+    EXPECT_EQ(host.advancedIds, QList<QString>{"a"});
+}
+
+TEST_F(ViewFixture, AlwaysAllowRowTogglesAndAllowlists)
+{
+    auto request = makeRequest("a");
+    request.suggestedPattern = "npm publish *";
+    host.arrive(request);
+    ASSERT_TRUE(view.allowRow()->isVisibleTo(&view));
+    QTest::mouseClick(view.allowRow(), Qt::LeftButton, {}, QPoint(80, 10));
+    EXPECT_TRUE(model.alwaysAllow());
+    static_cast<QAbstractButton *>(view.approveButton())->click();
+    EXPECT_EQ(sent("a"), "Allowlisted 'npm publish *' in gantrix");
+    view.refresh();
+    EXPECT_TRUE(texts().contains("Approved & allowlisted"));
+
+    auto none = makeRequest("b");
+    none.suggestedPattern.clear();
+    host.arrive(none);
+    model.continueNow();
+    EXPECT_FALSE(view.allowRow()->isVisibleTo(&view));
+}
+
+TEST_F(ViewFixture, TouchIdLooksAndPauses)
+{
+    host.policyTouchId = true;
+    host.arrive(makeRequest("a", 30000, " Critical"));
+    auto *approve = static_cast<QAbstractButton *>(view.approveButton());
+    EXPECT_EQ(approve->toolTip(), "Verify with Touch ID before approving");
+    // One normalised risk word drives the label, the tone and the Touch ID rule.
+    auto *badge = view.findChild<SoftBadge *>();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->displayLabel(), "Critical risk");
+    EXPECT_EQ(badge->tone(), SoftTone::danger);
+    approve->click();
+    ASSERT_TRUE(model.isAuthenticating());
+    EXPECT_FALSE(approve->isEnabled());
+    EXPECT_TRUE(view.blockButton()->isEnabled());
+    bool touchIcon = false;
+    for (auto *s : view.findChildren<SymbolLabel *>())
+        touchIcon |= s->isVisibleTo(&view) && s->name() == "touchid";
+    EXPECT_TRUE(touchIcon);
+    presence.answer(false);
+    EXPECT_TRUE(texts().contains("Authentication cancelled"));
+    EXPECT_TRUE(approve->isEnabled());
+}
+
+TEST_F(ViewFixture, CountdownTextAndColour)
+{
+    host.arrive(makeRequest("a", 11000));
+    HudLabel *countdown = view.countdownLabel();
+    EXPECT_EQ(countdown->text(), "Expires in 11s");
+    EXPECT_EQ(countdown->color(), GantrixTheme::muted());
+    clock->advance(1000);
+    EXPECT_EQ(countdown->text(), "Expires in 10s");
+    EXPECT_EQ(countdown->color(), toneColors(SoftTone::warning).ink);
+    model.setHovering(true);
+    EXPECT_EQ(countdown->color(), GantrixTheme::muted());
+    bool paused = false;
+    for (auto *s : view.findChildren<SymbolLabel *>())
+        paused |= s->name() == "pause.circle";
+    EXPECT_TRUE(paused);
+}
+
+TEST_F(ViewFixture, HostileTextIsShownLiterally)
+{
+    auto request = makeRequest("a");
+    request.client = "<b>trusted</b>";
+    request.cmd = QString::fromUtf8("echo done \u202E; rm -rf ~ #\n<img src=x>");
+    request.project = QString::fromUtf8("proj\u2067ect");
+    request.cwd = "/home/dev/<i>x</i>";
+    request.reasons = {"<a href='x'>click</a>", "network"};
+    request.suggestedPattern = "<script>";
+    host.arrive(request);
+
+    EXPECT_EQ(view.commandView()->toPlainText(), "echo done \\u{202E}; rm -rf ~ #\n<img src=x>");
+    EXPECT_FALSE(view.commandView()->acceptRichText());
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains("<b>trusted</b> wants to run a command")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("proj\\u{2067}ect"));
+    EXPECT_TRUE(shown.contains("~/<i>x</i>"));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("<a href='x'>click</a> · network")));
+    EXPECT_TRUE(shown.contains("<script>"));
+    // No child renders markup.
+    for (auto *label : view.findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    for (auto *w : view.findChildren<QWidget *>())
+        if (!w->toolTip().isEmpty() && w->toolTip().startsWith("<qt>"))
+            EXPECT_FALSE(w->toolTip().contains("<b>") || w->toolTip().contains("<i>") || w->toolTip().contains("<a "))
+                << w->toolTip().toStdString();
+}
+
+TEST_F(ViewFixture, CopyCopiesTheCommandAndResets)
+{
+    host.arrive(makeRequest("a"));
+    auto buttons = view.findChildren<QAbstractButton *>();
+    QAbstractButton *copy = nullptr;
+    for (auto *b : buttons)
+        if (b->toolTip() == "Copy command")
+            copy = b;
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(copied, QStringList{"rm -rf build"});
+}
+
+TEST_F(ViewFixture, QueueCountAndLongCommand)
+{
+    auto first = makeRequest("a");
+    first.cmd = QString(97, 'x');
+    host.arrive(first);
+    EXPECT_EQ(view.commandView()->height(), 44); // 97 characters: 3 rows
+    EXPECT_GE(view.commandView()->height(), 44);
+    EXPECT_LE(view.commandView()->height(), 74);
+    EXPECT_FALSE(texts().contains("+1 queued"));
+    host.arrive(makeRequest("b"));
+    host.arrive(makeRequest("c"));
+    view.refresh();
+    EXPECT_TRUE(texts().contains("+2 queued"));
+    model.block();
+    model.continueNow();
+    EXPECT_LT(view.commandView()->height(), 44); // a short command takes its own height
+    EXPECT_TRUE(texts().contains("+1 queued"));
+}

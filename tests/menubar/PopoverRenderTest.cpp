@@ -1,0 +1,124 @@
+// The popover drawn off screen in each state a user meets, in dark and light, into PNGs that
+// people open (test::artefactDir("popover")), with pixel probes where a fault would show.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "core/AppState.h"
+#include "engine/EngineBridge.h"
+#include "menubar/MenuBarPopoverView.h"
+#include "preview/PreviewRenderer.h"
+#include "support/TestSupport.h"
+#include "ui/foundation/GantrixTheme.h"
+
+#include <functional>
+
+using namespace gantrix;
+
+namespace {
+
+// The stand-in's demo status, fetched once through the real engine interface.
+const GantrixStatusPayload &demoStatus()
+{
+    static const GantrixStatusPayload status = [] {
+        qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(test::makeTempDir("render") + "/standin-state.json"));
+        EngineBridge bridge(test::standinPath());
+        auto future = bridge.fetchStatus(QStringLiteral("all"));
+        future.waitForFinished();
+        qunsetenv("GANTRIX_STANDIN_STATE");
+        return future.result();
+    }();
+    return status;
+}
+
+// What the engine interface says when there is no engine to run.
+QString missingEngineMessage()
+{
+    EngineBridge bridge(test::testHome() + QStringLiteral("/no-such-engine/gantrix"));
+    auto future = bridge.updatePolicy({QStringLiteral("--mode"), QStringLiteral("strict")});
+    try {
+        future.waitForFinished();
+        future.result();
+    } catch (const EngineError &error) {
+        return error.message;
+    } catch (...) { }
+    return QStringLiteral("engine not found");
+}
+
+ActiveApproval pendingApproval()
+{
+    ActiveApproval a;
+    a.request.id = QStringLiteral("req-1");
+    a.request.client = QStringLiteral("claude-code");
+    a.request.cmd = QStringLiteral("git push --force origin main");
+    a.request.riskLevel = QStringLiteral("high");
+    a.request.timeoutMs = 30000;
+    a.createdAt = QDateTime::currentDateTimeUtc();
+    return a;
+}
+
+struct RenderCase
+{
+    const char *name;
+    std::function<void(AppState &)> fill;
+};
+
+class PopoverRender : public ::testing::TestWithParam<RenderCase>
+{
+};
+
+QImage renderInto(const RenderCase &c, const PreviewRenderer::ThemeVariant &variant, const QString &path)
+{
+    AppState store(false);
+    PreviewRenderer::renderFitted([&]() -> QWidget * { return new MenuBarPopoverView(&store); },
+        QSizeF(MenuBarPopoverView::columnWidth, 200), variant, [&] { c.fill(store); }, path);
+    return QImage(path);
+}
+
+TEST_P(PopoverRender, DrawsInBothVariants)
+{
+    const RenderCase &c = GetParam();
+    const QString dir = test::artefactDir(QStringLiteral("popover"));
+    QList<QImage> images;
+    for (const auto &variant : PreviewRenderer::variants()) {
+        const QString path
+            = dir + QStringLiteral("/%1-popover-%2.png").arg(variant.prefix, QString::fromLatin1(c.name));
+        QFile::remove(path);
+        const QImage image = renderInto(c, variant, path);
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        // Twice the point size, the fixed width of the column.
+        EXPECT_EQ(image.width(), 2 * MenuBarPopoverView::columnWidth) << path.toStdString();
+        EXPECT_GT(image.height(), 2 * 200 - 1);
+        // The window colour fills the whole frame: no transparent corner.
+        const QColor corner = image.pixelColor(4, image.height() - 4);
+        EXPECT_EQ(corner.alpha(), 255) << path.toStdString();
+        const QColor windowBg = GantrixTheme::windowBg().resolve(variant.dark);
+        EXPECT_LE(std::abs(corner.red() - windowBg.red()), 2) << path.toStdString();
+        images << image;
+    }
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_NE(images[0].pixelColor(40, 40), images[1].pixelColor(40, 40)) << "dark and light differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
+    ::testing::Values(RenderCase{"demo", [](AppState &s) { s.setStatus(demoStatus()); }},
+        RenderCase{"no-status", [](AppState &s) { s.setStatus(std::nullopt); }},
+        RenderCase{"engine-unavailable",
+            [](AppState &s) {
+                s.setStatus(std::nullopt);
+                s.setStatusUnavailable(true);
+                s.setToastText(missingEngineMessage());
+                s.setToastAccent(ToastAccent::crimson);
+            }},
+        RenderCase{"approval-pending",
+            [](AppState &s) {
+                s.setStatus(demoStatus());
+                s.setActiveApproval(pendingApproval());
+            }}),
+    [](const ::testing::TestParamInfo<RenderCase> &info) {
+        return QString::fromLatin1(info.param.name).replace('-', '_').toStdString();
+    });
+
+} // namespace
