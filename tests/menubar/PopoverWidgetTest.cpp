@@ -15,7 +15,7 @@
 #include <QThread>
 
 #include "core/AppState.h"
-#include "core/KeyValueStore.h"
+#include "core/StoreFixture.h"
 #include "engine/EngineBridge.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
@@ -41,53 +41,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test::spin;
+using test::waitFor;
 
-void spin(std::chrono::milliseconds time)
-{
-    QDeadlineTimer deadline(time);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
-
-class PopoverWithEngine : public ::testing::Test
+class PopoverWithEngine : public test::StoreFixture
 {
 protected:
     void SetUp() override
     {
         GantrixMotion::setAnimationsSettled(true);
-        m_dir = test::makeTempDir(QStringLiteral("popover"));
-        m_log = m_dir + QStringLiteral("/engine-log.jsonl");
-        qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(m_dir + QStringLiteral("/standin-state.json")));
-        qputenv("GANTRIX_STANDIN_LOG", QFile::encodeName(m_log));
-        m_bridge = std::make_unique<EngineBridge>(test::standinPath());
-
-        AppStateEnvironment env;
-        env.engine = m_bridge.get();
-        env.settings = std::make_shared<MemoryKeyValueStore>();
-        env.workspaceDiscovery = [] { return std::optional<ConnectedWorkspaces>(); };
-        env.dataDirectory = m_dir;
-        env.homeDirectory = test::testHome();
-        env.startPricingEventMonitor = false;
-        // No poll falls inside a test: only what the test does reaches the engine.
-        env.timings.pollMillisecondsPerSecond = 1'000'000;
-        m_store = std::make_unique<AppState>(true, env);
-        ASSERT_TRUE(waitFor([&] { return m_store->status().has_value(); }));
-        // The rest of the initial load (notices, pricing sync and its refresh, usage scan) must be
-        // over, or the popover's silent refresh would rightly be skipped as one is in flight.
+        StoreFixture::SetUp();
+        makeStore([](AppStateEnvironment &env) {
+            env.workspaceDiscovery = [] { return std::optional<ConnectedWorkspaces>(); };
+            env.homeDirectory = test::testHome();
+        });
+        m_store = store.get();
+        waitForStartup();
+        // Nothing else may be in flight, or the popover's silent refresh would rightly be skipped.
         ASSERT_TRUE(waitForQuiet());
+    }
+
+    void TearDown() override
+    {
+        m_popup.reset();
+        store->stopPolling();
+        StoreFixture::TearDown();
     }
 
     bool waitForQuiet()
@@ -104,46 +82,12 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        m_popup.reset();
-        m_store->stopPolling();
-        m_store.reset();
-        qunsetenv("GANTRIX_STANDIN_LOG");
-        qunsetenv("GANTRIX_STANDIN_STATE");
-    }
-
-    QList<QStringList> runs() const
-    {
-        QList<QStringList> out;
-        QFile file(m_log);
-        if (!file.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.trimmed().isEmpty())
-                continue;
-            QStringList argv;
-            for (const auto &v : QJsonDocument::fromJson(line).object().value(QStringLiteral("argv")).toArray())
-                argv << v.toString();
-            out << argv;
-        }
-        return out;
-    }
-
-    int countRuns(const QString &leading) const
-    {
-        int n = 0;
-        for (const QStringList &argv : runs())
-            n += !argv.isEmpty() && argv.first() == leading;
-        return n;
-    }
-
     bool ran(const QStringList &argv) const { return runs().contains(argv); }
 
     MenuBarPopoverView *openPopover()
     {
         if (!m_popup)
-            m_popup = std::make_unique<MenuBarPopup>(m_store.get());
+            m_popup = std::make_unique<MenuBarPopup>(m_store);
         m_popup->showAt(QRect(600, 0, 24, 24));
         return m_popup->view();
     }
@@ -155,10 +99,7 @@ protected:
         return w;
     }
 
-    QString m_dir;
-    QString m_log;
-    std::unique_ptr<EngineBridge> m_bridge;
-    std::unique_ptr<AppState> m_store;
+    AppState *m_store = nullptr;
     std::unique_ptr<MenuBarPopup> m_popup;
 };
 
@@ -231,15 +172,16 @@ TEST_F(PopoverWithEngine, FailedFlipLeavesTheSwitchAndShowsTheError)
     openPopover();
     auto *sw = child<PopoverSwitch>("secretScrubberSwitch");
     ASSERT_TRUE(sw);
-    qputenv("GANTRIX_STANDIN_FAULT_ONLY", "policy set");
-    qputenv("GANTRIX_STANDIN_EXIT", "2");
-    qputenv("GANTRIX_STANDIN_STDERR", "policy is locked");
-    m_store->setToastText(std::nullopt);
-    QTest::mouseClick(sw, Qt::LeftButton);
-    const bool toasted = waitFor([&] { return m_store->toastAccent() == ToastAccent::crimson; });
-    qunsetenv("GANTRIX_STANDIN_FAULT_ONLY");
-    qunsetenv("GANTRIX_STANDIN_EXIT");
-    qunsetenv("GANTRIX_STANDIN_STDERR");
+    bool toasted = false;
+    {
+        test::StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "policy set")
+            .set("GANTRIX_STANDIN_EXIT", "2")
+            .set("GANTRIX_STANDIN_STDERR", "policy is locked");
+        m_store->setToastText(std::nullopt);
+        QTest::mouseClick(sw, Qt::LeftButton);
+        toasted = waitFor([&] { return m_store->toastAccent() == ToastAccent::crimson; });
+    }
     ASSERT_TRUE(toasted);
     EXPECT_TRUE(m_store->toastText()->contains(QStringLiteral("policy is locked")))
         << m_store->toastText()->toStdString();
