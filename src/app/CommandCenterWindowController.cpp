@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -45,6 +46,21 @@ protected:
         QMainWindow::changeEvent(event);
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
             update();
+    }
+};
+
+// The toolbar sits in the window's own background, as a transparent title bar would: no
+// gradient and no frame of the widget style.
+class CommandCenterToolBar : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
     }
 };
 
@@ -196,7 +212,7 @@ void CommandCenterWindowController::build()
         content = makeContent(m_state);
     window->setCentralWidget(content);
 
-    m_toolbar = new QToolBar(window);
+    m_toolbar = new CommandCenterToolBar(window);
     m_toolbar->setObjectName(toolbarID);
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
