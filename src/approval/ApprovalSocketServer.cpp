@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -73,6 +74,26 @@ bool acceptErrorIsTransient(int err)
     default:
         return false;
     }
+}
+
+// What lstat() says is at the socket path.
+struct PathState
+{
+    bool exists = false;
+    bool isSocket = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+
+PathState inspect(const char *path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(path, &st) != 0)
+        return {};
+    return {true, S_ISSOCK(st.st_mode), st.st_dev, st.st_ino, mode_t(st.st_mode & 07777)};
 }
 
 } // namespace
@@ -251,12 +272,8 @@ struct ApprovalSocketServer::Loop
                 uint64_t count = 0;
                 [[maybe_unused]] ssize_t n = ::read(shared->eventFd, &count, sizeof count);
             }
-            size_t first = 1;
-            if (accepting) {
-                if (fds[1].revents)
-                    acceptSome();
-                first = 2;
-            }
+            // Connections first: a hang-up frees its place before the next client asks for it.
+            const size_t first = accepting ? 2 : 1;
             for (size_t i = first; i < fds.size(); ++i) {
                 if (!fds[i].revents)
                     continue;
@@ -265,6 +282,8 @@ struct ApprovalSocketServer::Loop
                     continue;
                 service(it->first, it->second, fds[i].revents);
             }
+            if (accepting && fds[1].revents && listenFd >= 0)
+                acceptSome();
         }
         shutdownAll();
     }
@@ -373,8 +392,12 @@ struct ApprovalSocketServer::Loop
                 }
                 if (acceptErrorIsTransient(err))
                     continue;
-                // The listening socket is unusable: stop accepting until the next start().
+                // The listening socket is unusable: stop accepting, and say so, so that the
+                // next start() listens again and serverFd() names no closed descriptor.
+                int current = listenFd;
                 closeListen();
+                if (owner->m_serverFd.compare_exchange_strong(current, -1))
+                    owner->m_running.store(false);
                 return;
             }
             if (!peerIsOurUser(fd) || int(connections.size()) >= timings.maxConnections) {
@@ -587,7 +610,10 @@ void ApprovalSocketServer::start()
 
     const QByteArray path = QFile::encodeName(m_socketPath);
     QDir().mkpath(QFileInfo(m_socketPath).absolutePath());
-    ::unlink(path.constData());
+    // A socket left by an earlier run is replaced. Anything else (a file, a symlink, a
+    // directory) is not ours to delete: bind() then fails and the server does not listen.
+    if (inspect(path.constData()).isSocket)
+        ::unlink(path.constData());
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -611,21 +637,25 @@ void ApprovalSocketServer::start()
         ::close(fd);
         return;
     }
-    // The umask may have taken owner bits away; put them back, never more.
-    ::chmod(path.constData(), S_IRUSR | S_IWUSR);
-    struct stat st
-    {
-    };
-    if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || (st.st_mode & (S_IRWXG | S_IRWXO))) {
+    PathState bound = inspect(path.constData());
+    if (bound.isSocket && bound.mode != (S_IRUSR | S_IWUSR)) {
+        // The umask took owner bits away; put them back, never more, on the socket itself.
+        ::fchmodat(AT_FDCWD, path.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+        bound = inspect(path.constData());
+    }
+    if (!bound.isSocket || (bound.mode & (S_IRWXG | S_IRWXO))) {
         ::close(fd);
-        ::unlink(path.constData());
+        if (bound.isSocket)
+            ::unlink(path.constData());
         return;
     }
     if (::listen(fd, kListenBacklog) != 0 || !ensureLoop()) {
         ::close(fd);
-        ::unlink(path.constData());
+        m_boundFile = FileId{quint64(bound.device), quint64(bound.inode)};
+        removeOwnSocketFile();
         return;
     }
+    m_boundFile = FileId{quint64(bound.device), quint64(bound.inode)};
 
     std::unique_lock lock(m_loop->commandMutex);
     m_loop->newListenFd = fd;
@@ -643,7 +673,20 @@ void ApprovalSocketServer::stop()
         m_loop->post(lock);
     }
     m_serverFd.store(-1);
-    ::unlink(QFile::encodeName(m_socketPath).constData());
+    removeOwnSocketFile();
+}
+
+void ApprovalSocketServer::removeOwnSocketFile()
+{
+    if (!m_boundFile)
+        return;
+    // Only the socket this server bound: by now the path may name another instance's live
+    // socket, or something that is not a socket at all.
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    const PathState now = inspect(path.constData());
+    if (now.isSocket && now.device == m_boundFile->device && now.inode == m_boundFile->inode)
+        ::unlink(path.constData());
+    m_boundFile.reset();
 }
 
 bool ApprovalSocketServer::waitForAnswersWritten(milliseconds timeout)

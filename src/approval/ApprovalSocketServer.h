@@ -80,10 +80,12 @@ public:
     // written first if the peer takes them at once.
     ~ApprovalSocketServer() override;
 
-    // Begins listening; does nothing while running. A stale file at the path is replaced.
+    // Begins listening; does nothing while running. A stale socket at the path is replaced;
+    // anything else there is left alone, and the server then does not listen.
     void start();
-    // Stops listening and removes the socket file. Connections already accepted keep their
-    // wait and get their answer. On return the listening descriptor is closed.
+    // Stops listening and removes the socket file this server created (not a file that has
+    // replaced it since). Connections already accepted keep their wait and get their answer.
+    // On return the listening descriptor is closed.
     void stop();
 
     // Blocks the caller until every answered connection has written its answer (or failed
@@ -107,6 +109,15 @@ public:
 private:
     bool ensureLoop();
     void deliver(const ApprovalRequest &request, ApprovalResponder respond);
+    void removeOwnSocketFile();
+
+    // The socket file this server created, by identity, so that stopping removes it and
+    // nothing that has taken its place since.
+    struct FileId
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
 
     QString m_socketPath;
     Handler m_handler;
@@ -114,6 +125,7 @@ private:
     std::atomic<int> m_serverFd{-1};
     std::atomic<bool> m_running{false};
     std::unique_ptr<Loop> m_loop;
+    std::optional<FileId> m_boundFile;
 };
 
 } // namespace gantrix

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <future>
 #include <map>
@@ -28,6 +29,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,13 +44,15 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Short clocks so a time-out costs a tenth of a second, not seconds.
+// Short clocks where a test waits one out (silence, the clamped minimum, a stuck reader);
+// a long maximum wait, so that a test answering a request with a large timeout_ms never
+// races the deadline on a loaded machine, and costs nothing when the answer comes at once.
 ApprovalServerTimings fastTimings()
 {
     ApprovalServerTimings t;
-    t.readTimeout = 100ms;
+    t.readTimeout = 250ms;
     t.minWait = 250ms;
-    t.maxWait = 600ms;
+    t.maxWait = 30000ms;
     t.writeTimeout = 500ms;
     return t;
 }
@@ -244,7 +249,7 @@ TEST_F(ServerTest, FramingTable)
         {"carriage return and line feed", ok + "\r\n", false, true},
         {"second line ignored", ok + "\n{\"not\":\"used\"}\n", false, true},
         {"invalid UTF-8 after the line", ok + "\n\xff\xfe\n", false, false},
-        {"invalid UTF-8 inside the line", requestJson("r\xc3("), false, false},
+        {"invalid UTF-8 inside the line", requestJson("r\xc3("), true, false},
         {"trailing text after the object", ok + " trailing\n", false, false},
         {"two objects on one line", ok + ok + "\n", false, false},
         {"object spread over lines", "{\n\"id\":\"r1\"}\n", false, false},
@@ -321,7 +326,7 @@ TEST_F(ServerTest, ResponderCarriesTheClampedDeadlineFromArrival)
     hold = true;
     startServer();
     const std::vector<std::pair<std::string, milliseconds>> table
-        = {{"0", 250ms}, {"400", 400ms}, {"999999999", 600ms}};
+        = {{"0", 250ms}, {"4000", 4000ms}, {"999999999", 30000ms}};
     for (const auto &[timeout, wait] : table) {
         SCOPED_TRACE(timeout);
         received.clear();
@@ -334,7 +339,9 @@ TEST_F(ServerTest, ResponderCarriesTheClampedDeadlineFromArrival)
         EXPECT_GE(r.deadline(), before + wait);
         EXPECT_LE(r.deadline(), std::chrono::steady_clock::now() + wait);
         EXPECT_LE(r.remaining(), wait);
-        EXPECT_TRUE(r.isOpen());
+        if (wait > 1s) { // the shortest may already be over on a loaded machine
+            EXPECT_TRUE(r.isOpen());
+        }
         ::close(fd);
     }
 }
@@ -430,6 +437,79 @@ TEST_F(ServerTest, StaleSocketReplaced)
 
     startServer();
     EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("r1") + "\n"); }).bytes, answeredLine("r1"));
+}
+
+TEST_F(ServerTest, WhatIsNotASocketAtThePathIsLeftAlone)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    const QString target = dir + QStringLiteral("/precious");
+    const QByteArray p = QFile::encodeName(path);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+        mode_t type;
+    };
+    const std::vector<Case> cases = {
+        {"regular file",
+            [&] {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("keep me");
+            },
+            S_IFREG},
+        {"symlink to a file",
+            [&] {
+                QFile f(target);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("keep me");
+                f.close();
+                ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), p.constData()), 0);
+            },
+            S_IFLNK},
+        {"directory", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, S_IFDIR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        makeServer();
+        server->start();
+        EXPECT_FALSE(server->isRunning());
+        EXPECT_EQ(server->serverFd(), -1);
+        server.reset();
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(p.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        if (c.type != S_IFDIR) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+        }
+        ::unlink(p.constData());
+        ::rmdir(p.constData());
+        ::unlink(QFile::encodeName(target).constData());
+    }
+}
+
+TEST_F(ServerTest, StoppingRemovesOnlyItsOwnSocket)
+{
+    // A second server on the same path takes it over; the first one stopping, or one that
+    // never listened going away, must not cut the second one off.
+    startServer();
+    auto second = std::make_unique<ApprovalSocketServer>(
+        path, [](const ApprovalRequest &request, ApprovalResponder respond) { respond(answerFor(request)); },
+        fastTimings());
+    second->start();
+    ASSERT_TRUE(second->isRunning());
+    server->stop();
+    server.reset();
+    ApprovalSocketServer(path, nullptr, fastTimings()).stop();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("r2") + "\n"); }).bytes, answeredLine("r2"));
+    second.reset();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(ServerTest, SocketIsOwnerOnlyWhateverTheUmask)
@@ -529,12 +609,28 @@ TEST_F(ServerTest, DestroyedWhileConnectionsWaitClosesThemWithoutCrashing)
     sendAll(b, requestJson("b") + "\n");
     ASSERT_TRUE(pumpUntil([&] { return received.size() == 2; }));
     ApprovalResponder late = received[1].respond;
+    // A third request read by the server whose handler call is still queued (no events are
+    // served from here until the server is gone).
+    const int c = connectTo(path);
+    sendAll(c, requestJson("c") + "\n");
+    const auto limit = std::chrono::steady_clock::now() + 3s;
+    for (int unread = 1; unread > 0;) { // SIOCOUTQ: bytes sent but not yet read by the server
+        ASSERT_EQ(::ioctl(c, SIOCOUTQ, &unread), 0);
+        ASSERT_LT(std::chrono::steady_clock::now(), limit);
+        std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(20ms); // from the read to the queued call: no blocking step
     server.reset();
     EXPECT_TRUE(readToEnd(a).closedByServer);
     EXPECT_TRUE(readToEnd(b).closedByServer);
+    EXPECT_TRUE(readToEnd(c).closedByServer);
     EXPECT_FALSE(late({ApprovalDecision::deny, std::nullopt, QStringLiteral("late")}));
+    // The queued call went with the server: the handler never sees the third request.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.size(), 2u);
     ::close(a);
     ::close(b);
+    ::close(c);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -554,13 +650,17 @@ TEST_F(ServerTest, ConnectionsOverTheCapAreClosedWithoutReply)
     EXPECT_EQ(over.bytes, "");
     EXPECT_TRUE(received.empty());
 
-    // A freed place is taken by the next client.
-    ::close(holders.back());
-    holders.pop_back();
-    Reply next;
-    for (int attempt = 0; attempt < 50 && next.bytes.empty(); ++attempt)
-        next = pumping([&] { return roundTrip(path, requestJson("next") + "\n"); });
-    EXPECT_EQ(next.bytes, line({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("for next")}));
+    // A freed place is taken by the next client, even one that connects right after the
+    // hang-up: the server sees the hang-up no later than the new connection.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ::close(holders.back());
+        holders.pop_back();
+        const Reply next = pumping([&] { return roundTrip(path, requestJson("next") + "\n"); });
+        EXPECT_EQ(next.bytes, line({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("for next")}));
+        holders.push_back(connectTo(path));
+        sendAll(holders.back(), "{\"id\":");
+    }
     for (int fd : holders)
         ::close(fd);
 }

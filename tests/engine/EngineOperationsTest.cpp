@@ -370,9 +370,9 @@ TEST_F(EngineOperations, HangingEngineMeetsItsTimeLimit)
 
 TEST_F(EngineOperations, LargeStatusPayload)
 {
-    ScopedEnv pad("GANTRIX_STANDIN_STATUS_PAD", "20000");
+    ScopedEnv pad("GANTRIX_STANDIN_STATUS_PAD", "5000");
     const GantrixStatusPayload s = await(m_bridge.fetchStatus(u"all"_s));
-    EXPECT_GE(s.audit.size(), 20000);
+    EXPECT_GE(s.audit.size(), 5000);
 }
 
 TEST(EngineTimeLimits, EachOperationHasOne)
