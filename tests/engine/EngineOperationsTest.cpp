@@ -219,9 +219,7 @@ TEST_F(EngineOperations, ArgumentVectorsInputAndResults)
         try {
             row.run();
         } catch (const EngineError &e) {
-            // TEMPORARY until the stand-in implements every command: its placeholder reply.
-            if (!e.message.contains(u"not available in this stand-in yet"_s))
-                ADD_FAILURE() << row.name << " failed: " << e.message.toStdString();
+            ADD_FAILURE() << row.name << " failed: " << e.message.toStdString();
         }
         EXPECT_EQ(lastArgv(), row.argv());
         const QJsonObject inv = lastInvocation();
