@@ -232,10 +232,12 @@ void AppDelegate::updateTray()
     const auto &status = m_state->status();
     const MenuBarStatus bar = menuBarStatus(m_state->activeApproval().has_value(), m_state->policy().mode,
         status ? std::optional<quint64>(status->snapshot.totals.estTokensSaved) : std::nullopt);
-    if (bar.symbol != m_traySymbol || m_tray->trayIcon()->icon().isNull()) {
+    // The panel follows the desktop's scheme, not the app's appearance preference.
+    const QColor color = GantrixTheme::ink().resolve(Appearance::systemIsDark());
+    if (bar.symbol != m_traySymbol || color != m_trayColor) {
         m_traySymbol = bar.symbol;
-        // The panel follows the desktop's scheme, not the app's appearance preference.
-        m_tray->setIcon(shellicons::icon(bar.symbol, GantrixTheme::ink().resolve(Appearance::systemIsDark())));
+        m_trayColor = color;
+        m_tray->setIcon(shellicons::icon(bar.symbol, color));
     }
     m_tray->setToolTip(trayToolTip());
 }

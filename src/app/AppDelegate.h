@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -99,6 +100,7 @@ private:
     QMenu *m_trayMenu = nullptr;
     QPointer<MenuBarPopup> m_popup;
     QString m_traySymbol;
+    QColor m_trayColor;
     std::function<void()> m_exit;
     std::chrono::milliseconds m_openDelay{450};
     bool m_launched = false;

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <functional>
+#include <memory>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,24 +30,40 @@ namespace {
 // Nesting allowed inside keys we do not read; deeper documents are refused, not recursed into.
 constexpr int kMaxSkipDepth = 512;
 
+// Keys and short texts are compared very often; most differ in length or first byte.
+inline bool sameText(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&a1, a.data() + n - 8, 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return a0 == b0 && a1 == b1;
+    }
+    return n == 0 || (a[0] == b[0] && std::memcmp(a.data(), b.data(), n) == 0);
+}
+
 struct PathSegment
 {
     std::string_view key;
     qsizetype index = -1;
 };
 
-// The decoding state of one reply: where we are (for the error text) and the first error.
+// The decoding state of one reply. The path of a failure is collected only on the way out of
+// it, so a reply that decodes pays nothing for error reporting.
 class Context
 {
 public:
-    void push(std::string_view key) { m_path.push_back({key, -1}); }
-    void push(qsizetype index) { m_path.push_back({{}, index}); }
-    void pop() { m_path.pop_back(); }
-
     bool fail(const QString &what)
     {
-        if (m_error.isEmpty())
-            m_error = pathText() + QStringLiteral(": ") + what;
+        if (!m_failed) {
+            m_failed = true;
+            m_what = what;
+        }
         return false;
     }
     bool failJson(simdjson::error_code code)
@@ -57,34 +76,82 @@ public:
     }
     bool failMissing(std::string_view key)
     {
-        push(key);
         fail(QStringLiteral("required key is missing"));
-        pop();
+        return at(key);
+    }
+    // Called by each level a failure passes through, innermost first.
+    bool at(std::string_view key)
+    {
+        m_outward.push_back({key, -1});
+        return false;
+    }
+    bool at(qsizetype index)
+    {
+        m_outward.push_back({{}, index});
         return false;
     }
 
-    QString pathText() const
+    QString error() const
     {
-        if (m_path.empty())
-            return QStringLiteral("reply");
-        QString text;
-        for (const PathSegment &s : m_path) {
-            if (s.index >= 0) {
-                text += QLatin1Char('[') + QString::number(s.index) + QLatin1Char(']');
+        if (!m_failed)
+            return QString();
+        QString path;
+        for (auto s = m_outward.rbegin(); s != m_outward.rend(); ++s) {
+            if (s->index >= 0) {
+                path += QLatin1Char('[') + QString::number(s->index) + QLatin1Char(']');
             } else {
-                if (!text.isEmpty())
-                    text += QLatin1Char('.');
-                text += QString::fromUtf8(s.key.data(), qsizetype(s.key.size()));
+                if (!path.isEmpty())
+                    path += QLatin1Char('.');
+                path += QString::fromUtf8(s->key.data(), qsizetype(s->key.size()));
             }
         }
-        return text;
+        return (path.isEmpty() ? QStringLiteral("reply") : path) + QStringLiteral(": ") + m_what;
     }
 
-    const QString &error() const { return m_error; }
+    // Short texts repeat all through a reply ("blocked", "claude-code", "high"): they share one
+    // QString each instead of allocating a copy per record.
+    QString text(std::string_view s)
+    {
+        if (s.size() > kMaxSharedLength)
+            return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        if (!m_shared)
+            m_shared = std::make_unique<std::array<SharedText, kSharedSlots>>();
+        SharedText &slot = (*m_shared)[shortHash(s) % kSharedSlots];
+        if (slot.used && sameText(slot.key, s))
+            return slot.value;
+        slot.used = true;
+        slot.key = s;
+        slot.value = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        return slot.value;
+    }
 
 private:
-    std::vector<PathSegment> m_path;
-    QString m_error;
+    // Cheap and good enough for a cache slot: length and the first and last eight bytes.
+    static size_t shortHash(std::string_view s)
+    {
+        uint64_t a = 0, b = 0;
+        if (s.size() >= 8) {
+            std::memcpy(&a, s.data(), 8);
+            std::memcpy(&b, s.data() + s.size() - 8, 8);
+        } else {
+            std::memcpy(&a, s.data(), s.size());
+        }
+        uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL) ^ s.size();
+        return size_t(h ^ (h >> 29));
+    }
+    static constexpr size_t kMaxSharedLength = 24;
+    static constexpr size_t kSharedSlots = 512;
+    struct SharedText
+    {
+        bool used = false;
+        std::string_view key; // points into the parser's buffer, alive for the whole decode
+        QString value;
+    };
+
+    bool m_failed = false;
+    QString m_what;
+    std::vector<PathSegment> m_outward;
+    std::unique_ptr<std::array<SharedText, kSharedSlots>> m_shared;
 };
 
 enum class Kind { object, array, string, number, boolean, null };
@@ -155,6 +222,11 @@ struct DomReader
     }
     // The DOM parse has validated everything already.
     static bool skip(Value, Context &, int) { return true; }
+    static qsizetype sizeHint(Value v)
+    {
+        dom::array arr;
+        return v.get_array().get(arr) ? 0 : qsizetype(arr.size());
+    }
 };
 
 struct OnDemandReader
@@ -226,6 +298,7 @@ struct OnDemandReader
         }
         return true;
     }
+    static qsizetype sizeHint(Value &) { return 0; }
     // On-Demand only looks at what it is asked for: read keys we ignore too, so that malformed
     // JSON anywhere fails the reply.
     static bool skip(Value &v, Context &ctx, int depth)
@@ -381,7 +454,7 @@ template <typename J> bool decodeValue(typename J::Value &v, QString &out, Conte
     std::string_view s;
     if (auto e = J::getString(v, s))
         return ctx.failJson(e);
-    out = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    out = ctx.text(s);
     return true;
 }
 
@@ -485,19 +558,19 @@ template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T
     if (!expectKind<QList<T>, J>(v, Kind::array, ctx))
         return false;
     QList<T> list;
+    list.reserve(J::sizeHint(v));
     qsizetype index = 0;
     const bool ok = J::forEachElement(v, ctx, [&](typename J::Value &el) {
-        ctx.push(index);
         Kind k;
         if (!J::kind(el, k, ctx))
-            return false;
-        if (k == Kind::null)
-            return failType<T>(ctx, k);
-        T item{};
+            return ctx.at(index);
+        if (k == Kind::null) {
+            failType<T>(ctx, k);
+            return ctx.at(index);
+        }
+        T &item = list.emplace_back();
         if (!decodeValue<J>(el, item, ctx))
-            return false;
-        list.append(std::move(item));
-        ctx.pop();
+            return ctx.at(index);
         ++index;
         return true;
     });
@@ -533,11 +606,11 @@ template <typename J, typename R, size_t I> bool decodeField(R &out, typename J:
         out.*spec.member = spec.defaultValue;
         return true;
     }
-    Value value{};
-    if (!decodeValue<J>(v, value, ctx))
-        return false;
-    out.*spec.member = std::move(value);
-    return true;
+    // Decoded in place: a record that fails is thrown away whole.
+    if constexpr (std::is_same_v<Value, typename Spec::Member>)
+        return decodeValue<J>(v, out.*spec.member, ctx);
+    else
+        return decodeValue<J>(v, (out.*spec.member).emplace(), ctx);
 }
 
 template <typename R> struct RecordTable
@@ -569,7 +642,7 @@ template <typename R> struct RecordTable
         const auto &k = keys();
         for (size_t n = 0; n < N; ++n) {
             const size_t i = (hint + n) % N;
-            if (k[i] == key)
+            if (sameText(k[i], key))
                 return i;
         }
         return N;
@@ -599,23 +672,18 @@ template <typename J, typename R> bool decodeObject(typename J::Value &v, R &out
     size_t hint = 0;
     const bool ok = J::forEachField(v, ctx, [&](std::string_view key, typename J::Value &value) {
         const size_t i = Table::find(key, hint);
-        if (i == N) {
-            ctx.push(key);
-            if (!J::skip(value, ctx, 0))
-                return false;
-            ctx.pop();
-            return true;
-        }
-        ctx.push(Table::keys()[i]);
+        if (i == N)
+            return J::skip(value, ctx, 0) || ctx.at(key);
         if (!decoders[i](out, value, ctx))
-            return false;
-        ctx.pop();
+            return ctx.at(Table::keys()[i]);
         seen.set(i);
         hint = i + 1;
         return true;
     });
     if (!ok)
         return false;
+    if (seen.all())
+        return true;
     for (size_t i = 0; i < N; ++i) {
         if (seen.test(i))
             continue;

@@ -153,7 +153,12 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     connect(m_attentionRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Vault); });
     connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state->setToastText(std::nullopt); });
 
-    connect(m_state, &AppState::changed, this, &MenuBarPopoverView::sync);
+    // Only what the popover shows; the store publishes many other fields.
+    connect(m_state, &AppState::statusChanged, this, &MenuBarPopoverView::sync);
+    connect(m_state, &AppState::activeApprovalChanged, this, &MenuBarPopoverView::syncHeader);
+    connect(m_state, &AppState::selectedWindowChanged, this, &MenuBarPopoverView::syncStatus);
+    connect(m_state, &AppState::toastTextChanged, this, &MenuBarPopoverView::syncToast);
+    connect(m_state, &AppState::toastAccentChanged, this, &MenuBarPopoverView::syncToast);
     sync();
 }
 
@@ -305,22 +310,33 @@ void MenuBarPopoverView::openOn(CommandTab tab)
 
 void MenuBarPopoverView::sync()
 {
-    const auto &status = m_state->status();
+    syncHeader();
+    syncStatus();
+    syncToast();
+}
+
+void MenuBarPopoverView::syncHeader()
+{
     const PolicyConfig policy = m_state->policy();
     const bool approvalWaiting = m_state->activeApproval().has_value();
-    const qint64 connected = m_state->connectedAgentCount();
-    const qint64 detected = m_state->detectedAgentCount();
-
-    // Header.
     const SoftTone tone = modeTone(policy.mode);
     m_emblem->setAccent(approvalWaiting ? toneColors(SoftTone::warning).dot : toneColors(tone).dot);
     m_emblem->setPulsing(approvalWaiting);
-    m_subtitle->setText(menubar::statusSubtitle(approvalWaiting, connected, detected));
+    m_subtitle->setText(
+        menubar::statusSubtitle(approvalWaiting, m_state->connectedAgentCount(), m_state->detectedAgentCount()));
     m_modeBadge->setText(modeLabel(policy.mode));
     m_modeBadge->setTone(tone);
 
     // The switch shows the store's mode; it moves only when a refresh publishes a new policy.
     m_modeSwitch->setSelected(policy.mode);
+}
+
+void MenuBarPopoverView::syncStatus()
+{
+    const auto &status = m_state->status();
+    const PolicyConfig policy = m_state->policy();
+    const qint64 connected = m_state->connectedAgentCount();
+    const qint64 detected = m_state->detectedAgentCount();
 
     // Key figures and the activity strip.
     const MeasuredTotals totals = status ? status->snapshot.totals : MeasuredTotals{};
@@ -362,8 +378,6 @@ void MenuBarPopoverView::sync()
             menubar::attentionSubtitle(action->label, event.client, event.ts, nowSeconds()),
             GantrixTheme::toneForAction(event.action));
     }
-
-    syncToast();
 }
 
 void MenuBarPopoverView::syncToast()

@@ -57,6 +57,8 @@ private:
     QWidget *buildAttentionCard();
     QWidget *buildFooter();
     void openOn(CommandTab tab);
+    void syncHeader();
+    void syncStatus();
     void syncToast();
     void placeToast();
 

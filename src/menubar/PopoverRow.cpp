@@ -3,12 +3,18 @@
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/Painting.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 
 namespace gantrix {
+
+namespace {
+// The inner radius of the popover's cards.
+constexpr double cardRadius = 10;
+} // namespace
 
 PopoverRow::PopoverRow(bool clickable, int spacing, QWidget *parent)
     : QAbstractButton(parent)
@@ -74,6 +80,10 @@ void PopoverRow::paintEvent(QPaintEvent *)
     if (h <= 0)
         return;
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The first and last rows of a card keep the card's rounded corners under their highlight.
+    if (QWidget *card = parentWidget())
+        p.setClipPath(Paint::rounded(QRectF(mapFromParent(QPoint(0, 0)), QSizeF(card->size())), cardRadius));
     p.fillRect(rect(), GantrixTheme::hoverBg().opacity(h).resolve(this));
 }
 

@@ -20,7 +20,7 @@ PopoverSwitch::PopoverSwitch(QWidget *parent)
     setCheckable(false);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleDescription(QStringLiteral("switch"));
+    setAccessibleDescription(QStringLiteral("off"));
     connect(this, &QAbstractButton::clicked, this, [this] { emit flipRequested(!m_on); });
     m_slide.setStartValue(0.0);
     m_slide.setEndValue(1.0);
@@ -35,6 +35,7 @@ void PopoverSwitch::setOn(bool on)
     if (on == m_on)
         return;
     m_on = on;
+    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
     const double target = on ? 1.0 : 0.0;
     m_slide.stop();
     const auto motion = GantrixMotion::choose(GantrixMotion::quick(), GantrixMotion::Reduced::None);

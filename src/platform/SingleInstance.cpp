@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -31,12 +32,22 @@ QString runtimeDirectory()
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &key, QObject *parent)
+SingleInstance::SingleInstance(QObject *parent)
+    : SingleInstance(
+        paths::dataDirectory() + QStringLiteral("/app.lock"), defaultSocketPath(paths::dataDirectory()), parent)
+{ }
+
+SingleInstance::SingleInstance(QString lockPath, QString socketPath, QObject *parent)
     : QObject(parent)
+    , m_lockPath(std::move(lockPath))
+    , m_socketPath(std::move(socketPath))
+{ }
+
+QString SingleInstance::defaultSocketPath(const QString &dataDirectory)
 {
-    const QString source = key.isEmpty() ? paths::dataDirectory() : key;
-    const QByteArray digest = QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    m_base = runtimeDirectory() + QStringLiteral("/gantrix-") + QString::fromLatin1(digest);
+    const QByteArray digest
+        = QCryptographicHash::hash(dataDirectory.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return runtimeDirectory() + QStringLiteral("/gantrix-") + QString::fromLatin1(digest) + QStringLiteral(".sock");
 }
 
 SingleInstance::~SingleInstance()
@@ -93,8 +104,10 @@ bool SingleInstance::listen()
 
 SingleInstance::Role SingleInstance::acquire(std::chrono::milliseconds wait)
 {
-    if (m_lockFd < 0)
+    if (m_lockFd < 0) {
+        QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
         m_lockFd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    }
     QDeadlineTimer deadline(wait);
     for (;;) {
         if (tryNotifyPrimary())

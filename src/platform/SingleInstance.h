@@ -9,8 +9,9 @@ class QLocalServer;
 
 namespace gantrix::platform {
 
-// One running application per data directory. The first process takes an exclusive lock
-// in the runtime directory and listens on a local socket beside it; a later launch finds
+// One running application per data directory. The first process takes an exclusive lock in
+// the data directory (where the approval socket lives, whatever runtime directory a launch
+// was given) and listens on a local socket in the runtime directory; a later launch finds
 // the socket, asks the first one to bring its window forward, and exits before it starts
 // anything of its own (above all, before it could touch the approval socket).
 class SingleInstance : public QObject
@@ -22,15 +23,20 @@ public:
         Secondary, // another one runs (and was asked to come forward): exit now
     };
 
-    // key distinguishes unrelated copies: the data directory's path by default.
-    explicit SingleInstance(const QString &key = {}, QObject *parent = nullptr);
+    // The application's: the lock in the data directory, the socket in the runtime directory
+    // under a name derived from the data directory.
+    explicit SingleInstance(QObject *parent = nullptr);
+    SingleInstance(QString lockPath, QString socketPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Decides the role, waiting at most `wait` for a starting first instance to listen.
     Role acquire(std::chrono::milliseconds wait = std::chrono::milliseconds(3000));
 
-    QString socketPath() const { return m_base + QStringLiteral(".sock"); }
-    QString lockPath() const { return m_base + QStringLiteral(".lock"); }
+    QString socketPath() const { return m_socketPath; }
+    QString lockPath() const { return m_lockPath; }
+
+    // Where the application's socket goes for a data directory.
+    static QString defaultSocketPath(const QString &dataDirectory);
 
 signals:
     // A second launch asked this (first) instance to show itself.
@@ -40,7 +46,8 @@ private:
     bool tryNotifyPrimary();
     bool listen();
 
-    QString m_base;
+    QString m_lockPath;
+    QString m_socketPath;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
 };

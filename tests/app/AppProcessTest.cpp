@@ -74,10 +74,14 @@ struct AppHome
         return p;
     }
 
-    std::unique_ptr<QProcess> launch(const QStringList &args = {QStringLiteral("--background")}) const
+    std::unique_ptr<QProcess> launch(
+        const QStringList &args = {QStringLiteral("--background")}, const QString &runtimeDir = {}) const
     {
         auto p = process();
-        p->setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        if (!runtimeDir.isEmpty())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(GANTRIX_APP_PATH), args);
         p->waitForStarted(10000);
@@ -110,6 +114,24 @@ TEST(AppProcess, SecondLaunchLeavesAndKeepsTheFirstOnesSocket)
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(probe.reply(), QByteArray(R"({"decision":"deny","reason":"corvantix app is quitting"})"));
     EXPECT_FALSE(QFileInfo::exists(home.socket));
+}
+
+TEST(AppProcess, SecondLaunchFromAnotherRuntimeDirectoryAlsoLeaves)
+{
+    AppHome home;
+    auto first = home.launch();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); }));
+    const ino_t inode = inodeOf(home.socket);
+    const QString otherRuntime = test::makeTempDir(QStringLiteral("runtime"));
+    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto second = home.launch({}, otherRuntime);
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(inodeOf(home.socket), inode);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(15000));
 }
 
 TEST(AppProcess, TermAndIntAnswerPendingApprovalsBeforeTheSocketGoes)

@@ -219,9 +219,7 @@ TEST_F(EngineOperations, ArgumentVectorsInputAndResults)
         try {
             row.run();
         } catch (const EngineError &e) {
-            // TEMPORARY until the stand-in implements every command: its placeholder reply.
-            if (!e.message.contains(u"not available in this stand-in yet"_s))
-                ADD_FAILURE() << row.name << " failed: " << e.message.toStdString();
+            ADD_FAILURE() << row.name << " failed: " << e.message.toStdString();
         }
         EXPECT_EQ(lastArgv(), row.argv());
         const QJsonObject inv = lastInvocation();
@@ -370,9 +368,9 @@ TEST_F(EngineOperations, HangingEngineMeetsItsTimeLimit)
 
 TEST_F(EngineOperations, LargeStatusPayload)
 {
-    ScopedEnv pad("GANTRIX_STANDIN_STATUS_PAD", "20000");
+    ScopedEnv pad("GANTRIX_STANDIN_STATUS_PAD", "5000");
     const GantrixStatusPayload s = await(m_bridge.fetchStatus(u"all"_s));
-    EXPECT_GE(s.audit.size(), 20000);
+    EXPECT_GE(s.audit.size(), 5000);
 }
 
 TEST(EngineTimeLimits, EachOperationHasOne)

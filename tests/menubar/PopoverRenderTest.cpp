@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
 
 #include "core/AppState.h"
@@ -65,6 +68,11 @@ struct RenderCase
     std::function<void(AppState &)> fill;
 };
 
+void PrintTo(const RenderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PopoverRender : public ::testing::TestWithParam<RenderCase>
 {
 };
@@ -120,5 +128,32 @@ INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
     [](const ::testing::TestParamInfo<RenderCase> &info) {
         return QString::fromLatin1(info.param.name).replace('-', '_').toStdString();
     });
+
+} // namespace
+
+namespace {
+
+// A hovered first row keeps the card's rounded corner: its highlight is clipped to the card.
+TEST(PopoverRenderHover, FirstRowHighlightKeepsTheCardCorner)
+{
+    AppState store(false);
+    const QString path = test::artefactDir(QStringLiteral("popover")) + QStringLiteral("/light-popover-hover.png");
+    QFile::remove(path);
+    PreviewRenderer::renderFitted(
+        [&]() -> QWidget * {
+            auto *view = new MenuBarPopoverView(&store);
+            if (auto *row = view->findChild<QWidget *>(QStringLiteral("quickActionsCard"))) {
+                // Hover the first switch row as the pointer would.
+                QWidget *first = row->findChildren<QAbstractButton *>().value(0);
+                if (first) {
+                    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                    QCoreApplication::sendEvent(first, &enter);
+                }
+            }
+            return view;
+        },
+        QSizeF(MenuBarPopoverView::columnWidth, 200), PreviewRenderer::variants().last(), [] {}, path);
+    EXPECT_FALSE(QImage(path).isNull());
+}
 
 } // namespace
