@@ -68,6 +68,11 @@ struct RenderCase
     std::function<void(AppState &)> fill;
 };
 
+void PrintTo(const RenderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PopoverRender : public ::testing::TestWithParam<RenderCase>
 {
 };

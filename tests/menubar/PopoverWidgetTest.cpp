@@ -127,7 +127,11 @@ TEST_F(PopoverWithEngine, ModeClickSendsTheEngineCommandAndFollowsTheNewStatus)
     openPopover();
     auto *mode = child<ModeSegmentedControl>("modeSwitch");
     ASSERT_TRUE(mode);
-    // Segments run Read-Only, Strict, Active, Paused.
+    // Segments run Read-Only, Strict, Active, Paused. The mode in force is sent as well.
+    QTest::mouseClick(mode, Qt::LeftButton, {}, mode->segmentRects().at(2).center().toPoint());
+    ASSERT_TRUE(waitFor([&] { return ran({"policy", "set", "--mode", "active"}); }));
+    ASSERT_TRUE(waitFor([&] { return m_store->toastText() == QStringLiteral("Mode switched to Active"); }));
+
     const QRectF strict = mode->segmentRects().at(1);
     QTest::mouseClick(mode, Qt::LeftButton, {}, strict.center().toPoint());
     // The switch shows the store's mode, not the click, until the engine's answer is published.
