@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -378,8 +380,19 @@ struct ApprovalSocketServer::Loop
         }
     }
 
+    // The lowest descriptor number a connection may not have. Descriptors are handed out
+    // lowest first, so a connection's own number shows how few are left above it.
+    static long long descriptorCeiling(int reserve)
+    {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return std::numeric_limits<long long>::max();
+        return (long long)limit.rlim_cur - reserve;
+    }
+
     void acceptSome()
     {
+        const long long ceiling = descriptorCeiling(timings.descriptorReserve);
         for (int i = 0; i < kAcceptBurst; ++i) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
@@ -400,7 +413,7 @@ struct ApprovalSocketServer::Loop
                     owner->m_running.store(false);
                 return;
             }
-            if (!peerIsOurUser(fd) || int(connections.size()) >= timings.maxConnections) {
+            if (!peerIsOurUser(fd) || int(connections.size()) >= timings.maxConnections || fd >= ceiling) {
                 ::close(fd);
                 continue;
             }

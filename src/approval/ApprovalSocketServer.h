@@ -25,6 +25,10 @@ struct ApprovalServerTimings
     std::chrono::milliseconds writeTimeout{2000};
     // Connections read, waiting or writing at once; one more is closed without a reply.
     int maxConnections = 1024;
+    // Descriptors under the process's limit that connections never take, so that a flood of
+    // them leaves the rest of the app able to run the engine and open its files. A connection
+    // that would eat into them is closed without a reply, like one over the cap.
+    int descriptorReserve = 128;
 };
 
 // The one-shot answer for one connection. Copyable; every copy answers the same connection.

@@ -827,9 +827,9 @@ TEST_F(ServerTest, RunningOutOfDescriptorsPausesAcceptingWithoutLosingClients)
     pumpUntil([] { return false; }, 150ms);
     EXPECT_TRUE(received.empty());
 
+    ::setrlimit(RLIMIT_NOFILE, &old);
     for (int fd : fillers)
         ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &old);
     for (int i = 0; i < kClients; ++i) {
         timeval tv{3, 0};
         ::setsockopt(clients[size_t(i)], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -844,6 +844,63 @@ TEST_F(ServerTest, RunningOutOfDescriptorsPausesAcceptingWithoutLosingClients)
         EXPECT_EQ(replies[size_t(i)].bytes, line(answerFor(QStringLiteral("fd%1").arg(i)))) << i;
         ::close(clients[size_t(i)]);
     }
+}
+
+TEST_F(ServerTest, ConnectionsLeaveDescriptorsForTheRestOfTheApp)
+{
+    hold = true;
+    ApprovalServerTimings t = fastTimings();
+    t.descriptorReserve = 16;
+    startServer(t);
+    constexpr int kClients = 6;
+    std::vector<int> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+
+    // A limit that leaves room for a few connections above the reserve.
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    const int ceiling = lowestFree + 3;
+    int freeBelowCeiling = 0;
+    for (int fd = 0; fd < ceiling; ++fd)
+        freeBelowCeiling += ::fcntl(fd, F_GETFD) == -1 ? 1 : 0;
+    ASSERT_GE(freeBelowCeiling, 1);
+    ASSERT_LT(freeBelowCeiling, kClients);
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(ceiling + t.descriptorReserve);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, QFile::encodeName(path).constData());
+    for (int fd : clients) {
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        sendAll(fd, requestJson("fd" + std::to_string(fd)) + "\n");
+    }
+    // Accepted in order: those that fit are served, the others closed without a reply.
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == size_t(freeBelowCeiling); }));
+    for (int i = freeBelowCeiling; i < kClients; ++i) {
+        const Reply r = readToEnd(clients[size_t(i)]);
+        EXPECT_TRUE(r.closedByServer) << i;
+        EXPECT_EQ(r.bytes, "") << i;
+    }
+    // The reserve is still there for the rest of the process.
+    const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(spare, 0);
+    ::close(spare);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+
+    pumpUntil([] { return false; }, 50ms);
+    ASSERT_EQ(received.size(), size_t(freeBelowCeiling));
+    for (Received &r : received)
+        EXPECT_TRUE(r.respond(answerFor(r.request)));
+    for (int i = 0; i < freeBelowCeiling; ++i) {
+        EXPECT_EQ(readToEnd(clients[size_t(i)]).bytes, line(answerFor(received[size_t(i)].request))) << i;
+    }
+    for (int fd : clients)
+        ::close(fd);
 }
 
 TEST_F(ServerTest, HostileBytesNeverBreakTheServer)
