@@ -449,33 +449,36 @@ template <typename T, typename J> bool wholeFromDouble(typename J::Value &v, T &
 
 template <typename J> bool decodeValue(typename J::Value &v, QString &out, Context &ctx)
 {
-    if (!expectKind<QString, J>(v, Kind::string, ctx))
-        return false;
+    // The common case first; the kind is looked at only to word a failure.
     std::string_view s;
-    if (auto e = J::getString(v, s))
+    if (auto e = J::getString(v, s)) {
+        if (!expectKind<QString, J>(v, Kind::string, ctx))
+            return false;
         return ctx.failJson(e);
+    }
     out = ctx.text(s);
     return true;
 }
 
 template <typename J> bool decodeValue(typename J::Value &v, bool &out, Context &ctx)
 {
-    if (!expectKind<bool, J>(v, Kind::boolean, ctx))
-        return false;
-    if (auto e = J::getBool(v, out))
+    if (auto e = J::getBool(v, out)) {
+        if (!expectKind<bool, J>(v, Kind::boolean, ctx))
+            return false;
         return ctx.failJson(e);
+    }
     return true;
 }
 
 template <typename J> bool decodeValue(typename J::Value &v, quint64 &out, Context &ctx)
 {
-    if (!expectKind<quint64, J>(v, Kind::number, ctx))
-        return false;
     uint64_t n;
     if (!J::getUint64(v, n)) {
         out = n;
         return true;
     }
+    if (!expectKind<quint64, J>(v, Kind::number, ctx))
+        return false;
     if (wholeFromDouble<quint64, J>(v, out))
         return true;
     return ctx.fail(QStringLiteral("expected %1").arg(typeNameOf<quint64>()));

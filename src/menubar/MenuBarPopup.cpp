@@ -39,8 +39,23 @@ MenuBarPopup::MenuBarPopup(AppState *state, QWidget *parent)
 
 void MenuBarPopup::showAt(std::optional<QRect> anchor)
 {
+    open(anchor, false);
+}
+
+void MenuBarPopup::showBelow(const QWidget *button)
+{
+    if (!button) {
+        open(std::nullopt, false);
+        return;
+    }
+    open(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), true);
+}
+
+void MenuBarPopup::open(std::optional<QRect> anchor, bool below)
+{
     m_anchor = anchor && anchor->isValid() ? anchor : std::nullopt;
     m_pointer = QCursor::pos();
+    m_belowAnchor = below;
     adjustSize();
     place();
     show();
@@ -53,7 +68,10 @@ void MenuBarPopup::place()
     QScreen *screen = screenFor(m_anchor ? m_anchor->center() : m_pointer);
     const QRect full = screen ? screen->geometry() : QRect();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    move(menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available).topLeft());
+    const QRect placed = m_belowAnchor && m_anchor
+        ? menubar::popoverPlacementBelow(*m_anchor, size(), available)
+        : menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available);
+    move(placed.topLeft());
 }
 
 void MenuBarPopup::toggleAt(std::optional<QRect> anchor)

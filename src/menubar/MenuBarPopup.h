@@ -25,6 +25,10 @@ public:
     // the store for a silent refresh.
     void showAt(std::optional<QRect> anchor);
 
+    // Opens under a button of another window (the Command Center's toolbar, for desktops without a
+    // tray), or above it when the screen has no room below.
+    void showBelow(const QWidget *button);
+
     // The tray icon's click: opens the popover, or closes it when it is open. A click on the icon
     // while the popover is open first closes it (the click lands outside the popup); that same
     // click must not open it again.
@@ -37,11 +41,13 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void open(std::optional<QRect> anchor, bool below);
     void place();
 
     MenuBarPopoverView *m_view = nullptr;
     std::optional<QRect> m_anchor;
     QPoint m_pointer;
+    bool m_belowAnchor = false;
     QElapsedTimer m_sinceHidden;
     bool m_wasActive = false;
 };

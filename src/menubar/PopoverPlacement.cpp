@@ -62,4 +62,18 @@ QRect popoverPlacement(std::optional<QRect> trayIcon, QPoint pointer, QSize popo
     return {origin, popover};
 }
 
+QRect popoverPlacementBelow(QRect button, QSize popover, QRect available)
+{
+    if (!available.isValid())
+        available = button;
+    int y = button.bottom() + 1 + popoverAnchorGap;
+    if (y + popover.height() > available.bottom() + 1
+        && button.top() - popoverAnchorGap - popover.height() >= available.top())
+        y = button.top() - popoverAnchorGap - popover.height();
+    const QPoint origin(
+        clampStart(button.center().x() - popover.width() / 2, popover.width(), available.left(), available.width()),
+        clampStart(y, popover.height(), available.top(), available.height()));
+    return {origin, popover};
+}
+
 } // namespace gantrix::menubar

@@ -17,6 +17,10 @@ namespace gantrix::menubar {
 // the panel, and is then clamped into `available`.
 QRect popoverPlacement(std::optional<QRect> trayIcon, QPoint pointer, QSize popover, QRect screen, QRect available);
 
+// Under a button in a window (the Command Center's toolbar): below it, centred on it, or above it
+// when the screen has no room below; then clamped into `available`.
+QRect popoverPlacementBelow(QRect button, QSize popover, QRect available);
+
 // The gap between the anchor and the popover's edge.
 inline constexpr int popoverAnchorGap = 6;
 

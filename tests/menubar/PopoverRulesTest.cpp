@@ -221,6 +221,27 @@ TEST(PopoverPlacement, OpensBesideTheIconOnTheScreenSide)
         EXPECT_EQ(popoverPlacement(c.icon, c.pointer, size, full, c.available), c.expected) << c.name;
 }
 
+TEST(PopoverPlacement, UnderAToolbarButton)
+{
+    const QSize size(352, 500);
+    const QRect available(0, 28, 1920, 1052);
+    struct Case
+    {
+        const char *name;
+        QRect button;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"below, centred", QRect(900, 100, 28, 28), QRect(737, 134, 352, 500)},
+        {"near the screen's left: clamped", QRect(10, 100, 28, 28), QRect(0, 134, 352, 500)},
+        {"no room below: above", QRect(900, 900, 28, 28), QRect(737, 394, 352, 500)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(popoverPlacementBelow(c.button, size, available), c.expected) << c.name;
+    // Room on neither side: below, pushed up into the screen.
+    EXPECT_EQ(popoverPlacementBelow(QRect(900, 300, 28, 28), size, QRect(0, 28, 1920, 700)), QRect(737, 228, 352, 500));
+}
+
 TEST(PopoverPlacement, PopoverTallerThanTheScreenKeepsItsTopVisible)
 {
     const QRect r

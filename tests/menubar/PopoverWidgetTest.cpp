@@ -444,6 +444,24 @@ TEST_F(PopoverFromState, PopupOpensBesideItsAnchorAndStaysOnScreenAsItGrows)
     EXPECT_EQ(popup.geometry(), menubar::popoverPlacement(icon, {}, popup.size(), screen->geometry(), available));
 }
 
+TEST_F(PopoverFromState, PopupOpensUnderAToolbarButton)
+{
+    QWidget window;
+    window.setGeometry(100, 60, 500, 300);
+    auto *button = new QWidget(&window);
+    button->setGeometry(200, 10, 28, 28);
+    window.show();
+    QCoreApplication::processEvents();
+
+    MenuBarPopup popup(&m_store);
+    popup.showBelow(button);
+    QCoreApplication::processEvents();
+    const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_EQ(popup.geometry(),
+        menubar::popoverPlacementBelow(global, popup.size(), QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_GT(popup.y(), global.bottom()) << "below the button";
+}
+
 TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
 {
     GantrixStatusPayload s = status();
