@@ -954,6 +954,34 @@ TEST_F(ServerTest, ConnectionsLeaveDescriptorsForTheRestOfTheApp)
         ::close(fd);
 }
 
+TEST_F(ServerTest, NoDescriptorOutlivesTheServer)
+{
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    const auto before = openDescriptors();
+    hold = true;
+    startServer();
+    // Served, refused, timed out, abandoned while waiting, and still waiting at the end.
+    const int answered = connectTo(path);
+    const int gone = connectTo(path);
+    const int waiting = connectTo(path);
+    sendAll(answered, requestJson("a") + "\n");
+    sendAll(gone, requestJson("g") + "\n");
+    sendAll(waiting, requestJson("w") + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == 3; }));
+    EXPECT_TRUE(received[0].respond(answerFor(received[0].request)));
+    ::close(gone);
+    EXPECT_EQ(readToEnd(answered).bytes, line(answerFor(received[0].request)));
+    ::close(answered);
+    pumping([&] { return roundTrip(path, "not json\n"); });
+    pumping([&] { return roundTrip(path, requestJson("late", "0") + "\n"); });
+    server->stop();
+    server->start();
+    server.reset();
+    ::close(waiting);
+    received.clear(); // the last responders, and with them the server's wake-up descriptor
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(ServerTest, HostileBytesNeverBreakTheServer)
 {
     startServer();
