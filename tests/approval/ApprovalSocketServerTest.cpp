@@ -380,6 +380,57 @@ TEST_F(ServerTest, RespondTwiceSendsTheFirst)
     EXPECT_FALSE(received[0].respond.isOpen());
 }
 
+TEST_F(ServerTest, RacingAnswersAtTheDeadlineAgreeWithWhatIsSent)
+{
+    // Threads answer one connection at once, right at the server's deadline: at most one is
+    // told its answer goes out, and the engine gets exactly that one, or the time-out deny
+    // when none was.
+    hold = true;
+    ApprovalServerTimings t = fastTimings();
+    t.minWait = 30ms;
+    startServer(t);
+    constexpr int kThreads = 4;
+    const ApprovalResponse timedOut{ApprovalDecision::deny, std::nullopt, QStringLiteral("Approval timed out")};
+    int winners = 0;
+    int timeouts = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        received.clear();
+        const int fd = connectTo(path);
+        sendAll(fd, requestJson("race", "0") + "\n");
+        ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+        const ApprovalResponder respond = received[0].respond;
+        // Spread the calls around the deadline: some just before it, some at or after it.
+        const auto aim = respond.deadline() - std::chrono::microseconds(300 * (round % 4));
+        std::vector<std::future<bool>> calls;
+        for (int i = 0; i < kThreads; ++i) {
+            calls.push_back(std::async(std::launch::async, [&, i] {
+                std::this_thread::sleep_until(aim);
+                return respond(answerFor(QStringLiteral("t%1").arg(i)));
+            }));
+        }
+        std::vector<int> won;
+        for (int i = 0; i < kThreads; ++i) {
+            if (calls[size_t(i)].get())
+                won.push_back(i);
+        }
+        const Reply reply = readToEnd(fd);
+        ::close(fd);
+        ASSERT_LE(won.size(), 1u);
+        if (won.empty()) {
+            EXPECT_EQ(reply.bytes, line(timedOut));
+            ++timeouts;
+        } else {
+            EXPECT_EQ(reply.bytes, line(answerFor(QStringLiteral("t%1").arg(won[0]))));
+            ++winners;
+        }
+        EXPECT_FALSE(respond.isOpen());
+    }
+    EXPECT_TRUE(server->waitForAnswersWritten(1000ms));
+    RecordProperty("answered", winners);
+    RecordProperty("timedOut", timeouts);
+}
+
 TEST_F(ServerTest, RespondAfterTheDeadlineIsNotDelivered)
 {
     hold = true;
