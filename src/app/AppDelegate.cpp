@@ -147,6 +147,14 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 
     buildTray();
+    // Without a tray the popover opens from the Command Center's toolbar instead.
+    QPointer<MenuBarPopup> popup = m_popup;
+    m_commandCenter->setPopoverOpener(
+        [popup](QWidget *anchor) {
+            if (popup)
+                popup->showBelow(anchor);
+        },
+        [] { return platform::Tray::isSystemTrayAvailable(); });
 
     // 6. The approval socket server.
     startSocketServer();

@@ -131,8 +131,14 @@ CommandCenterWindowController::CommandCenterWindowController(AppState &state, Co
     m_backItem->setObjectName(backID);
     m_forwardItem = new QAction(QStringLiteral("Forward"), this);
     m_forwardItem->setObjectName(forwardID);
-    for (QAction *item : {m_sidebarItem, m_backItem, m_forwardItem})
+    m_popoverItem = new QAction(QStringLiteral("Show Status"), this);
+    m_popoverItem->setVisible(false);
+    for (QAction *item : {m_sidebarItem, m_backItem, m_forwardItem, m_popoverItem})
         item->setToolTip(item->text());
+    connect(m_popoverItem, &QAction::triggered, this, [this] {
+        if (m_openPopover && m_popoverButton)
+            m_openPopover(m_popoverButton);
+    });
     connect(m_sidebarItem, &QAction::triggered, this, &CommandCenterWindowController::toggleSidebar);
     connect(m_backItem, &QAction::triggered, this, &CommandCenterWindowController::goBack);
     connect(m_forwardItem, &QAction::triggered, this, &CommandCenterWindowController::goForward);
@@ -191,6 +197,7 @@ void CommandCenterWindowController::show()
     setPolicy(ActivationPolicy::Regular);
     if (!m_window)
         build();
+    updatePopoverItem();
     if (m_window->isMinimized())
         m_window->showNormal();
     else
@@ -225,6 +232,8 @@ void CommandCenterWindowController::build()
     m_toolbar->addWidget(flexible);
     m_toolbar->addWidget(makeToolbarButton(m_toolbar, m_backItem));
     m_toolbar->addWidget(makeToolbarButton(m_toolbar, m_forwardItem));
+    m_popoverButton = makeToolbarButton(m_toolbar, m_popoverItem);
+    m_popoverSlot = m_toolbar->addWidget(m_popoverButton);
     window->addToolBar(Qt::TopToolBarArea, m_toolbar);
 
     connect(&m_state, &AppState::historyChanged, this, &CommandCenterWindowController::updateHistoryItems);
@@ -264,6 +273,22 @@ void CommandCenterWindowController::applyTheme()
     m_sidebarItem->setIcon(Symbols::icon(QStringLiteral("sidebar.left"), ink, 12));
     m_backItem->setIcon(Symbols::icon(QStringLiteral("chevron.left"), ink, 12));
     m_forwardItem->setIcon(Symbols::icon(QStringLiteral("chevron.right"), ink, 12));
+    m_popoverItem->setIcon(Symbols::icon(QStringLiteral("menubar.rectangle"), ink, 12));
+}
+
+void CommandCenterWindowController::setPopoverOpener(PopoverOpener open, std::function<bool()> trayAvailable)
+{
+    m_openPopover = std::move(open);
+    m_trayAvailable = std::move(trayAvailable);
+    updatePopoverItem();
+}
+
+void CommandCenterWindowController::updatePopoverItem()
+{
+    const bool needed = m_openPopover && !(m_trayAvailable && m_trayAvailable());
+    m_popoverItem->setVisible(needed);
+    if (m_popoverSlot)
+        m_popoverSlot->setVisible(needed);
 }
 
 void CommandCenterWindowController::updateHistoryItems()

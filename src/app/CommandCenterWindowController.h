@@ -12,6 +12,7 @@ class QAction;
 
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace gantrix {
@@ -65,6 +66,13 @@ public:
     void goForward();
     void toggleSidebar();
 
+    // Without a tray the popover has no icon to open from: the toolbar then carries a button
+    // that opens it below itself. `trayAvailable` is asked each time the window is shown,
+    // since a tray can start (or stop) while the app runs.
+    using PopoverOpener = std::function<void(QWidget *anchor)>;
+    void setPopoverOpener(PopoverOpener open, std::function<bool()> trayAvailable);
+    QAction *popoverItem() const { return m_popoverItem; }
+
     ActivationPolicy activationPolicy() const { return m_policy; }
     // After the window closes, the application returns to the accessory policy this much
     // later unless the window is shown again meanwhile.
@@ -81,6 +89,7 @@ private:
     void windowWillClose();
     void setPolicy(ActivationPolicy policy);
     void applyTheme();
+    void updatePopoverItem();
 
     AppState &m_state;
     ContentFactory m_content;
@@ -89,6 +98,11 @@ private:
     QAction *m_sidebarItem = nullptr;
     QAction *m_backItem = nullptr;
     QAction *m_forwardItem = nullptr;
+    QAction *m_popoverItem = nullptr;
+    QToolButton *m_popoverButton = nullptr;
+    QAction *m_popoverSlot = nullptr; // the toolbar's place for the button: hiding it hides the button
+    PopoverOpener m_openPopover;
+    std::function<bool()> m_trayAvailable;
     QTimer *m_policyResetTimer = nullptr;
     std::chrono::milliseconds m_policyResetDelay{150};
     ActivationPolicy m_policy = ActivationPolicy::Accessory;

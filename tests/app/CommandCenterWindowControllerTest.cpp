@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/CommandCenterWindowController.h"
 #include "core/AppState.h"
@@ -155,4 +156,36 @@ TEST(CommandCenterWindowController, ClosingReturnsToAccessoryUnlessShownAgain)
     EXPECT_NE(f.controller.window(), nullptr) << "the window is kept";
     spin(120);
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Accessory);
+}
+
+TEST(CommandCenterWindowController, PopoverButtonOnlyWithoutATray)
+{
+    struct Case
+    {
+        bool openerSet;
+        bool trayAvailable;
+        bool buttonShown;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "opener " << c.openerSet << ", tray " << c.trayAvailable);
+        ControllerFixture f;
+        QWidget *openedBelow = nullptr;
+        if (c.openerSet)
+            f.controller.setPopoverOpener(
+                [&](QWidget *anchor) { openedBelow = anchor; }, [tray = c.trayAvailable] { return tray; });
+        f.controller.show();
+        spin(20);
+        EXPECT_EQ(f.controller.popoverItem()->isVisible(), c.buttonShown);
+        QWidget *button = nullptr;
+        for (QWidget *w : f.controller.toolbar()->findChildren<QWidget *>()) {
+            if (auto *tb = qobject_cast<QToolButton *>(w); tb && tb->defaultAction() == f.controller.popoverItem())
+                button = tb;
+        }
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isVisible(), c.buttonShown);
+        if (c.buttonShown) {
+            f.controller.popoverItem()->trigger();
+            EXPECT_EQ(openedBelow, button) << "the popover opens below the button that asked";
+        }
+    }
 }
