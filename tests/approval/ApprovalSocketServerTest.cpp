@@ -948,7 +948,8 @@ TEST_F(ServerTest, ConnectionsLeaveDescriptorsForTheRestOfTheApp)
     for (Received &r : received)
         EXPECT_TRUE(r.respond(answerFor(r.request)));
     for (int i = 0; i < freeBelowCeiling; ++i) {
-        EXPECT_EQ(readToEnd(clients[size_t(i)]).bytes, line(answerFor(received[size_t(i)].request))) << i;
+        const std::string id = "fd" + std::to_string(clients[size_t(i)]);
+        EXPECT_EQ(readToEnd(clients[size_t(i)]).bytes, answeredLine(id.c_str())) << i;
     }
     for (int fd : clients)
         ::close(fd);
@@ -968,9 +969,13 @@ TEST_F(ServerTest, NoDescriptorOutlivesTheServer)
     sendAll(gone, requestJson("g") + "\n");
     sendAll(waiting, requestJson("w") + "\n");
     ASSERT_TRUE(pumpUntil([&] { return received.size() == 3; }));
-    EXPECT_TRUE(received[0].respond(answerFor(received[0].request)));
+    // Handler calls come in the order the requests were read, not the order of connecting.
+    const auto a
+        = std::find_if(received.begin(), received.end(), [](const Received &r) { return r.request.id == "a"; });
+    ASSERT_NE(a, received.end());
+    EXPECT_TRUE(a->respond(answerFor(a->request)));
     ::close(gone);
-    EXPECT_EQ(readToEnd(answered).bytes, line(answerFor(received[0].request)));
+    EXPECT_EQ(readToEnd(answered).bytes, answeredLine("a"));
     ::close(answered);
     pumping([&] { return roundTrip(path, "not json\n"); });
     pumping([&] { return roundTrip(path, requestJson("late", "0") + "\n"); });
