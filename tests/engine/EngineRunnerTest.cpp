@@ -300,6 +300,21 @@ TEST_F(CliLink, RefusesALinkToItself)
     EXPECT_EQ(QFileInfo(m_link).symLinkTarget(), standinPath()) << "the working link is kept";
 }
 
+TEST_F(CliLink, RefusesALinkToItselfThroughAnotherPath)
+{
+    // The home the bridge was given is reached through a link to the real one.
+    const QString real = makeTempDir(u"real-home"_s);
+    const QString aliasHome = m_home + u"/alias"_s;
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(aliasHome).constData()), 0);
+    ScopedEnv home("HOME", QFile::encodeName(aliasHome));
+    QDir().mkpath(real + u"/.local/bin"_s);
+    const QString realLink = real + u"/.local/bin/gantrix"_s;
+    ASSERT_EQ(::symlink(QFile::encodeName(standinPath()).constData(), QFile::encodeName(realLink).constData()), 0);
+    EngineBridge bridge(realLink);
+    EXPECT_THROW(bridge.installCliSymlink(), EngineError);
+    EXPECT_EQ(QFileInfo(realLink).symLinkTarget(), standinPath()) << "the working link is kept";
+}
+
 TEST_F(CliLink, MadeEvenWhenTheEngineIsMissing)
 {
     EngineBridge bridge(m_home + u"/gone/gantrix"_s);
