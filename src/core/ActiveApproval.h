@@ -22,6 +22,10 @@ struct ActiveApproval
     QDateTime createdAt;
     // The same moment on the monotonic clock, for countdowns that must not jump with the wall clock.
     std::chrono::steady_clock::time_point receivedAt;
+    // When the server stops waiting and answers "Approval timed out" itself (monotonic clock):
+    // the server's own deadline when `respond` is its responder, else `receivedAt` plus the
+    // request's timeout_ms clamped to 5-120 s.
+    std::chrono::steady_clock::time_point deadline;
     ApprovalRespond respond;
 
     const QString &id() const { return request.id; }

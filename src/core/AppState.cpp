@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "approval/ApprovalSocketServer.h"
 #include "core/KeyValueStore.h"
 #include "core/PricingEventMonitor.h"
 #include "engine/EngineBridge.h"
@@ -621,8 +622,11 @@ ApprovalResponse AppState::quitResponse()
 
 void AppState::enqueueApproval(const ApprovalRequest &request, ApprovalRespond respond)
 {
-    ActiveApproval approval{
-        request, QDateTime::currentDateTimeUtc(), std::chrono::steady_clock::now(), std::move(respond)};
+    const auto now = std::chrono::steady_clock::now();
+    auto deadline = now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{});
+    if (const auto *responder = respond.target<ApprovalResponder>())
+        deadline = responder->deadline();
+    ActiveApproval approval{request, QDateTime::currentDateTimeUtc(), now, deadline, std::move(respond)};
     if (!m_activeApproval) {
         setActiveApproval(approval);
         if (m_servicesEnabled && m_preferences.approvalSoundEnabled && m_hooks.playSound)
@@ -636,20 +640,19 @@ void AppState::enqueueApproval(const ApprovalRequest &request, ApprovalRespond r
     setApprovalQueue(std::move(queue));
 }
 
-void AppState::respondImmediatelyToActive(const ApprovalResponse &response)
+bool AppState::respondImmediatelyToActive(const ApprovalResponse &response)
 {
     if (!m_activeApproval)
-        return;
+        return false;
     const QString id = m_activeApproval->id();
     if (m_respondedApprovalIDs.contains(id))
-        return;
+        return false;
     m_respondedApprovalIDs.insert(id);
     const ApprovalRespond respond = m_activeApproval->respond;
-    if (respond)
-        respond(response);
-    if (m_servicesEnabled) {
+    const bool delivered = respond ? respond(response) : false;
+    if (m_servicesEnabled)
         QTimer::singleShot(m_timings.approvalRefreshDelay, this, [this] { refresh(true, true); });
-    }
+    return delivered;
 }
 
 void AppState::advanceQueueAfterResolution(const QString &id)

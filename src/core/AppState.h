@@ -211,7 +211,10 @@ public:
 
     // ---- Approval queue ----
     void enqueueApproval(const ApprovalRequest &request, ApprovalRespond respond);
-    void respondImmediatelyToActive(const ApprovalResponse &response);
+    // Answers the active request once. True when this answer is the one the engine gets (the
+    // answer callback's own verdict); false when nothing is active, the request was already
+    // answered, or the server had already timed it out.
+    bool respondImmediatelyToActive(const ApprovalResponse &response);
     void advanceQueueAfterResolution(const QString &id);
     // Answers every pending request "deny" / "corvantix app is quitting", one answer per queue
     // entry, then waits (bounded) until the answers are written.

@@ -3,10 +3,12 @@
 #include "engine/RecordDecoder.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,6 +43,55 @@ QThreadPool *enginePool()
     }();
     return pool;
 }
+
+// Engine processes still running, by pid. When the application object goes away (quit, or the
+// end of a test) they are killed and their workers get a moment to finish: a worker left
+// running into static destruction would post to an event dispatcher that no longer exists.
+struct LiveRuns
+{
+    std::mutex mutex;
+    QSet<qint64> pids;
+};
+
+LiveRuns &liveRuns()
+{
+    static LiveRuns *runs = new LiveRuns;
+    return *runs;
+}
+
+void stopLiveRunsAtExit()
+{
+    {
+        LiveRuns &runs = liveRuns();
+        std::lock_guard lock(runs.mutex);
+        for (qint64 pid : std::as_const(runs.pids))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    enginePool()->waitForDone(2000);
+}
+
+class LiveRun
+{
+public:
+    explicit LiveRun(qint64 pid)
+        : m_pid(pid)
+    {
+        LiveRuns &runs = liveRuns();
+        std::lock_guard lock(runs.mutex);
+        runs.pids.insert(m_pid);
+    }
+    ~LiveRun()
+    {
+        LiveRuns &runs = liveRuns();
+        std::lock_guard lock(runs.mutex);
+        runs.pids.remove(m_pid);
+    }
+    LiveRun(const LiveRun &) = delete;
+    LiveRun &operator=(const LiveRun &) = delete;
+
+private:
+    qint64 m_pid;
+};
 
 // A write to the standard input of an engine that has already exited must not kill the app.
 void ignoreSigpipe()
@@ -81,6 +132,7 @@ QByteArray runBlocking(const QString &binary, const QStringList &args, const std
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(-1))
         throw EngineError(process.errorString(), EngineError::Kind::LaunchFailed);
+    const LiveRun live(process.processId());
 
     if (input) {
         // QProcess writes the input from its own buffer while the waits below also drain both
@@ -122,6 +174,9 @@ QByteArray runBlocking(const QString &binary, const QStringList &args, const std
 template <typename T, typename Convert>
 QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert convert)
 {
+    // Registered from the caller's thread (the main thread in the app), once.
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(stopLiveRunsAtExit); });
     return QtConcurrent::run(enginePool(), [binary, invocation = std::move(invocation), convert]() -> T {
         const QByteArray out = runBlocking(binary, invocation.args, invocation.stdinData, invocation.timeLimit);
         return convert(out);

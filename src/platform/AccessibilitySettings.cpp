@@ -1,26 +1,14 @@
 #include "platform/AccessibilitySettings.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
+
+#include "platform/DesktopPortalSetting.h"
 
 namespace gantrix {
 
 namespace {
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kInterfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
 const QString kEnableAnimations = QStringLiteral("enable-animations");
-
-QVariant unwrap(QVariant v)
-{
-    for (int i = 0; i < 3 && v.userType() == qMetaTypeId<QDBusVariant>(); ++i)
-        v = qvariant_cast<QDBusVariant>(v).variant();
-    return v;
-}
 } // namespace
 
 AccessibilitySettings::AccessibilitySettings(QObject *parent)
@@ -54,32 +42,11 @@ void AccessibilitySettings::setReduceMotion(bool on)
 void AccessibilitySettings::startSystemWatch()
 {
     AccessibilitySettings *self = instance();
-    if (self->m_watchStarted)
+    if (self->m_portal)
         return;
-    self->m_watchStarted = true;
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), self,
-        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage msg
-        = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
-    msg << kInterfaceNamespace << kEnableAnimations;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg, 2000), self);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, self, [self](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusMessage reply = w->reply();
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            self->applyEnableAnimations(reply.arguments().constFirst());
-    });
-}
-
-void AccessibilitySettings::portalSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
-{
-    if (ns == kInterfaceNamespace && key == kEnableAnimations)
-        applyEnableAnimations(value.variant());
+    self->m_portal = new DesktopPortalSetting(kInterfaceNamespace, kEnableAnimations, self);
+    connect(self->m_portal, &DesktopPortalSetting::valueChanged, self, &AccessibilitySettings::applyEnableAnimations);
+    self->m_portal->start();
 }
 
 void AccessibilitySettings::applyEnableAnimations(const QVariant &value)
@@ -87,10 +54,9 @@ void AccessibilitySettings::applyEnableAnimations(const QVariant &value)
     // A value set by the app (or a test) wins over the desktop's.
     if (m_setExplicitly)
         return;
-    const QVariant v = unwrap(value);
-    if (v.userType() != QMetaType::Bool)
+    if (value.userType() != QMetaType::Bool)
         return;
-    const bool reduce = !v.toBool();
+    const bool reduce = !value.toBool();
     if (reduce == m_reduceMotion)
         return;
     m_reduceMotion = reduce;

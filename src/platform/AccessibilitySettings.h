@@ -4,9 +4,9 @@
 
 #include <optional>
 
-class QDBusVariant;
-
 namespace gantrix {
+
+class DesktopPortalSetting;
 
 // The desktop's Reduce Motion: the portal's "enable-animations" turned off. Without a
 // portal it stays off. Read at each use; tests set it directly.
@@ -25,16 +25,13 @@ public:
 signals:
     void changed();
 
-private slots:
-    void portalSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
-
 private:
     explicit AccessibilitySettings(QObject *parent = nullptr);
     void applyEnableAnimations(const QVariant &value);
 
     bool m_reduceMotion = false;
     bool m_setExplicitly = false;
-    bool m_watchStarted = false;
+    DesktopPortalSetting *m_portal = nullptr;
 };
 
 } // namespace gantrix

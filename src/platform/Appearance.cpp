@@ -1,31 +1,18 @@
 #include "platform/Appearance.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QPalette>
 #include <QWidget>
+
+#include "platform/DesktopPortalSetting.h"
 
 namespace gantrix {
 
 namespace {
 constexpr char kAppearanceProperty[] = "gantrixAppearance";
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorScheme = QStringLiteral("color-scheme");
 
-// The portal wraps the value once (Read) or not at all (ReadOne, SettingChanged).
-QVariant unwrap(QVariant v)
-{
-    for (int i = 0; i < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>(); ++i)
-        v = qvariant_cast<QDBusVariant>(v).variant();
-    return v;
-}
 } // namespace
 
 Appearance::Appearance(QObject *parent)
@@ -121,40 +108,18 @@ void Appearance::setSystemDarkForTesting(std::optional<bool> dark)
 void Appearance::startSystemWatch()
 {
     Appearance *self = instance();
-    if (self->m_watchStarted)
+    if (self->m_portal)
         return;
-    self->m_watchStarted = true;
-    // No session bus (containers, tests): the palette decides, silently.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), self,
-        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage msg
-        = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
-    msg << kAppearanceNamespace << kColorScheme;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg, 2000), self);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, self, [self](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusMessage reply = w->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return;
-        self->applyPortalValue(reply.arguments().constFirst());
-    });
-}
-
-void Appearance::portalSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
-{
-    if (ns == kAppearanceNamespace && key == kColorScheme)
-        applyPortalValue(value.variant());
+    // No portal (containers, tests): the palette decides, silently.
+    self->m_portal = new DesktopPortalSetting(kAppearanceNamespace, kColorScheme, self);
+    connect(self->m_portal, &DesktopPortalSetting::valueChanged, self, &Appearance::applyPortalValue);
+    self->m_portal->start();
 }
 
 void Appearance::applyPortalValue(const QVariant &value)
 {
     bool ok = false;
-    const uint scheme = unwrap(value).toUInt(&ok);
+    const uint scheme = value.toUInt(&ok);
     if (!ok)
         return;
     // 1: prefer dark, 2: prefer light, 0: no preference (the palette decides).

@@ -5,9 +5,10 @@
 #include <optional>
 
 class QWidget;
-class QDBusVariant;
 
 namespace gantrix {
+
+class DesktopPortalSetting;
 
 // Which appearance the app draws in: the user's choice, a window's own override, or the
 // desktop's. Colours ask it at paint time (DynamicColor::resolve).
@@ -50,14 +51,11 @@ private:
     void applyPortalValue(const QVariant &value);
     void notifyChanged();
 
-private slots:
-    void portalSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
-
 private:
     Choice m_preferred = Choice::System;
     std::optional<bool> m_portalDark;
     std::optional<bool> m_testSystemDark;
-    bool m_watchStarted = false;
+    DesktopPortalSetting *m_portal = nullptr;
 };
 
 } // namespace gantrix

@@ -189,6 +189,59 @@ TEST(ApprovalQueue, QuitAnswersEveryPendingEntryOnce)
     }
 }
 
+// The HUD learns from the store whether its answer reached the engine, and when the server
+// stops waiting.
+TEST(ApprovalQueue, AnsweringSaysWhetherTheEngineGetsTheAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        bool reaches; // what the answer callback reports
+        int answers; // calls to respondImmediatelyToActive
+        QList<bool> results;
+    };
+    const Case cases[] = {
+        {"delivered", true, 1, {true}},
+        {"a double click delivers once", true, 2, {true, false}},
+        {"the server already timed it out", false, 1, {false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Queue q;
+        int calls = 0;
+        q.store.enqueueApproval(request("a"), [&](const ApprovalResponse &) {
+            ++calls;
+            return c.reaches;
+        });
+        QList<bool> results;
+        for (int i = 0; i < c.answers; ++i)
+            results.append(q.store.respondImmediatelyToActive(allowOnce()));
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(calls, 1);
+    }
+    Queue idle;
+    EXPECT_FALSE(idle.store.respondImmediatelyToActive(allowOnce())) << "nothing active";
+}
+
+TEST(ApprovalQueue, TheDeadlineIsTheClampedTimeoutFromArrival)
+{
+    struct Case
+    {
+        quint64 timeoutMs;
+        std::chrono::milliseconds wait;
+    };
+    for (const Case &c :
+        {Case{0, 5000ms}, Case{1000, 5000ms}, Case{30000, 30000ms}, Case{120000, 120000ms}, Case{900000, 120000ms}}) {
+        SCOPED_TRACE(c.timeoutMs);
+        Queue q;
+        ApprovalRequest r = request("a");
+        r.timeoutMs = c.timeoutMs;
+        q.store.enqueueApproval(r, [](const ApprovalResponse &) { return true; });
+        const ActiveApproval &active = *q.store.activeApproval();
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(active.deadline - active.receivedAt), c.wait);
+    }
+}
+
 TEST(ApprovalQueue, AfterQuitANewRequestStartsFresh)
 {
     Queue q;
@@ -301,7 +354,13 @@ TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
         const qsizetype pending = clients.size();
         ASSERT_TRUE(waitFor([&] { return q.store.activeApproval() && q.store.approvalQueue().size() + 1 == pending; }));
     }
-    q.store.respondImmediatelyToActive(allowOnce());
+    // The server's own deadline travels with the request: timeout_ms 60000 counted from its
+    // arrival at the server, a little before the store received it.
+    const ActiveApproval &active = *q.store.activeApproval();
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(active.deadline - active.receivedAt);
+    EXPECT_LE(wait, 60000ms);
+    EXPECT_GT(wait, 50000ms);
+    EXPECT_TRUE(q.store.respondImmediatelyToActive(allowOnce()));
     q.store.denyAllPendingOnShutdown();
     server.stop();
 

@@ -1,5 +1,8 @@
 #include "Common.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -87,6 +90,21 @@ QString requireValue(const QString &command, const Flags &f, const QString &flag
     if (!f.values.contains(flag))
         usage(command + QStringLiteral(": missing ") + flag);
     return f.values.value(flag);
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        p += n;
+        left -= n;
+    }
 }
 
 } // namespace standin

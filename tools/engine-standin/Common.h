@@ -50,6 +50,8 @@ inline quint64 toU64(const QJsonValue &v)
 }
 
 QByteArray jsonLine(const QJsonObject &o);
+// Writes every byte (retrying short writes and EINTR); gives up silently on a closed pipe.
+void writeAll(int fd, const QByteArray &bytes);
 QJsonArray stringArray(const QStringList &list);
 QStringList toStringList(const QJsonValue &v);
 

@@ -1,4 +1,5 @@
 #include "Faults.h"
+#include "Common.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,21 +43,6 @@ std::optional<QByteArray> textFromEnv(const char *name)
     if (!qEnvironmentVariableIsSet(name))
         return std::nullopt;
     return qgetenv(name);
-}
-
-void writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        left -= n;
-    }
 }
 
 QString stdinKind()

@@ -29,24 +29,9 @@ QByteArray readAllStdin()
     return data;
 }
 
-void writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        left -= n;
-    }
-}
-
 int failWith(int status, const QString &message)
 {
-    writeAll(STDERR_FILENO, message.toUtf8() + '\n');
+    standin::writeAll(STDERR_FILENO, message.toUtf8() + '\n');
     return status;
 }
 
@@ -84,6 +69,6 @@ int main(int argc, char **argv)
     } catch (const standin::Failure &f) {
         return failWith(f.status, QStringLiteral("gantrix: ") + f.message);
     }
-    writeAll(STDOUT_FILENO, faults.transformOutput(inv.out));
+    standin::writeAll(STDOUT_FILENO, faults.transformOutput(inv.out));
     return 0;
 }

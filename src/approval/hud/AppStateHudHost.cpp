@@ -4,10 +4,9 @@
 
 namespace gantrix {
 
-AppStateHudHost::AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings timings)
+AppStateHudHost::AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings)
     : m_store(store)
     , m_clock(clock)
-    , m_timings(timings)
 { }
 
 qint64 AppStateHudHost::toHudClock(std::chrono::steady_clock::time_point t) const
@@ -21,14 +20,8 @@ std::optional<HudItem> AppStateHudHost::activeApproval() const
     const std::optional<ActiveApproval> &active = m_store.activeApproval();
     if (!active)
         return std::nullopt;
-    const qint64 received = toHudClock(active->receivedAt);
-    // The server's own deadline when the answer callback is its responder; otherwise the same
-    // clamp counted from when the store received the request.
-    qint64 deadline = received + ApprovalSocketServer::clampWait(active->request.timeoutMs, m_timings).count();
-    if (const auto *responder = active->respond.target<ApprovalResponder>())
-        deadline = toHudClock(responder->deadline());
     const auto serial = quint64(active->receivedAt.time_since_epoch().count());
-    return HudItem::make(active->request, received, deadline, serial);
+    return HudItem::make(active->request, toHudClock(active->receivedAt), toHudClock(active->deadline), serial);
 }
 
 int AppStateHudHost::queuedCount() const
@@ -43,15 +36,7 @@ bool AppStateHudHost::requireTouchIdCritical() const
 
 bool AppStateHudHost::respondToActive(const ApprovalResponse &response)
 {
-    const std::optional<ActiveApproval> &active = m_store.activeApproval();
-    if (!active)
-        return false;
-    // The answer callback keeps only its first answer and says whether that one reaches the
-    // engine. The store's call that follows is a no-op on the wire; it records the answer and
-    // schedules its refresh.
-    const bool delivered = active->respond ? active->respond(response) : false;
-    m_store.respondImmediatelyToActive(response);
-    return delivered;
+    return m_store.respondImmediatelyToActive(response);
 }
 
 void AppStateHudHost::advanceAfterResolution(const QString &id)

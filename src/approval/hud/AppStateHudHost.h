@@ -11,9 +11,9 @@ class AppState;
 class AppStateHudHost final : public HudHost
 {
 public:
-    // `timings` are the socket server's, for the deadline of a request whose answer callback
-    // does not carry its own.
-    AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings timings = {});
+    // The countdown's deadline comes from the store's ActiveApproval; the timings argument is
+    // no longer used.
+    AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings = {});
 
     std::optional<HudItem> activeApproval() const override;
     int queuedCount() const override;
@@ -28,7 +28,6 @@ private:
 
     AppState &m_store;
     HudClock &m_clock;
-    ApprovalServerTimings m_timings;
 };
 
 } // namespace gantrix
