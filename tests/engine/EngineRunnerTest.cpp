@@ -53,6 +53,9 @@ TEST(EngineRunner, ErrorMessagePrecedence)
         {"InvalidUtf8StderrCountsAsEmpty", "printf '\\377\\376' >&2; echo 'plain words'; exit 2", "plain words"},
         {"BothInvalid", "printf '\\377' >&2; printf '\\376'; exit 9", "exit status 9"},
         {"MultiLineStderrKeptInside", "printf 'first\\nsecond\\n' >&2; exit 1", "first\nsecond"},
+        // A signal ends it: the termination status is the signal's number.
+        {"KilledBySignal", "kill -KILL $$", "exit status 9"},
+        {"KilledBySignalAfterSpeaking", "echo 'out of memory' >&2; kill -KILL $$", "out of memory"},
     };
     for (const Case &c : cases) {
         const EngineError e = runScriptError(c.script);
