@@ -376,11 +376,19 @@ QString EngineBridge::installCliSymlink() const
     const QString folder = QFileInfo(linkPath).path();
     const QString target = QDir::cleanPath(QFileInfo(m_binaryPath).absoluteFilePath());
 
-    if (target == QDir::cleanPath(linkPath))
-        throw EngineError(u"The engine is "_s + linkPath + u" itself; a link there would point at itself."_s,
+    const auto refuseSelfLink = [&] {
+        return EngineError(u"The engine is "_s + linkPath + u" itself; a link there would point at itself."_s,
             EngineError::Kind::File);
+    };
+    if (target == QDir::cleanPath(linkPath))
+        throw refuseSelfLink();
     if (!QDir().mkpath(folder))
         throw EngineError(u"Could not create the folder "_s + folder + u"."_s, EngineError::Kind::File);
+    // The same place reached through linked folders (a linked home, say) is the link too.
+    const QString targetFolder = QFileInfo(QFileInfo(target).path()).canonicalFilePath();
+    if (!targetFolder.isEmpty() && QFileInfo(target).fileName() == QFileInfo(linkPath).fileName()
+        && targetFolder == QFileInfo(folder).canonicalFilePath())
+        throw refuseSelfLink();
 
     const QByteArray nativeLink = QFile::encodeName(linkPath);
     struct stat st;

@@ -158,9 +158,10 @@ enum class Kind { object, array, string, number, boolean, null };
 
 // ---- the two JSON readers the one walker runs on -------------------------------------------------
 // The DOM reader is the fast path: it uses the CPU-dispatched kernel and validates the whole
-// document (syntax, UTF-8, trailing text) before the walk. It cannot say where a number that no
-// 64-bit type holds sits, so a reply it refuses for a number is walked again with the On-Demand
-// reader, which parses lazily and reports the failure at its key.
+// document (syntax, UTF-8, trailing text) before the walk. It refuses any document holding an
+// integer that no 64-bit type holds, even where a double field or an ignored key may carry it,
+// so such a reply is decoded again with the On-Demand reader, which parses lazily, reads every
+// value itself and reports a failure at its key.
 
 struct DomReader
 {
@@ -222,6 +223,7 @@ struct DomReader
     }
     // The DOM parse has validated everything already.
     static bool skip(Value, Context &, int) { return true; }
+    static bool confirmNull(Value, Context &) { return true; }
     static qsizetype sizeHint(Value v)
     {
         dom::array arr;
@@ -299,6 +301,14 @@ struct OnDemandReader
         return true;
     }
     static qsizetype sizeHint(Value &) { return 0; }
+    // The kind of a value is read from its first byte alone; "nul" must not pass for null.
+    static bool confirmNull(Value &v, Context &ctx)
+    {
+        bool isNull = false;
+        if (auto e = v.is_null().get(isNull); e || !isNull)
+            return ctx.failJson(e ? e : simdjson::N_ATOM_ERROR);
+        return true;
+    }
     // On-Demand only looks at what it is asked for: read keys we ignore too, so that malformed
     // JSON anywhere fails the reply.
     static bool skip(Value &v, Context &ctx, int depth)
@@ -332,12 +342,8 @@ struct OnDemandReader
                 return ctx.failJson(e);
             return true;
         }
-        case Kind::null: {
-            bool isNull = false;
-            if (auto e = v.is_null().get(isNull); e || !isNull)
-                return ctx.failJson(e ? e : simdjson::N_ATOM_ERROR);
-            return true;
-        }
+        case Kind::null:
+            return confirmNull(v, ctx);
         }
         return false;
     }
@@ -604,6 +610,8 @@ template <typename J, typename R, size_t I> bool decodeField(R &out, typename J:
     if (!J::kind(v, k, ctx))
         return false;
     if (k == Kind::null) {
+        if (!J::confirmNull(v, ctx))
+            return false;
         if (spec.presence == Presence::required)
             return failType<Value>(ctx, k);
         out.*spec.member = spec.defaultValue;
@@ -705,26 +713,30 @@ bool decodeValue(typename J::Value &v, R &out, Context &ctx)
     return decodeObject<J>(v, out, ctx);
 }
 
-// The slow path, run only on a reply the DOM parse refused, to name where it goes wrong.
-template <typename R> QString onDemandError(QByteArrayView json)
+// The slow path, run only on a reply the DOM parse refused for a number.
+template <typename R> DecodeResult<R> decodeOnDemand(QByteArrayView json)
 {
+    DecodeResult<R> result;
     Context ctx;
     od::parser parser;
     const simdjson::padded_string padded(json.data(), size_t(json.size()));
     od::document doc;
+    od::value root;
+    R value{};
     if (auto e = parser.iterate(padded).get(doc)) {
         ctx.failJson(e);
-        return ctx.error();
-    }
-    od::value root;
-    if (auto e = doc.get_value().get(root)) {
+    } else if (auto e = doc.get_value().get(root)) {
         ctx.failJson(e);
-        return ctx.error();
+    } else if (decodeValue<OnDemandReader>(root, value, ctx)) {
+        // Past the last token the location is out of bounds; anything else is trailing text.
+        const char *rest = nullptr;
+        if (doc.current_location().get(rest) == simdjson::OUT_OF_BOUNDS)
+            result.value = std::move(value);
+        else
+            ctx.failJson(simdjson::TRAILING_CONTENT);
     }
-    R value{};
-    if (!decodeValue<OnDemandReader>(root, value, ctx))
-        return ctx.error();
-    return QString();
+    result.error = ctx.error();
+    return result;
 }
 
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
@@ -739,12 +751,13 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     }
     dom::element root;
     if (auto e = parser.parse(json.data(), size_t(json.size())).get(root)) {
-        if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE)
-            result.error = onDemandError<R>(json);
-        if (result.error.isEmpty()) {
-            ctx.failJson(e);
-            result.error = ctx.error();
+        if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE) {
+            result = decodeOnDemand<R>(json);
+            if (result.value || !result.error.isEmpty())
+                return result;
         }
+        ctx.failJson(e);
+        result.error = ctx.error();
         return result;
     }
     R value{};

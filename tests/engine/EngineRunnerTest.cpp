@@ -53,6 +53,9 @@ TEST(EngineRunner, ErrorMessagePrecedence)
         {"InvalidUtf8StderrCountsAsEmpty", "printf '\\377\\376' >&2; echo 'plain words'; exit 2", "plain words"},
         {"BothInvalid", "printf '\\377' >&2; printf '\\376'; exit 9", "exit status 9"},
         {"MultiLineStderrKeptInside", "printf 'first\\nsecond\\n' >&2; exit 1", "first\nsecond"},
+        // A signal ends it: the termination status is the signal's number.
+        {"KilledBySignal", "kill -KILL $$", "exit status 9"},
+        {"KilledBySignalAfterSpeaking", "echo 'out of memory' >&2; kill -KILL $$", "out of memory"},
     };
     for (const Case &c : cases) {
         const EngineError e = runScriptError(c.script);
@@ -298,6 +301,21 @@ TEST_F(CliLink, RefusesALinkToItself)
     EngineBridge bridge(m_link);
     EXPECT_THROW(bridge.installCliSymlink(), EngineError);
     EXPECT_EQ(QFileInfo(m_link).symLinkTarget(), standinPath()) << "the working link is kept";
+}
+
+TEST_F(CliLink, RefusesALinkToItselfThroughAnotherPath)
+{
+    // The home the bridge was given is reached through a link to the real one.
+    const QString real = makeTempDir(u"real-home"_s);
+    const QString aliasHome = m_home + u"/alias"_s;
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(aliasHome).constData()), 0);
+    ScopedEnv home("HOME", QFile::encodeName(aliasHome));
+    QDir().mkpath(real + u"/.local/bin"_s);
+    const QString realLink = real + u"/.local/bin/gantrix"_s;
+    ASSERT_EQ(::symlink(QFile::encodeName(standinPath()).constData(), QFile::encodeName(realLink).constData()), 0);
+    EngineBridge bridge(realLink);
+    EXPECT_THROW(bridge.installCliSymlink(), EngineError);
+    EXPECT_EQ(QFileInfo(realLink).symLinkTarget(), standinPath()) << "the working link is kept";
 }
 
 TEST_F(CliLink, MadeEvenWhenTheEngineIsMissing)

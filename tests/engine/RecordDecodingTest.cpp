@@ -194,6 +194,19 @@ std::vector<StatusCase> statusCases()
                 + QByteArray(kAuditOk).replace("\"secret_count\":0", "\"secret_count\":4294967296") + "]"),
             "audit[0].secret_count: expected an unsigned 32-bit integer"},
         {"NullListElement", withAudit("[null]"), "audit[0]: expected an object, found null"},
+        // An integer too large for 64 bits is still a JSON number: a double takes it, an ignored
+        // key may hold it; the rest of such a reply is checked as strictly as any other.
+        {"BigIntegerInDoubleField",
+            edited(R"("avg_batch_size":0)", R"("avg_batch_size":123456789012345678901234567890)"), ""},
+        {"BigIntegerInUnknownKey",
+            edited(R"("version":"1.0")", R"("version":"1.0","x":[123456789012345678901234567890])"), ""},
+        {"BigIntegerThenBadNull",
+            edited(R"("policy":{})", R"("x":123456789012345678901234567890,"policy":{"mode":nul})"), "not valid JSON"},
+        {"BigIntegerThenTrailingText",
+            edited(R"("version":"1.0")", R"("version":"1.0","x":123456789012345678901234567890)") + " x",
+            "not valid JSON"},
+        {"BigIntegerThenMissingKey", edited(R"("version":"1.0",)", R"("x":123456789012345678901234567890,)"),
+            "version: required key is missing"},
         {"MalformedUnknownKey", edited(R"("version":"1.0")", R"("version":"1.0","x":[tru])"), "not valid JSON"},
     };
 }
