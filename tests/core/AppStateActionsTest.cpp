@@ -232,6 +232,32 @@ TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
 }
 
+// A record reply the store cannot read fails the action: the store keeps what it had, no
+// refresh follows, and the busy marker is cleared. (The proxy toggle's reply is free text.)
+TEST_F(Actions, AMalformedReplyChangesNothingButClearsTheBusyMarker)
+{
+    const GantrixStatusPayload status = *store->status();
+    const CheckpointRecord checkpoint = status.checkpoints.value(0);
+    store->loadCheckpointDiff(checkpoint.id);
+    ASSERT_TRUE(waitFor([&] { return store->checkpointDiffs().contains(checkpoint.id); }));
+    for (const char *output : {"garbage", "truncated", "empty"}) {
+        SCOPED_TRACE(output);
+        clearLog();
+        const auto diffs = store->checkpointDiffs();
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_OUTPUT", output);
+        store->setToastText(std::nullopt);
+        store->runDoctorBenchmark();
+        store->rewindCheckpoint(checkpoint);
+        ASSERT_TRUE(waitFor([&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId(); }));
+        spin(150ms);
+        EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+        EXPECT_FALSE(store->doctorReport().has_value());
+        EXPECT_EQ(store->checkpointDiffs(), diffs) << "a failed rewind keeps the diff";
+        EXPECT_EQ(countRuns("status"), 0);
+    }
+}
+
 TEST_F(Actions, BlankArgumentsDoNothing)
 {
     clearLog();

@@ -141,19 +141,31 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
 {
     struct Case
     {
+        const char *name;
         bool silent;
-        std::optional<QString> toast;
+        const char *knob;
+        const char *value;
+        std::optional<QString> toast; // the whole text, or only its start when `prefixOnly`
+        bool prefixOnly;
     };
-    const Case cases[] = {{true, std::nullopt}, {false, QStringLiteral("Engine error: boom")}};
+    const Case cases[] = {
+        {"silent failure", true, "GANTRIX_STANDIN_EXIT", "3", std::nullopt, false},
+        {"explicit failure", false, "GANTRIX_STANDIN_EXIT", "3", QStringLiteral("Engine error: boom"), false},
+        // A malformed reply is a failure too: nothing of it reaches the store.
+        {"not JSON", false, "GANTRIX_STANDIN_OUTPUT", "garbage", QStringLiteral("Engine error: "), true},
+        {"cut in half", true, "GANTRIX_STANDIN_OUTPUT", "truncated", std::nullopt, false},
+        {"wrong shape", false, "GANTRIX_STANDIN_STDOUT", R"({"policy":{"mode":"sideways"}})",
+            QStringLiteral("Engine error: "), true},
+    };
     makeStore();
     waitForStartup();
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.silent ? "silent" : "explicit");
+        SCOPED_TRACE(c.name);
         const GantrixStatusPayload before = *store->status();
         store->setToastText(std::nullopt);
         {
             StandinKnobs knobs;
-            knobs.set("GANTRIX_STANDIN_EXIT", "3").set("GANTRIX_STANDIN_STDERR", "  boom \n");
+            knobs.set(c.knob, c.value).set("GANTRIX_STANDIN_STDERR", "  boom \n");
             knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status");
             QFuture<void> f = store->refresh(c.silent, true);
             ASSERT_TRUE(waitFor([&] { return f.isFinished(); }));
@@ -161,7 +173,13 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
         EXPECT_TRUE(store->statusUnavailable());
         ASSERT_TRUE(store->status().has_value());
         EXPECT_EQ(*store->status(), before);
-        EXPECT_EQ(store->toastText(), c.toast);
+        if (c.prefixOnly) {
+            ASSERT_TRUE(store->toastText().has_value());
+            EXPECT_TRUE(store->toastText()->startsWith(*c.toast)) << store->toastText()->toStdString();
+            EXPECT_GT(store->toastText()->size(), c.toast->size()) << "the message says what went wrong";
+        } else {
+            EXPECT_EQ(store->toastText(), c.toast);
+        }
         if (c.toast)
             EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         // The next current success clears the flag.
