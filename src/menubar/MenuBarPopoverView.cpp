@@ -16,6 +16,7 @@
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/ModePresentation.h"
+#include "ui/foundation/Painting.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/TrayCard.h"
@@ -406,11 +407,28 @@ void MenuBarPopoverView::resizeEvent(QResizeEvent *event)
     placeToast();
 }
 
+void MenuBarPopoverView::setRoundedBackground(bool rounded)
+{
+    if (rounded == m_roundedBackground)
+        return;
+    m_roundedBackground = rounded;
+    update();
+}
+
 void MenuBarPopoverView::paintEvent(QPaintEvent *)
 {
-    // The window is opaque here (no compositor is assumed), so the popover draws the window colour
-    // the platform uses when transparency is reduced.
     QPainter p(this);
+    if (m_roundedBackground) {
+        // What shows through stands in for the platform's popover material.
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame(rect());
+        Paint::fill(
+            &p, Paint::rounded(frame, roundedCornerRadius), GantrixTheme::windowBg().opacity(0.92).resolve(this));
+        Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), 0.5);
+        return;
+    }
+    // An opaque window (no compositor): the window colour the platform uses when transparency is
+    // reduced.
     p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
     p.setPen(QPen(GantrixTheme::border().resolve(this), 1));
     p.setBrush(Qt::NoBrush);

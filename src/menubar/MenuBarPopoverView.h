@@ -41,6 +41,12 @@ public:
     // Redraws from the store; called on every publish.
     void sync();
 
+    // In a translucent window the column draws a rounded, slightly see-through background;
+    // otherwise an opaque one that fills its square frame.
+    static constexpr double roundedCornerRadius = 12;
+    void setRoundedBackground(bool rounded);
+    bool hasRoundedBackground() const { return m_roundedBackground; }
+
 signals:
     // A control sent the user to the Command Center (or quit); the window holding the popover closes.
     void dismissRequested();
@@ -79,6 +85,7 @@ private:
     TrayCard *m_attentionCard = nullptr;
     PopoverAttentionRow *m_attentionRow = nullptr;
     PopoverToast *m_toast = nullptr;
+    bool m_roundedBackground = false;
 };
 
 } // namespace gantrix

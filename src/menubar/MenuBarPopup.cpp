@@ -2,6 +2,7 @@
 
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/PopoverPlacement.h"
+#include "platform/WindowCompositing.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -35,6 +36,23 @@ MenuBarPopup::MenuBarPopup(AppState *state, QWidget *parent)
     m_view = new MenuBarPopoverView(state, this);
     layout->addWidget(m_view);
     connect(m_view, &MenuBarPopoverView::dismissRequested, this, &QWidget::hide);
+    applyCompositing();
+}
+
+void MenuBarPopup::applyCompositing()
+{
+    if (isVisible())
+        return;
+    const bool translucent = platform::translucentWindowsSupported();
+    if (translucent != testAttribute(Qt::WA_TranslucentBackground)) {
+        // The window's visual (with or without alpha) is chosen when it is created; a compositor
+        // may have started or stopped since the last opening.
+        if (testAttribute(Qt::WA_WState_Created))
+            destroy();
+        setAttribute(Qt::WA_TranslucentBackground, translucent);
+    }
+    m_translucent = translucent;
+    m_view->setRoundedBackground(translucent);
 }
 
 void MenuBarPopup::showAt(std::optional<QRect> anchor)
@@ -56,6 +74,7 @@ void MenuBarPopup::open(std::optional<QRect> anchor, bool below)
     m_anchor = anchor && anchor->isValid() ? anchor : std::nullopt;
     m_pointer = QCursor::pos();
     m_belowAnchor = below;
+    applyCompositing();
     adjustSize();
     place();
     show();

@@ -12,7 +12,8 @@ class MenuBarPopoverView;
 
 // The frameless window the tray item opens: it holds the popover, opens beside its anchor (the
 // tray icon, a toolbar button, or the pointer when there is no geometry), and closes when it loses
-// focus, on a click outside it or on Escape.
+// focus, on a click outside it or on Escape. Where windows are composited it has rounded,
+// translucent corners; elsewhere it is opaque and square.
 class MenuBarPopup : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     // click must not open it again.
     void toggleAt(std::optional<QRect> anchor);
 
+    bool isTranslucent() const { return m_translucent; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -43,6 +46,7 @@ protected:
 private:
     void open(std::optional<QRect> anchor, bool below);
     void place();
+    void applyCompositing();
 
     MenuBarPopoverView *m_view = nullptr;
     std::optional<QRect> m_anchor;
@@ -50,6 +54,7 @@ private:
     bool m_belowAnchor = false;
     QElapsedTimer m_sinceHidden;
     bool m_wasActive = false;
+    bool m_translucent = false;
 };
 
 } // namespace gantrix

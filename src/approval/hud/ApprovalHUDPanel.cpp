@@ -3,6 +3,7 @@
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/ApprovalHUDView.h"
 #include "approval/hud/HudPlacement.h"
+#include "platform/WindowCompositing.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
@@ -41,7 +42,8 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
         placeView();
         update();
     });
-    setAttribute(Qt::WA_TranslucentBackground);
+    m_translucent = platform::translucentWindowsSupported();
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Approval"));
@@ -51,6 +53,7 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
         update();
     });
     placeView();
+    updateMask();
 }
 
 QSize ApprovalHUDPanel::fittingSize() const
@@ -66,7 +69,8 @@ QSize ApprovalHUDPanel::fittingSize() const
     layout->activate();
     const int viewHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(ApprovalHUDView::kTrayWidth)
                                                        : layout->totalSizeHint().height();
-    return {ApprovalHUDView::kTrayWidth + 2 * kShadowPadding, viewHeight + 2 * kShadowPadding};
+    const int padding = shadowPadding();
+    return {ApprovalHUDView::kTrayWidth + 2 * padding, viewHeight + 2 * padding};
 }
 
 void ApprovalHUDPanel::placeView()
@@ -79,8 +83,9 @@ void ApprovalHUDPanel::placeView()
     // The card enters from 6 pt higher (not under Reduce Motion) while it fades in.
     const double entrance = m_entrance->value();
     const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(6 * (1 - entrance)));
-    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth,
-        fit.height() - 2 * kShadowPadding);
+    const int padding = shadowPadding();
+    m_view->setGeometry(
+        padding + m_model.shakeOffset(), padding - rise, ApprovalHUDView::kTrayWidth, fit.height() - 2 * padding);
     if (entrance >= 1) {
         m_view->setGraphicsEffect(nullptr);
     } else {
@@ -94,6 +99,37 @@ void ApprovalHUDPanel::placeView()
     m_view->layout()->activate();
 }
 
+void ApprovalHUDPanel::applyCompositing()
+{
+    const bool translucent = platform::translucentWindowsSupported();
+    if (translucent == m_translucent)
+        return;
+    // The window's visual (with or without alpha) is chosen when it is created.
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    m_translucent = translucent;
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    placeView();
+    updateMask();
+}
+
+void ApprovalHUDPanel::setVisible(bool visible)
+{
+    // A compositor may have started or stopped since the panel was last shown.
+    if (visible && !isVisible())
+        applyCompositing();
+    QWidget::setVisible(visible);
+}
+
+void ApprovalHUDPanel::updateMask()
+{
+    // Without a compositor the X server cuts the corners out, so the card keeps its shape.
+    if (m_translucent)
+        clearMask();
+    else
+        setMask(platform::regionForPath(Paint::rounded(QRectF(rect()), kCornerRadius)));
+}
+
 void ApprovalHUDPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -105,13 +141,19 @@ void ApprovalHUDPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeView();
+    updateMask();
 }
 
 void ApprovalHUDPanel::paintEvent(QPaintEvent *)
 {
-    if (!m_view->isVisible())
+    if (!m_view->isVisible() && m_translucent)
         return;
     QPainter p(this);
+    if (!m_translucent) {
+        // Under the card while it fades in or shakes, so no pixel of the window is left undrawn.
+        p.fillRect(rect(), GantrixTheme::trayBg().resolve(this));
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tray = QRectF(m_view->geometry());
     Paint::shadow(&p, tray, 18, GantrixTheme::overlayShadow().resolve(this), 24, {0, 10});

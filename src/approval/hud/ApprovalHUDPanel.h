@@ -9,17 +9,25 @@ class ApprovalHUDModel;
 class ApprovalHUDView;
 
 // The floating approval panel: a frameless, stay-on-top tool window with a transparent margin
-// that holds the card's shadow. It takes the HUD's keys wherever focus is inside it and can
+// that holds the card's shadow. Where windows are not composited it is the card alone, opaque and
+// cut to the card's rounded shape. It takes the HUD's keys wherever focus is inside it and can
 // be dragged by its background.
 class ApprovalHUDPanel : public QWidget
 {
 public:
     static constexpr int kShadowPadding = 28;
+    static constexpr double kCornerRadius = 18;
 
     ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent = nullptr);
     ApprovalHUDView *view() const { return m_view; }
     // The size the content asks for, margins included.
     QSize fittingSize() const;
+    // Whether the window is translucent (shadow margin, rounded corners) or the opaque card.
+    bool isTranslucent() const { return m_translucent; }
+    // The margin around the card: the shadow's room, or nothing for the opaque card.
+    int shadowPadding() const { return m_translucent ? kShadowPadding : 0; }
+
+    void setVisible(bool visible) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,10 +38,13 @@ protected:
 
 private:
     void placeView();
+    void applyCompositing();
+    void updateMask();
 
     ApprovalHUDModel &m_model;
     ApprovalHUDView *m_view;
     AnimatedValue *m_entrance; // 0 before the card appeared, 1 once it has
+    bool m_translucent = true;
 };
 
 } // namespace gantrix

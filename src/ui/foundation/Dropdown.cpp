@@ -3,6 +3,7 @@
 #include "platform/AccessibilitySettings.h"
 #include "platform/Appearance.h"
 #include "platform/Symbols.h"
+#include "platform/WindowCompositing.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/GantrixTheme.h"
@@ -268,15 +269,31 @@ void AffectDropdownMenuCard::paintEvent(QPaintEvent *)
 
 // ---- DropdownFloatingPanel
 
-DropdownFloatingPanel::DropdownFloatingPanel(QWidget *parentWindow)
+DropdownFloatingPanel::DropdownFloatingPanel(QWidget *parentWindow, bool translucent)
     : QWidget(
         parentWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , m_translucent(translucent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void DropdownFloatingPanel::paintEvent(QPaintEvent *)
+{
+    // Under the card while it grows in, so the opaque window shows no undrawn pixel.
+    if (!m_translucent)
+        QPainter(this).fillRect(rect(), GantrixTheme::overlay().resolve(this));
+}
+
+void DropdownFloatingPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Without a compositor the X server cuts the corners out, so the card keeps its shape.
+    if (!m_translucent)
+        setMask(platform::regionForPath(Paint::rounded(QRectF(rect()), kCornerRadius)));
 }
 
 // ---- DropdownPanelController
@@ -325,13 +342,14 @@ void DropdownPanelController::present(QWidget *anchor, DropdownHorizontalAlignme
     if (!card)
         return;
 
-    auto *panel = new DropdownFloatingPanel(window);
+    // A card built without a shadow margin is for a desktop that cannot show translucent windows.
+    const double margin = card->margin();
+    auto *panel = new DropdownFloatingPanel(window, margin > 0);
     Appearance::setWidgetAppearance(panel, Appearance::isDark(anchor));
     panel->layout()->addWidget(card);
     const QSize fitting = card->sizeHint();
     panel->setGeometry(QRect(
-        QPoint(int(std::round(place.topLeft.x() - kPanelMargin)), int(std::round(place.topLeft.y() - kPanelMargin))),
-        fitting));
+        QPoint(int(std::round(place.topLeft.x() - margin)), int(std::round(place.topLeft.y() - margin))), fitting));
     panel->setWindowOpacity(1);
     m_panel = panel;
     m_itemCount = itemCount;
@@ -488,6 +506,15 @@ AffectDropdownPicker::AffectDropdownPicker(QList<DropdownOption> options, const 
     rebuildLabel();
     connect(this, &QAbstractButton::clicked, this, &AffectDropdownPicker::toggleDropdown);
     connect(m_controller, &DropdownPanelController::presentedChanged, this, [this](bool) {
+        // Hidden (its window closing or being destroyed), the label is built again later: a new
+        // child added during the window's teardown would join a focus chain being taken apart.
+        if (!isVisible()) {
+            QTimer::singleShot(0, this, [this] {
+                rebuildLabel();
+                update();
+            });
+            return;
+        }
         rebuildLabel();
         update();
     });
@@ -546,10 +573,11 @@ void AffectDropdownPicker::toggleDropdown()
         if (self->m_onSelect)
             self->m_onSelect(value);
     };
+    const double margin = platform::translucentWindowsSupported() ? kPanelMargin : 0;
     m_controller->present(this, alignment, int(options.size()), dropdownInitialHighlight(options, selection), commit,
         [=](DropdownKeyboardState *keyboard, bool upward) {
             return new AffectDropdownMenuCard(
-                options, selection, minWidth, upward, alignment, keyboard, choose, kPanelMargin);
+                options, selection, minWidth, upward, alignment, keyboard, choose, margin);
         });
 }
 

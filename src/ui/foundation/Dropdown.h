@@ -44,6 +44,8 @@ public:
         QList<DropdownOption> options, const QString &selection, double menuMinWidth);
 
     QSizeF cardSize() const;
+    // The room around the card for its shadows (0 for an opaque panel).
+    double margin() const { return m_margin; }
     QRectF rowRect(int index) const;
     QSize sizeHint() const override;
 
@@ -75,11 +77,23 @@ private:
 
 // The borderless tool window the card floats in, over the trigger's window; it never
 // takes focus, so keys stay with the parent and reach the menu through the controller.
+// Translucent, it holds the card with its shadow margin; opaque (windows not composited), it is
+// the card's own size, filled with the card's colour and cut to its rounded shape.
 class DropdownFloatingPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DropdownFloatingPanel(QWidget *parentWindow);
+    static constexpr double kCornerRadius = 10;
+
+    explicit DropdownFloatingPanel(QWidget *parentWindow, bool translucent = true);
+    bool isTranslucent() const { return m_translucent; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_translucent;
 };
 
 // Presents and dismisses one menu: measures the card, places it (placeDropdown), shows it

@@ -1,0 +1,79 @@
+// The popover window on desktops with and without a compositor: rounded and translucent, or
+// opaque and square.
+#include "core/AppState.h"
+#include "menubar/MenuBarPopoverView.h"
+#include "menubar/MenuBarPopup.h"
+#include "platform/Appearance.h"
+#include "platform/WindowCompositing.h"
+#include "support/TestSupport.h"
+#include "ui/foundation/GantrixMotion.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWindow>
+
+using namespace gantrix;
+
+namespace {
+
+class PopupCompositing : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        GantrixMotion::setAnimationsSettled(true);
+        platform::setTranslucentWindowsSupportedForTesting(GetParam());
+    }
+    void TearDown() override
+    {
+        platform::setTranslucentWindowsSupportedForTesting(std::nullopt);
+        GantrixMotion::setAnimationsSettled(false);
+    }
+    AppState m_store{false};
+};
+
+} // namespace
+
+TEST_P(PopupCompositing, CornersAreRoundedAndSeeThroughOnlyWhenComposited)
+{
+    const bool translucent = GetParam();
+    MenuBarPopup popup(&m_store);
+    popup.setAttribute(Qt::WA_DontShowOnScreen);
+    popup.showAt(QRect(600, 0, 24, 24));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popup.isTranslucent(), translucent);
+    EXPECT_EQ(popup.view()->hasRoundedBackground(), translucent);
+    EXPECT_EQ(popup.windowHandle()->requestedFormat().hasAlpha(), translucent);
+
+    QImage image;
+    for (const bool dark : {true, false}) {
+        Appearance::setWidgetAppearance(&popup, dark);
+        image = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        image.save(test::artefactDir("popover") + "/compositing-" + (dark ? "dark-" : "light-")
+            + (translucent ? "translucent" : "opaque") + ".png");
+    }
+    const QPoint corners[]
+        = {{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1}, {image.width() - 1, image.height() - 1}};
+    for (const QPoint c : corners)
+        EXPECT_EQ(qAlpha(image.pixel(c)), translucent ? 0 : 255) << c.x() << "," << c.y();
+    const int middle = qAlpha(image.pixel(image.width() / 2, 6));
+    if (translucent)
+        EXPECT_TRUE(middle > 200 && middle < 255) << "the background is slightly see-through: " << middle;
+    else
+        EXPECT_EQ(middle, 255);
+    popup.hide();
+
+    // A compositor that starts or stops while the popover is closed is seen at the next opening.
+    platform::setTranslucentWindowsSupportedForTesting(!translucent);
+    popup.showAt(QRect(600, 0, 24, 24));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popup.isTranslucent(), !translucent);
+    EXPECT_EQ(popup.windowHandle()->requestedFormat().hasAlpha(), !translucent);
+    popup.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PopupCompositing, ::testing::Bool(),
+    [](const auto &info) { return std::string(info.param ? "translucent" : "opaque"); });
