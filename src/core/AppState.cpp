@@ -44,9 +44,6 @@ QString describe(std::exception_ptr error)
     }
 }
 
-// Runs `ok` with the value or `fail` with the error's description on the main thread, and not
-// at all once `context` is gone. (QFuture::then with a context object asserts in Qt 6.4 when the
-// context dies first, so the hop to the main thread is made here.)
 // Queues `fn` onto the main thread; dropped when the application is already gone.
 template <typename Fn> void postToMainThread(Fn fn)
 {
@@ -54,18 +51,22 @@ template <typename Fn> void postToMainThread(Fn fn)
         QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
+const QString &cancelledMessage()
+{
+    static const QString text = QStringLiteral("The engine run was cancelled");
+    return text;
+}
+
+// Runs `ok` with the value or `fail` with the error's description on the main thread, and not
+// at all once `context` is gone. QFuture::then with a context object asserts in Qt 6.4 when the
+// context dies first, so the hop to the main thread is made here. A future that ends cancelled
+// skips then() altogether; it counts as a failure, so whatever the caller set (a busy marker,
+// the refresh in flight) is cleared all the same.
 template <typename T, typename Ok, typename Fail>
 void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
 {
     QPointer<QObject> guard(context);
-    future.then(QtFuture::Launch::Sync, [guard, ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) {
-        std::optional<T> value;
-        QString error;
-        try {
-            value = done.result();
-        } catch (...) {
-            error = describe(std::current_exception());
-        }
+    const auto deliver = [guard, ok = std::move(ok), fail = std::move(fail)](std::optional<T> value, QString error) {
         postToMainThread([guard, ok, fail, value = std::move(value), error] {
             if (!guard)
                 return;
@@ -74,19 +75,35 @@ void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
             else
                 fail(error);
         });
-    });
+    };
+    future
+        .then(QtFuture::Launch::Sync,
+            [deliver](QFuture<T> done) {
+                std::optional<T> value;
+                QString error = cancelledMessage();
+                try {
+                    done.waitForFinished(); // rethrows the run's error
+                    if (done.resultCount() > 0)
+                        value = done.result();
+                } catch (...) {
+                    error = describe(std::current_exception());
+                }
+                deliver(std::move(value), error);
+            })
+        .onCanceled([deliver] { deliver(std::nullopt, cancelledMessage()); });
 }
 
-// The same for a future without a value.
+// The same for a future without a value: `fn` runs however it ended.
 template <typename Fn> void whenDone(QFuture<void> future, QObject *context, Fn fn)
 {
     QPointer<QObject> guard(context);
-    future.then(QtFuture::Launch::Sync, [guard, fn = std::move(fn)](QFuture<void>) {
+    const auto deliver = [guard, fn = std::move(fn)] {
         postToMainThread([guard, fn] {
             if (guard)
                 fn();
         });
-    });
+    };
+    future.then(QtFuture::Launch::Sync, [deliver](QFuture<void>) { deliver(); }).onCanceled([deliver] { deliver(); });
 }
 
 QFuture<void> finishedFuture()

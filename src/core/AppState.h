@@ -208,6 +208,8 @@ public:
     void stopPolling();
     QFuture<void> loadLicenses();
     bool isPolling() const;
+    // Whether a refresh has passed coalescing and not yet ended (its engine run included).
+    bool isRefreshInFlight() const { return m_isRefreshInFlight; }
 
     // ---- Approval queue ----
     void enqueueApproval(const ApprovalRequest &request, ApprovalRespond respond);

@@ -5,6 +5,7 @@
 #include "approval/ApprovalSocketServer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace gantrix;
@@ -24,6 +25,8 @@ struct ActionCase
     ToastAccent accent;
     Refreshes refreshes;
     QString failurePrefix; // before the engine's message on failure
+    // What a success leaves in the store beyond its toast; null: nothing to look at.
+    std::function<bool(const AppState &)> result = nullptr;
 };
 
 std::function<bool(const QString &)> is(const QString &text)
@@ -58,7 +61,7 @@ protected:
             ASSERT_TRUE(waitFor([&] { return refreshed.size() == 1; })) << "no refresh";
         ASSERT_TRUE(waitFor([&] {
             return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId()
-                && (!c.toastMatches || store->toastText().has_value());
+                && (!c.toastMatches || store->toastText().has_value()) && (!c.result || c.result(*store));
         })) << "did not finish";
         spin(150ms);
     }
@@ -90,11 +93,17 @@ QList<ActionCase> actionCases(const GantrixStatusPayload &status)
         {"disable agent", [agent](AppState &s, const QString &) { s.toggleAgent(agent, false); }, "agent disable",
             is("Disconnected " + agent.name), ToastAccent::slate, Refreshes::after, "Failed: "},
         {"doctor", [](AppState &s, const QString &) { s.runDoctorBenchmark(); }, "doctor",
-            startsWith("Benchmark complete in "), ToastAccent::emerald, Refreshes::no, ""},
+            [](const QString &t) {
+                // "Benchmark complete in <total_ms> ms", the number as a plain integer.
+                static const QRegularExpression shape(QStringLiteral("^Benchmark complete in [0-9]+ ms$"));
+                return shape.match(t).hasMatch();
+            },
+            ToastAccent::emerald, Refreshes::no, "", [](const AppState &s) { return s.doctorReport().has_value(); }},
         {"redact", [](AppState &s, const QString &) { s.loadSampleSecretLeak(); }, "redact", nullptr,
-            ToastAccent::emerald, Refreshes::no, ""},
+            ToastAccent::emerald, Refreshes::no, "", [](const AppState &s) { return s.redactReport().has_value(); }},
         {"diff", [checkpoint](AppState &s, const QString &) { s.loadCheckpointDiff("  " + checkpoint.id + "\n"); },
-            "checkpoint diff", nullptr, ToastAccent::emerald, Refreshes::no, "Diff failed: "},
+            "checkpoint diff", nullptr, ToastAccent::emerald, Refreshes::no,
+            "Diff failed: ", [id = checkpoint.id](const AppState &s) { return s.checkpointDiffs().contains(id); }},
         {"snapshot", [](AppState &s, const QString &dir) { s.createManualCheckpoint(dir); }, "checkpoint create",
             startsWith("Captured "), ToastAccent::emerald, Refreshes::before, "Snapshot failed: "},
         {"rewind", [checkpoint](AppState &s, const QString &) { s.rewindCheckpoint(checkpoint); }, "checkpoint rewind",
@@ -217,7 +226,8 @@ TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
     store->rewindCheckpoint(status.checkpoints.value(0));
     store->toggleMcpProxy(status.mcpServers.value(0), false);
     ASSERT_TRUE(waitFor(
-        [&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId(); }, 5s));
+        [&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId(); },
+        20s));
     ASSERT_TRUE(store->toastText().has_value());
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
 }
@@ -411,4 +421,48 @@ TEST(ActionTexts, SampleLeakHasItsShape)
     EXPECT_EQ(lines.first(), "# Simulated accidental .env / terminal output");
     EXPECT_EQ(lines[10], "// Normal code stays intact:");
     EXPECT_FALSE(sample.endsWith('\n'));
+}
+
+namespace {
+
+// Child processes of this test process that are still running.
+int liveChildren()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
+        if (f.open(QIODevice::ReadOnly))
+            n += int(QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts).size());
+    }
+    return n;
+}
+
+} // namespace
+
+// The store may go away while engine runs, refreshes and timers are in flight: their replies
+// then find no store and are dropped (the sanitizer build catches any touch of the freed one).
+TEST_F(Actions, DestroyingTheStoreWithWorkInFlightIsSafe)
+{
+    const GantrixStatusPayload status = *store->status();
+    clearLog();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "200");
+    store->refresh(false, true);
+    store->setWindow("7d");
+    store->runDoctorBenchmark();
+    store->rewindCheckpoint(status.checkpoints.value(0));
+    store->toggleMcpProxy(status.mcpServers.value(0), true);
+    store->setMode(ProtectionMode::strict);
+    store->triggerPricingSync(true, false, "manual", true);
+    store->runUsageScan("7d");
+    store->setPricingAutoSync(true);
+    store->loadLicenses();
+    store->enqueueApproval(ApprovalRequest{}, [](const ApprovalResponse &) { return true; });
+    store->respondImmediatelyToActive(AppState::quitResponse()); // its refresh timer is pending
+    store->showToast("bye", ToastAccent::slate);
+    ASSERT_TRUE(waitFor([&] { return runs().size() >= 10; }));
+    store.reset();
+    ASSERT_TRUE(waitFor([&] { return liveChildren() == 0; }));
+    spin(300ms); // the replies' hops to the main thread run, and find the store gone
 }

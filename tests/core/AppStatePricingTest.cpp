@@ -136,26 +136,34 @@ TEST_F(Pricing, AnUnforcedRequestWhileSyncingIsDropped)
 // while the newer sync still runs.
 TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
 {
+    // The user's sync ends with a refresh, whose discovery is held: the newer sync cannot end
+    // until the test lets it, however long the older one's reply takes to come in.
+    gate.reset(new DiscoveryGate);
+    store.reset();
+    makeStore();
+    waitForStartup();
     clearLog();
     QList<bool> flags;
     QObject::connect(store.get(), &AppState::isSyncingPricingChanged, [&] { flags.append(store->isSyncingPricing()); });
     {
+        // The older sync is still running when the newer one replaces it.
         StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "150").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "600").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
         store->triggerPricingSync(false, true, "mac_wake", false);
         ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 1; }));
     }
-    {
-        StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "600").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
-        store->triggerPricingSync(true, false, "manual", true);
-        ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 2; }));
-    }
-    spin(350ms); // the first reply is in by now
+    gate->holdNext();
+    store->triggerPricingSync(true, false, "manual", true);
+    ASSERT_TRUE(waitFor([&] { return gate->holding(); }));
+    // Time for the older reply to arrive: the flag must hold all along.
+    QDeadlineTimer watch(1500ms);
+    while (!watch.hasExpired() && store->isSyncingPricing())
+        spin(10ms);
     EXPECT_TRUE(store->isSyncingPricing());
+    gate->release();
     ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
     EXPECT_EQ(flags, (QList<bool>{true, true, false}));
-    ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+    ASSERT_TRUE(store->toastText().has_value()) << "the user's sync ends with its toast";
 }
 
 TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
@@ -274,21 +282,21 @@ TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{}");
     file.close();
-    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }));
     EXPECT_EQ(commandNames().mid(0, 2), (QStringList{"status", "usage-scan"}));
 
-    // While a scan runs, a change only refreshes.
-    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage() && !store->isRefreshing(); }));
+    // While a scan runs, a change only refreshes. (The flag is set by hand: a real scan could
+    // end before the refresh on a loaded machine.) Every scan starts by storing its window.
+    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage() && !store->isRefreshInFlight(); }));
     spin(100ms);
-    StandinKnobs knobs;
-    knobs.set("GANTRIX_STANDIN_DELAY_MS", "1500").set("GANTRIX_STANDIN_FAULT_ONLY", "usage-scan");
-    store->runUsageScan();
-    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 2; }));
-    clearLog();
+    store->setIsScanningUsage(true);
+    QSignalSpy scans(store.get(), &AppState::onboardingWindowChanged);
+    QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
     QFile::remove(file.fileName());
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }, 5s));
-    spin(300ms);
-    EXPECT_EQ(countRuns("usage-scan"), 0);
+    ASSERT_TRUE(waitFor([&] { return refreshed.size() == 1; }));
+    spin(50ms);
+    EXPECT_EQ(scans.size(), 0);
+    store->setIsScanningUsage(false);
 }
 
 TEST_F(PricingEvents, WakeAndReconnectionAskForAStaleOnlySync)

@@ -69,11 +69,13 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
         SCOPED_TRACE(c.name);
         store->setSelectedWindow(QStringLiteral("all"));
         clearLog();
+        // The engine runs overlap; the store's in-flight state is its own, set the moment a
+        // refresh starts, so the second call meets the first in flight whatever the machine's load.
         StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "300").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "100").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
         QSignalSpy ended(store.get(), &AppState::refreshEnded);
         QFuture<void> first = store->refresh(c.firstSilent, true);
-        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+        ASSERT_TRUE(store->isRefreshInFlight());
         if (c.otherWindow)
             store->setSelectedWindow(QStringLiteral("24h"));
         QFuture<void> second = store->refresh(c.secondSilent, c.secondForce);
@@ -92,6 +94,7 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
 
 TEST_F(Refresh, ASlowOlderReplyNeverOverwritesANewerOne)
 {
+    gate = std::make_shared<DiscoveryGate>();
     makeStore();
     waitForStartup();
     const qsizetype baseline = store->status()->audit.size();
@@ -99,14 +102,18 @@ TEST_F(Refresh, ASlowOlderReplyNeverOverwritesANewerOne)
     QSignalSpy ended(store.get(), &AppState::refreshEnded);
     QFuture<void> slow;
     {
+        // The older refresh gets a different (padded) status and cannot end before it is let go.
         StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "500").set("GANTRIX_STANDIN_STATUS_PAD", "7");
-        knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        knobs.set("GANTRIX_STANDIN_STATUS_PAD", "7").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+        gate->holdNext();
         slow = store->refresh(true, true);
-        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && gate->holding(); }));
     }
     QFuture<void> fast = store->refresh(true, true);
-    ASSERT_TRUE(waitFor([&] { return slow.isFinished() && fast.isFinished(); }));
+    ASSERT_TRUE(waitFor([&] { return fast.isFinished(); }));
+    EXPECT_FALSE(slow.isFinished());
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return slow.isFinished(); }));
     EXPECT_EQ(countRuns("status"), 2);
     EXPECT_EQ(publishedFlags(ended), (QList<bool>{true, false}));
     EXPECT_EQ(store->status()->audit.size(), baseline);
@@ -166,27 +173,20 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
 
 TEST_F(Refresh, OverlappingExplicitRefreshesKeepTheBusyFlagUntilBothEnd)
 {
+    gate = std::make_shared<DiscoveryGate>();
     makeStore();
     waitForStartup();
-    clearLog();
-    QFuture<void> first;
-    {
-        StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "100").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
-        first = store->refresh(false, true);
-        // The child takes its environment when it starts: wait for it before changing knobs.
-        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
-    }
-    QFuture<void> second;
-    {
-        StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "500").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
-        second = store->refresh(false, true);
-        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 2; }));
-    }
+    const int discoveries = gate->calls();
+    QFuture<void> first = store->refresh(false, true);
+    // The first one's discovery has run; the second one's is held until the first has ended.
+    ASSERT_TRUE(waitFor([&] { return gate->calls() == discoveries + 1; }));
+    gate->holdNext();
+    QFuture<void> second = store->refresh(false, true);
+    ASSERT_TRUE(waitFor([&] { return gate->holding(); }));
     EXPECT_TRUE(store->isRefreshing());
     ASSERT_TRUE(waitFor([&] { return first.isFinished(); }));
     EXPECT_TRUE(store->isRefreshing());
+    gate->release();
     ASSERT_TRUE(waitFor([&] { return second.isFinished(); }));
     EXPECT_FALSE(store->isRefreshing());
 }
@@ -235,7 +235,8 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
     for (const QStringList &argv : runs())
         EXPECT_EQ(argv, (QStringList{"status", "--window", "all", "--json"}));
     store->stopPolling();
-    spin(600ms); // a run already started may still log
+    // A poll already under way ends (its engine has then logged); nothing starts after it.
+    ASSERT_TRUE(waitFor([&] { return !store->isRefreshInFlight(); }));
     clearLog();
     spin(300ms);
     EXPECT_EQ(countRuns("status"), 0);
@@ -244,16 +245,18 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
 
 TEST_F(Refresh, ANewCadenceReplacesTheOldLoopsPendingSleep)
 {
-    // Fast is 600 ms here, battery 3 s: after switching, the old loop would poll within 600 ms.
-    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 300; });
+    // Fast is 400 ms here, battery 2 s: after switching, the old loop would poll within 400 ms;
+    // the window watched ends 800 ms before the new loop's first poll.
+    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 200; });
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     store->setPollInterval(PollIntervalOption::Battery);
-    spin(800ms); // a poll already under way may still start its engine
+    const QDeadlineTimer windowEnd(1200ms);
+    ASSERT_TRUE(waitFor([&] { return !store->isRefreshInFlight(); })); // a poll already under way
     clearLog();
-    spin(1200ms);
+    spin(std::chrono::milliseconds(windowEnd.remainingTime()));
     EXPECT_EQ(countRuns("status"), 0);
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 1; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 1; }));
 }
 
 TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
@@ -263,7 +266,8 @@ TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
     makeStore();
     ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
     store->stopPolling();
-    spin(600ms);
+    ASSERT_TRUE(waitFor([&] { return !store->isRefreshInFlight(); }));
+    spin(100ms);
     EXPECT_EQ(commandNames(), (QStringList{"status"}));
     EXPECT_FALSE(store->status().has_value()) << "a cancelled refresh publishes nothing";
 }

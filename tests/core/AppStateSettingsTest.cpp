@@ -267,15 +267,17 @@ TEST_F(Settings, CopyAndOpenFolderGoThroughTheDesktopHooks)
 
 TEST_F(Settings, ANewerToastKeepsItsFullLife)
 {
-    makeStore([](AppStateEnvironment &env) { env.timings.toastLifetime = 300ms; });
+    // A 1 s life: the second toast comes 0.7 s after the first and is looked at 0.4 s later,
+    // past the first one's end and 0.6 s before its own.
+    makeStore([](AppStateEnvironment &env) { env.timings.toastLifetime = 1000ms; });
     waitForStartup();
-    spin(400ms);
     store->showToast("first", ToastAccent::emerald);
-    spin(200ms);
+    const QDeadlineTimer firstEnds(1000ms);
+    spin(700ms);
     store->showToast("second", ToastAccent::amber);
-    spin(200ms); // the first one's timer would have ended here
+    spin(std::max(400ms, std::chrono::milliseconds(firstEnds.remainingTime()) + 100ms));
     EXPECT_EQ(store->toastText(), QStringLiteral("second"));
-    ASSERT_TRUE(waitFor([&] { return !store->toastText().has_value(); }, 2s));
+    ASSERT_TRUE(waitFor([&] { return !store->toastText().has_value(); }, 5s));
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber) << "the colour stays after the toast hides";
 }
 

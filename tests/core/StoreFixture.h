@@ -14,8 +14,10 @@
 #include <QThread>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/AppState.h"
 #include "core/KeyValueStore.h"
@@ -78,6 +80,63 @@ public:
     }
 };
 
+// The workspace discovery runs beside every refresh, and a refresh ends only when both its
+// engine run and its discovery have. Holding one discovery on its worker thread fixes the order
+// in which overlapping refreshes end, with no timing involved. Like the stub it stands in for,
+// it finds nothing.
+class DiscoveryGate
+{
+public:
+    // The next discovery to start is held until release().
+    void holdNext()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = true;
+        m_released = false;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+            m_armed = false;
+        }
+        m_cv.notify_all();
+    }
+    // A discovery is being held now.
+    bool holding() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_holding;
+    }
+    int calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+    std::optional<gantrix::ConnectedWorkspaces> discover()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_calls;
+        if (m_armed) {
+            m_armed = false;
+            m_holding = true;
+            m_cv.wait(lock, [this] { return m_released; });
+            m_holding = false;
+        }
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_armed = false;
+    bool m_released = false;
+    bool m_holding = false;
+    int m_calls = 0;
+};
+
 class StoreFixture : public ::testing::Test
 {
 protected:
@@ -95,6 +154,9 @@ protected:
 
     void TearDown() override
     {
+        // A held discovery would keep its worker thread forever.
+        if (gate)
+            gate->release();
         store.reset();
         StandinKnobs::clear();
         qunsetenv("GANTRIX_STANDIN_LOG");
@@ -114,6 +176,8 @@ protected:
         env.startPricingEventMonitor = false;
         env.timings.pollMillisecondsPerSecond = 1000000;
         env.timings.approvalRefreshDelay = std::chrono::milliseconds(20);
+        if (gate)
+            env.workspaceDiscovery = [gate = gate] { return gate->discover(); };
         if (customize)
             customize(env);
         store = std::make_unique<AppState>(true, std::move(env));
@@ -165,6 +229,8 @@ protected:
 
     std::shared_ptr<MemoryKeyValueStore> settings;
     std::optional<std::chrono::milliseconds> timeLimit;
+    // Set before makeStore() to route the store's workspace discovery through it.
+    std::shared_ptr<DiscoveryGate> gate;
     std::unique_ptr<EngineBridge> bridge;
     std::unique_ptr<AppState> store;
 
