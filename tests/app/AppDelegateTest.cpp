@@ -23,21 +23,10 @@
 #include <csignal>
 
 using namespace gantrix;
+using gantrix::test::pumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 LaunchOptions liveOptions(bool background = false)
 {
@@ -64,12 +53,12 @@ TEST(AppDelegate, QuitAndSignalsRunTheTerminateStepsOnce)
     auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     const QString socket = paths::approvalSocketPath();
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(socket); }));
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(socket); }));
 
     // One shown, one queued behind it.
     test::ApprovalClient first(socket, test::ApprovalClient::requestLine(QStringLiteral("req-1")));
     test::ApprovalClient second(socket, test::ApprovalClient::requestLine(QStringLiteral("req-2")));
-    ASSERT_TRUE(spinUntil([&] { return delegate->appState().approvalQueue().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return delegate->appState().approvalQueue().size() == 1; }));
     EXPECT_EQ(delegate->traySymbol(), QStringLiteral("exclamationmark.shield.fill"));
 
     TerminationSignals termination;
@@ -85,7 +74,7 @@ TEST(AppDelegate, QuitAndSignalsRunTheTerminateStepsOnce)
     delegate->quit();
     ::raise(SIGTERM);
     ::raise(SIGINT);
-    ASSERT_TRUE(spinUntil([&] { return signalled >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return signalled >= 1; }));
     delegate->applicationWillTerminate(); // the end of the event loop
     EXPECT_EQ(delegate->terminateRuns(), 1);
     EXPECT_EQ(terminatedSignals, 1);
@@ -126,7 +115,7 @@ TEST(AppDelegate, CommandCenterOpensAfterTheDelayUnlessInBackground)
         QObject::connect(delegate.get(), &AppDelegate::openDelayElapsed, [&](bool o) { opened = o; });
         delegate->applicationDidFinishLaunching();
         EXPECT_EQ(delegate->commandCenterController()->window(), nullptr) << "nothing opens before the delay";
-        ASSERT_TRUE(spinUntil([&] { return opened.has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return opened.has_value(); }));
         EXPECT_EQ(*opened, c.expectOpen);
         QMainWindow *window = delegate->commandCenterController()->window();
         EXPECT_EQ(window && window->isVisible(), c.expectOpen);
@@ -200,7 +189,7 @@ TEST(AppDelegate, RenderPreviewsWritesImagesAndOpensNoSocket)
     bool exited = false;
     delegate.setExitFunction([&] { exited = true; });
     delegate.applicationDidFinishLaunching();
-    EXPECT_TRUE(spinUntil([&] { return exited; }));
+    EXPECT_TRUE(pumpUntil([&] { return exited; }));
     EXPECT_FALSE(QFileInfo::exists(paths::approvalSocketPath()));
     EXPECT_EQ(delegate.socketServer(), nullptr);
     EXPECT_EQ(delegate.commandCenterController(), nullptr);

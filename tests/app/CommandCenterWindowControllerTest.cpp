@@ -10,20 +10,12 @@
 
 #include "app/CommandCenterWindowController.h"
 #include "core/AppState.h"
+#include "support/TestSupport.h"
 
 using namespace gantrix;
 using namespace std::chrono_literals;
 
 namespace {
-
-void spin(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 struct ControllerFixture
 {
@@ -147,14 +139,14 @@ TEST(CommandCenterWindowController, ClosingReturnsToAccessoryUnlessShownAgain)
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular);
 
     f.controller.window()->close();
-    spin(20);
+    test::pumpFor(std::chrono::milliseconds(20));
     f.controller.show();
-    spin(120);
+    test::pumpFor(std::chrono::milliseconds(120));
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular) << "reopened before the reset";
 
     f.controller.window()->close();
     EXPECT_NE(f.controller.window(), nullptr) << "the window is kept";
-    spin(120);
+    test::pumpFor(std::chrono::milliseconds(120));
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Accessory);
 }
 
@@ -174,7 +166,7 @@ TEST(CommandCenterWindowController, PopoverButtonOnlyWithoutATray)
             f.controller.setPopoverOpener(
                 [&](QWidget *anchor) { openedBelow = anchor; }, [tray = c.trayAvailable] { return tray; });
         f.controller.show();
-        spin(20);
+        test::pumpFor(std::chrono::milliseconds(20));
         EXPECT_EQ(f.controller.popoverItem()->isVisible(), c.buttonShown);
         QWidget *button = nullptr;
         for (QWidget *w : f.controller.toolbar()->findChildren<QWidget *>()) {

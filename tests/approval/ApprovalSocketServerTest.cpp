@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 using namespace gantrix;
+using gantrix::test::pumpUntil;
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
@@ -147,18 +148,6 @@ template <typename F> auto pumping(F &&f) -> decltype(f())
         std::this_thread::sleep_for(200us);
     }
     return future.get();
-}
-
-template <typename Pred> bool pumpUntil(Pred pred, milliseconds limit = 2000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
 }
 
 ApprovalResponse answerFor(const QString &id)

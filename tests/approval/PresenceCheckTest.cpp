@@ -19,21 +19,10 @@
 #include <unistd.h>
 
 using namespace gantrix;
+using gantrix::test::pumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Pred> bool pumpUntil(Pred pred, std::chrono::milliseconds limit = 3000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 QString writeScript(const QString &dir, const QString &body)
 {

@@ -10,19 +10,11 @@
 #include <QThread>
 
 #include "platform/WakeMonitor.h"
+#include "support/TestSupport.h"
 
 using namespace gantrix;
 
 namespace {
-
-void spin(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 // A private message bus for the test, standing in for the system bus.
 struct PrivateBus
@@ -78,7 +70,7 @@ TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
     auto waitFor = [&](int n) {
         QDeadlineTimer deadline(3000);
         while (wakes < n && !deadline.hasExpired())
-            spin(10);
+            test::pumpFor(std::chrono::milliseconds(10));
     };
 
     send(true);
@@ -87,12 +79,12 @@ TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
     send(true);
     send(false);
     waitFor(2);
-    spin(100);
+    test::pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(wakes, 2);
 
     monitor.stop();
     send(false);
-    spin(200);
+    test::pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(wakes, 2);
 
     QDBusConnection::disconnectFromBus(QStringLiteral("wake-listener"));

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 #include <QUuid>
 
 namespace gantrix::test {
@@ -28,6 +31,27 @@ QString artefactDir(const QString &sub)
     const QString dir = QStringLiteral(GANTRIX_TEST_BINARY_DIR) + QStringLiteral("/artefacts/") + sub;
     QDir().mkpath(dir);
     return dir;
+}
+
+bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+void pumpFor(std::chrono::milliseconds span)
+{
+    QDeadlineTimer deadline(span);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
 }
 
 } // namespace gantrix::test

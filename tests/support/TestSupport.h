@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
 namespace gantrix::test {
 
 // The stand-in engine built beside the tests.
@@ -15,5 +18,11 @@ QString makeTempDir(const QString &prefix = QStringLiteral("t"));
 
 // Where tests write images and other artefacts for people to look at.
 QString artefactDir(const QString &sub);
+
+// Runs the event loop until `done` holds; false when `limit` passes first.
+bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// Runs the event loop for a while (to show that something does NOT happen, or to let timers run).
+void pumpFor(std::chrono::milliseconds span);
 
 } // namespace gantrix::test

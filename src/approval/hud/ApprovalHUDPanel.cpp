@@ -53,7 +53,6 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
         update();
     });
     placeView();
-    updateMask();
 }
 
 QSize ApprovalHUDPanel::fittingSize() const
@@ -69,8 +68,7 @@ QSize ApprovalHUDPanel::fittingSize() const
     layout->activate();
     const int viewHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(ApprovalHUDView::kTrayWidth)
                                                        : layout->totalSizeHint().height();
-    const int padding = shadowPadding();
-    return {ApprovalHUDView::kTrayWidth + 2 * padding, viewHeight + 2 * padding};
+    return {ApprovalHUDView::kTrayWidth + 2 * kShadowPadding, viewHeight + 2 * kShadowPadding};
 }
 
 void ApprovalHUDPanel::placeView()
@@ -83,9 +81,8 @@ void ApprovalHUDPanel::placeView()
     // The card enters from 6 pt higher (not under Reduce Motion) while it fades in.
     const double entrance = m_entrance->value();
     const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(6 * (1 - entrance)));
-    const int padding = shadowPadding();
-    m_view->setGeometry(
-        padding + m_model.shakeOffset(), padding - rise, ApprovalHUDView::kTrayWidth, fit.height() - 2 * padding);
+    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth,
+        fit.height() - 2 * kShadowPadding);
     if (entrance >= 1) {
         m_view->setGraphicsEffect(nullptr);
     } else {
@@ -97,6 +94,12 @@ void ApprovalHUDPanel::placeView()
         effect->setOpacity(entrance);
     }
     m_view->layout()->activate();
+    updateMask();
+}
+
+QRect ApprovalHUDPanel::cardRect() const
+{
+    return {kShadowPadding, kShadowPadding, ApprovalHUDView::kTrayWidth, m_view->height()};
 }
 
 void ApprovalHUDPanel::applyCompositing()
@@ -110,7 +113,6 @@ void ApprovalHUDPanel::applyCompositing()
     m_translucent = translucent;
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     placeView();
-    updateMask();
 }
 
 void ApprovalHUDPanel::setVisible(bool visible)
@@ -123,11 +125,19 @@ void ApprovalHUDPanel::setVisible(bool visible)
 
 void ApprovalHUDPanel::updateMask()
 {
-    // Without a compositor the X server cuts the corners out, so the card keeps its shape.
-    if (m_translucent)
-        clearMask();
-    else
-        setMask(platform::regionForPath(Paint::rounded(QRectF(rect()), kCornerRadius)));
+    // Without a compositor the window system cuts the card out, rounded corners and all: a
+    // transparent pixel there would show black.
+    if (m_translucent) {
+        if (!m_maskedCard.isNull())
+            clearMask();
+        m_maskedCard = {};
+        return;
+    }
+    const QRect card = cardRect();
+    if (card == m_maskedCard)
+        return;
+    m_maskedCard = card;
+    setMask(platform::regionForPath(Paint::rounded(QRectF(card), kCornerRadius)));
 }
 
 void ApprovalHUDPanel::showEvent(QShowEvent *event)
@@ -141,7 +151,6 @@ void ApprovalHUDPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeView();
-    updateMask();
 }
 
 void ApprovalHUDPanel::paintEvent(QPaintEvent *)
@@ -151,7 +160,7 @@ void ApprovalHUDPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (!m_translucent) {
         // Under the card while it fades in or shakes, so no pixel of the window is left undrawn.
-        p.fillRect(rect(), GantrixTheme::trayBg().resolve(this));
+        p.fillRect(cardRect(), GantrixTheme::trayBg().resolve(this));
         return;
     }
     p.setRenderHint(QPainter::Antialiasing);

@@ -9,9 +9,10 @@ class ApprovalHUDModel;
 class ApprovalHUDView;
 
 // The floating approval panel: a frameless, stay-on-top tool window with a transparent margin
-// that holds the card's shadow. Where windows are not composited it is the card alone, opaque and
-// cut to the card's rounded shape. It takes the HUD's keys wherever focus is inside it and can
-// be dragged by its background.
+// that holds the card's shadow. Where windows are not composited it is opaque and cut to the
+// card's rounded shape (the margin and any room below the card are not part of the window), so
+// its size and place stay the same either way. It takes the HUD's keys wherever focus is inside
+// it and can be dragged by its background.
 class ApprovalHUDPanel : public QWidget
 {
 public:
@@ -22,10 +23,10 @@ public:
     ApprovalHUDView *view() const { return m_view; }
     // The size the content asks for, margins included.
     QSize fittingSize() const;
-    // Whether the window is translucent (shadow margin, rounded corners) or the opaque card.
+    // Whether the window is translucent (shadow, rounded corners) or the opaque, masked card.
     bool isTranslucent() const { return m_translucent; }
-    // The margin around the card: the shadow's room, or nothing for the opaque card.
-    int shadowPadding() const { return m_translucent ? kShadowPadding : 0; }
+    // Where the card rests in the panel (the card moves from it while it enters or shakes).
+    QRect cardRect() const;
 
     void setVisible(bool visible) override;
 
@@ -45,6 +46,7 @@ private:
     ApprovalHUDView *m_view;
     AnimatedValue *m_entrance; // 0 before the card appeared, 1 once it has
     bool m_translucent = true;
+    QRect m_maskedCard; // the card rect the mask was cut for
 };
 
 } // namespace gantrix

@@ -5,6 +5,7 @@
 #include "approval/hud/ApprovalHUDView.h"
 
 #include "approval/hud/HudTestHost.h"
+#include "approval/hud/HudPlacement.h"
 #include "approval/hud/ManualHudClock.h"
 #include "platform/Appearance.h"
 #include "platform/WindowCompositing.h"
@@ -56,19 +57,25 @@ TEST_P(HudCompositing, PanelIsTranslucentOnlyWhereWindowsAreComposited)
     ApprovalHUDPanel panel(model);
     panel.view()->setHomeDirectory(test::testHome());
     host.arrive(makeRequest("r1"));
-    panel.resize(panel.fittingSize());
+    // Sized as the window controller sizes it: at least the minimum, so wider than the card.
+    panel.resize(HudPlacement::panelSize(panel.fittingSize(), std::nullopt, 0));
 
     EXPECT_EQ(panel.isTranslucent(), translucent);
     EXPECT_EQ(panel.testAttribute(Qt::WA_TranslucentBackground), translucent);
-    const int padding = translucent ? ApprovalHUDPanel::kShadowPadding : 0;
-    EXPECT_EQ(panel.width(), ApprovalHUDView::kTrayWidth + 2 * padding) << "a margin only for the shadow";
-    EXPECT_EQ(panel.view()->geometry().topLeft(), QPoint(padding, padding));
+    const QRect card = panel.cardRect();
+    EXPECT_EQ(card.topLeft(), QPoint(ApprovalHUDPanel::kShadowPadding, ApprovalHUDPanel::kShadowPadding))
+        << "the card sits in the same place either way";
+    EXPECT_EQ(panel.view()->geometry(), card);
 
     QImage image;
     for (const bool dark : {true, false}) {
         Appearance::setWidgetAppearance(&panel, dark);
         image = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        image.save(test::artefactDir("hud") + "/compositing-" + (dark ? "dark-" : "light-") + GetParam().name + ".png");
+        // What the screen shows: the window cut to its mask, if it has one.
+        QImage shown(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        panel.render(&shown, {}, panel.mask().isEmpty() ? QRegion(panel.rect()) : panel.mask());
+        shown.save(test::artefactDir("hud") + "/compositing-" + (dark ? "dark-" : "light-") + GetParam().name + ".png");
     }
     if (translucent) {
         EXPECT_TRUE(panel.mask().isEmpty());
@@ -76,18 +83,25 @@ TEST_P(HudCompositing, PanelIsTranslucentOnlyWhereWindowsAreComposited)
         return;
     }
     const QRegion mask = panel.mask();
-    ASSERT_FALSE(mask.isEmpty()) << "the corners are cut out by the window system";
-    EXPECT_EQ(mask.boundingRect(), panel.rect());
-    for (const QPoint corner : {QPoint(0, 0), QPoint(panel.width() - 1, 0), QPoint(0, panel.height() - 1),
-             QPoint(panel.width() - 1, panel.height() - 1)})
+    ASSERT_FALSE(mask.isEmpty()) << "the window system cuts the card out";
+    EXPECT_EQ(mask.boundingRect(), card) << "neither the margin nor the room beside the card is shown";
+    for (const QPoint corner : {card.topLeft(), card.topRight(), card.bottomLeft(), card.bottomRight()})
         EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
-    EXPECT_TRUE(mask.contains(panel.rect().center()));
+    EXPECT_TRUE(mask.contains(card.center()));
     int transparent = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (mask.contains(QPoint(x, y)) && qAlpha(image.pixel(x, y)) != 255)
                 ++transparent;
     EXPECT_EQ(transparent, 0) << "every pixel the window shows is drawn";
+
+    // A taller card (a longer command) is cut out anew.
+    auto longer = makeRequest("r2");
+    longer.cmd = "make install\nmake check\nmake dist\nmake distcheck";
+    host.arrive(longer);
+    model.sync();
+    panel.resize(HudPlacement::panelSize(panel.fittingSize(), std::nullopt, panel.height()));
+    EXPECT_EQ(panel.mask().boundingRect(), panel.cardRect());
 }
 
 TEST_P(HudCompositing, ACompositorStartingWhileHiddenIsSeenAtTheNextShow)
@@ -105,7 +119,6 @@ TEST_P(HudCompositing, ACompositorStartingWhileHiddenIsSeenAtTheNextShow)
 
     const bool flipped = !GetParam().translucent;
     platform::setTranslucentWindowsSupportedForTesting(flipped);
-    panel.resize(panel.fittingSize());
     panel.show();
     EXPECT_EQ(panel.isTranslucent(), flipped);
     EXPECT_EQ(panel.testAttribute(Qt::WA_TranslucentBackground), flipped);

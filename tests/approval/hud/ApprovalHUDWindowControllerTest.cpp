@@ -28,22 +28,11 @@
 #include <thread>
 
 using namespace gantrix;
+using gantrix::test::pumpUntil;
 using namespace gantrix::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Pred> bool pumpUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A device-owner check that answers when the test says.
 class ScriptedPresenceCheck final : public PresenceCheck
