@@ -4,7 +4,7 @@
 
 namespace gantrix {
 
-AppStateHudHost::AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings)
+AppStateHudHost::AppStateHudHost(AppState &store, HudClock &clock)
     : m_store(store)
     , m_clock(clock)
 { }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "approval/ApprovalSocketServer.h"
 #include "approval/hud/ApprovalHUDModel.h"
 
 namespace gantrix {
@@ -13,7 +12,7 @@ class AppStateHudHost final : public HudHost
 public:
     // The countdown's deadline comes from the store's ActiveApproval; the timings argument is
     // no longer used.
-    AppStateHudHost(AppState &store, HudClock &clock, ApprovalServerTimings = {});
+    AppStateHudHost(AppState &store, HudClock &clock);
 
     std::optional<HudItem> activeApproval() const override;
     int queuedCount() const override;

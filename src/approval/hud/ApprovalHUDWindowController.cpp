@@ -56,7 +56,7 @@ ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, Option
 {
     if (m_presenceCheck)
         m_presence = std::make_unique<PresenceCheckBridge>(*m_presenceCheck);
-    m_host = std::make_unique<AppStateHudHost>(m_store, *m_clock, m_options.serverTimings);
+    m_host = std::make_unique<AppStateHudHost>(m_store, *m_clock);
     ApprovalHUDModel::Options modelOptions;
     modelOptions.staticPreview = GantrixTheme::isStaticPreview();
     modelOptions.reduceMotion = AccessibilitySettings::reduceMotion();

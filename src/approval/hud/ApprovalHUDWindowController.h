@@ -1,6 +1,5 @@
 #pragma once
 
-#include "approval/ApprovalSocketServer.h"
 #include "approval/hud/ApprovalHUDPanel.h"
 
 #include <QObject>
@@ -34,8 +33,6 @@ public:
         std::shared_ptr<HudClock> clock = {};
         // The device-owner check; empty: the platform's (polkit).
         std::shared_ptr<PresenceCheck> presenceCheck = {};
-        // The socket server's clamp, for requests whose answer callback carries no deadline.
-        ApprovalServerTimings serverTimings = {};
         // Replaces the clipboard (tests); empty: the application's clipboard.
         std::function<void(const QString &)> copyText = {};
     };
