@@ -59,7 +59,7 @@ private:
     int m_writes = 0;
 };
 
-// The application's persistent store: QSettings in "$XDG_CONFIG_HOME/gantrix/gantrix.conf".
+// The application's persistent store: QSettings in "$XDG_CONFIG_HOME/gantrix/gantrix.ini".
 class SettingsKeyValueStore : public KeyValueStore
 {
 public:
