@@ -591,7 +591,7 @@ template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T
 
 // ---- records -----------------------------------------------------------------------------------
 
-template <typename Spec> struct MemberValue;
+template <typename Field> struct MemberValue;
 template <typename R, typename M> struct MemberValue<FieldSpec<R, M>>
 {
     using type = M;
@@ -603,25 +603,25 @@ template <typename R, typename T> struct MemberValue<FieldSpec<R, std::optional<
 
 template <typename J, typename R, size_t I> bool decodeField(R &out, typename J::Value &v, Context &ctx)
 {
-    const auto &spec = std::get<I>(RecordFields<R>::fields());
-    using Spec = std::decay_t<decltype(spec)>;
-    using Value = typename MemberValue<Spec>::type;
+    const auto &field = std::get<I>(RecordFields<R>::fields());
+    using Field = std::decay_t<decltype(field)>;
+    using Value = typename MemberValue<Field>::type;
     Kind k;
     if (!J::kind(v, k, ctx))
         return false;
     if (k == Kind::null) {
         if (!J::confirmNull(v, ctx))
             return false;
-        if (spec.presence == Presence::required)
+        if (field.presence == Presence::required)
             return failType<Value>(ctx, k);
-        out.*spec.member = spec.defaultValue;
+        out.*field.member = field.defaultValue;
         return true;
     }
     // Decoded in place: a record that fails is thrown away whole.
-    if constexpr (std::is_same_v<Value, typename Spec::Member>)
-        return decodeValue<J>(v, out.*spec.member, ctx);
+    if constexpr (std::is_same_v<Value, typename Field::Member>)
+        return decodeValue<J>(v, out.*field.member, ctx);
     else
-        return decodeValue<J>(v, (out.*spec.member).emplace(), ctx);
+        return decodeValue<J>(v, (out.*field.member).emplace(), ctx);
 }
 
 template <typename R> struct RecordTable
@@ -815,15 +815,15 @@ template <typename T> void encodeValue(JsonWriter &w, const QList<T> &list)
 
 template <typename R, size_t I> void encodeField(JsonWriter &w, const R &record)
 {
-    const auto &spec = std::get<I>(RecordFields<R>::fields());
-    const auto &member = record.*spec.member;
+    const auto &field = std::get<I>(RecordFields<R>::fields());
+    const auto &member = record.*field.member;
     if constexpr (requires { member.has_value(); }) {
         if (member) {
-            w.key(QLatin1StringView(spec.key.data(), qsizetype(spec.key.size())));
+            w.key(QLatin1StringView(field.key.data(), qsizetype(field.key.size())));
             encodeValue(w, *member);
         }
     } else {
-        w.key(QLatin1StringView(spec.key.data(), qsizetype(spec.key.size())));
+        w.key(QLatin1StringView(field.key.data(), qsizetype(field.key.size())));
         encodeValue(w, member);
     }
 }

@@ -17,9 +17,9 @@ namespace standin {
 namespace {
 
 // "status" matches "status --window 24h --json"; "policy set" matches "policy set --mode x".
-bool leadingWordsMatch(const QStringList &argv, const QString &spec)
+bool leadingWordsMatch(const QStringList &argv, const QString &pattern)
 {
-    const QStringList want = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList want = pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (want.isEmpty() || want.size() > argv.size())
         return false;
     for (qsizetype i = 0; i < want.size(); ++i) {
@@ -79,8 +79,8 @@ Faults Faults::fromEnvironment(const QStringList &argv)
         f.applies = true;
     } else {
         // A comma separates several commands: "status,policy set".
-        for (const QString &spec : only.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (leadingWordsMatch(argv, spec.trimmed()))
+        for (const QString &pattern : only.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (leadingWordsMatch(argv, pattern.trimmed()))
                 f.applies = true;
         }
     }
