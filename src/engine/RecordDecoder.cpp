@@ -36,7 +36,10 @@ inline bool sameText(std::string_view a, std::string_view b)
     const size_t n = a.size();
     if (n != b.size())
         return false;
-    if (n >= 8 && n <= 16) {
+    // Two overlapping loads cover any length up to twice their width, without a call.
+    if (n >= 8) {
+        if (n > 16)
+            return a[0] == b[0] && std::memcmp(a.data(), b.data(), n) == 0;
         uint64_t a0, a1, b0, b1;
         std::memcpy(&a0, a.data(), 8);
         std::memcpy(&b0, b.data(), 8);
@@ -44,7 +47,16 @@ inline bool sameText(std::string_view a, std::string_view b)
         std::memcpy(&b1, b.data() + n - 8, 8);
         return a0 == b0 && a1 == b1;
     }
-    return n == 0 || (a[0] == b[0] && std::memcmp(a.data(), b.data(), n) == 0);
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 4);
+        std::memcpy(&b0, b.data(), 4);
+        std::memcpy(&a1, a.data() + n - 4, 4);
+        std::memcpy(&b1, b.data() + n - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    // One to three bytes: first, middle and last cover them all.
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
 struct PathSegment
