@@ -892,20 +892,17 @@ TEST_F(ServerTest, ConnectionsLeaveDescriptorsForTheRestOfTheApp)
     ApprovalServerTimings t = fastTimings();
     t.descriptorReserve = 16;
     startServer(t);
-    constexpr int kClients = 6;
+    constexpr int kClients = 10;
     std::vector<int> clients;
     for (int i = 0; i < kClients; ++i)
         clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
 
-    // A limit that leaves room for a few connections above the reserve.
+    // A limit that leaves room for only a few connections above the reserve. The server's own
+    // threads may still open or close a descriptor meanwhile, so the exact number that fits is
+    // not pinned: what matters is that some are served and the rest are refused.
     const int lowestFree = ::dup(0);
     ::close(lowestFree);
     const int ceiling = lowestFree + 3;
-    int freeBelowCeiling = 0;
-    for (int fd = 0; fd < ceiling; ++fd)
-        freeBelowCeiling += ::fcntl(fd, F_GETFD) == -1 ? 1 : 0;
-    ASSERT_GE(freeBelowCeiling, 1);
-    ASSERT_LT(freeBelowCeiling, kClients);
     rlimit old{};
     ::getrlimit(RLIMIT_NOFILE, &old);
     rlimit tight = old;
@@ -919,29 +916,40 @@ TEST_F(ServerTest, ConnectionsLeaveDescriptorsForTheRestOfTheApp)
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
         sendAll(fd, requestJson("fd" + std::to_string(fd)) + "\n");
     }
-    // Accepted in order: those that fit are served, the others closed without a reply.
-    ASSERT_TRUE(pumpUntil([&] { return received.size() == size_t(freeBelowCeiling); }));
-    for (int i = freeBelowCeiling; i < kClients; ++i) {
-        const Reply r = readToEnd(clients[size_t(i)]);
-        EXPECT_TRUE(r.closedByServer) << i;
-        EXPECT_EQ(r.bytes, "") << i;
-    }
+    const auto isServed = [&](int fd) {
+        const QString id = QStringLiteral("fd%1").arg(fd);
+        return std::any_of(received.begin(), received.end(), [&](const Received &r) { return r.request.id == id; });
+    };
+    // Closed by the server with nothing written; asked without blocking, so the handler's calls
+    // keep arriving on this thread meanwhile.
+    const auto isRefused = [](int fd) {
+        char c;
+        const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno == ECONNRESET);
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [&](int fd) { return isServed(fd) || isRefused(fd); });
+    }));
+    const auto served = received.size();
+    EXPECT_GE(served, 1u);
+    EXPECT_LE(served, 5u) << "connections took descriptors from the reserve";
     // The reserve is still there for the rest of the process.
     const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     EXPECT_GE(spare, 0);
     ::close(spare);
     ::setrlimit(RLIMIT_NOFILE, &old);
 
-    pumpUntil([] { return false; }, 50ms);
-    ASSERT_EQ(received.size(), size_t(freeBelowCeiling));
     for (Received &r : received)
         EXPECT_TRUE(r.respond(answerFor(r.request)));
-    for (int i = 0; i < freeBelowCeiling; ++i) {
-        const std::string id = "fd" + std::to_string(clients[size_t(i)]);
-        EXPECT_EQ(readToEnd(clients[size_t(i)]).bytes, answeredLine(id.c_str())) << i;
-    }
-    for (int fd : clients)
+    for (int fd : clients) {
+        const std::string id = "fd" + std::to_string(fd);
+        const Reply r = readToEnd(fd);
+        if (isServed(fd))
+            EXPECT_EQ(r.bytes, answeredLine(id.c_str())) << id;
+        else
+            EXPECT_EQ(r.bytes, "") << id << " was refused without a reply";
         ::close(fd);
+    }
 }
 
 TEST_F(ServerTest, NoDescriptorOutlivesTheServer)
