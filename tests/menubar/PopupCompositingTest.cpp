@@ -5,6 +5,7 @@
 #include "menubar/MenuBarPopup.h"
 #include "platform/Appearance.h"
 #include "platform/WindowCompositing.h"
+#include "support/CompositingTest.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/GantrixMotion.h"
 
@@ -19,19 +20,9 @@ using namespace gantrix;
 
 namespace {
 
-class PopupCompositing : public ::testing::TestWithParam<bool>
+class PopupCompositing : public test::CompositingTest
 {
 protected:
-    void SetUp() override
-    {
-        GantrixMotion::setAnimationsSettled(true);
-        platform::setTranslucentWindowsSupportedForTesting(GetParam());
-    }
-    void TearDown() override
-    {
-        platform::setTranslucentWindowsSupportedForTesting(std::nullopt);
-        GantrixMotion::setAnimationsSettled(false);
-    }
     AppState m_store{false};
 };
 

@@ -1,5 +1,6 @@
 // The menu's floating panel on desktops with and without a compositor.
 #include "platform/WindowCompositing.h"
+#include "support/CompositingTest.h"
 #include "ui/foundation/Dropdown.h"
 #include "ui/foundation/GantrixMotion.h"
 
@@ -14,19 +15,8 @@ using namespace gantrix;
 
 namespace {
 
-class DropdownCompositing : public ::testing::TestWithParam<bool>
+class DropdownCompositing : public test::CompositingTest
 {
-protected:
-    void SetUp() override
-    {
-        GantrixMotion::setAnimationsSettled(true);
-        platform::setTranslucentWindowsSupportedForTesting(GetParam());
-    }
-    void TearDown() override
-    {
-        platform::setTranslucentWindowsSupportedForTesting(std::nullopt);
-        GantrixMotion::setAnimationsSettled(false);
-    }
 };
 
 } // namespace
