@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <functional>
+#include <optional>
+
 namespace standin {
 
 namespace {
@@ -273,11 +276,12 @@ void cmdPolicyInitRepo(Invocation &inv, const Faults &)
     inv.out = jsonLine({{QStringLiteral("path"), path}});
 }
 
-void cmdAgentEnable(Invocation &inv, const Faults &)
+namespace {
+
+// Changes one agent in the state (an unknown id fails) and records or clears its root folder.
+QJsonObject updateAgent(const QString &cmd, const Flags &f, const std::function<void(QJsonObject &)> &change,
+    const std::optional<QString> &root)
 {
-    const QString cmd = QStringLiteral("agent enable");
-    const Flags f = parseFlags(cmd, inv.words, {QStringLiteral("--root")},
-        {QStringLiteral("--with-rules"), QStringLiteral("--no-hooks"), QStringLiteral("--json")});
     if (f.positional.size() != 1)
         usage(cmd + QStringLiteral(": expected one agent id"));
     const QString id = f.positional.first();
@@ -287,28 +291,48 @@ void cmdAgentEnable(Invocation &inv, const Faults &)
     QJsonObject a = findById(agents, QStringLiteral("id"), id, &index);
     if (index < 0)
         fail(1, cmd + QStringLiteral(": unknown agent \"") + id + QStringLiteral("\""));
-    const bool rules = f.has(QStringLiteral("--with-rules"));
-    const bool hooks = a.value(QStringLiteral("supports_hooks")).toBool() && !f.has(QStringLiteral("--no-hooks"));
-    a.insert(QStringLiteral("configured"), true);
-    a.insert(QStringLiteral("rules_installed"), rules);
-    a.insert(QStringLiteral("hooks_installed"), hooks);
+    change(a);
     agents[index] = a;
     state.root.insert(QStringLiteral("agents"), agents);
     QJsonObject roots = state.root.value(QStringLiteral("agent_roots")).toObject();
-    if (f.values.contains(QStringLiteral("--root")))
-        roots.insert(id, f.value(QStringLiteral("--root")));
+    if (root)
+        roots.insert(id, *root);
     else
         roots.remove(id);
     state.root.insert(QStringLiteral("agent_roots"), roots);
     state.save();
+    return a;
+}
+
+} // namespace
+
+void cmdAgentEnable(Invocation &inv, const Faults &)
+{
+    const QString cmd = QStringLiteral("agent enable");
+    const Flags f = parseFlags(cmd, inv.words, {QStringLiteral("--root")},
+        {QStringLiteral("--with-rules"), QStringLiteral("--no-hooks"), QStringLiteral("--json")});
+    const bool rules = f.has(QStringLiteral("--with-rules"));
+    bool hooks = false;
+    std::optional<QString> root;
+    if (f.values.contains(QStringLiteral("--root")))
+        root = f.value(QStringLiteral("--root"));
+    const QJsonObject a = updateAgent(
+        cmd, f,
+        [&](QJsonObject &agent) {
+            hooks = agent.value(QStringLiteral("supports_hooks")).toBool() && !f.has(QStringLiteral("--no-hooks"));
+            agent.insert(QStringLiteral("configured"), true);
+            agent.insert(QStringLiteral("rules_installed"), rules);
+            agent.insert(QStringLiteral("hooks_installed"), hooks);
+        },
+        root);
 
     QString text
         = QStringLiteral("Connected ") + a.value(QStringLiteral("name")).toString() + QStringLiteral(" to gantrix");
     QStringList parts;
     parts << (rules ? QStringLiteral("rules installed") : QStringLiteral("no rules"));
     parts << (hooks ? QStringLiteral("hooks installed") : QStringLiteral("no hooks"));
-    if (f.values.contains(QStringLiteral("--root")))
-        parts << QStringLiteral("root ") + f.value(QStringLiteral("--root"));
+    if (root)
+        parts << QStringLiteral("root ") + *root;
     text += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(")\nBackup saved: ")
         + a.value(QStringLiteral("config_path")).toString() + QStringLiteral(".gantrix-backup\n");
     inv.out = text.toUtf8();
@@ -318,24 +342,14 @@ void cmdAgentDisable(Invocation &inv, const Faults &)
 {
     const QString cmd = QStringLiteral("agent disable");
     const Flags f = parseFlags(cmd, inv.words, {}, {QStringLiteral("--json")});
-    if (f.positional.size() != 1)
-        usage(cmd + QStringLiteral(": expected one agent id"));
-    const QString id = f.positional.first();
-    State state(State::Access::Write);
-    QJsonArray agents = state.root.value(QStringLiteral("agents")).toArray();
-    qsizetype index = -1;
-    QJsonObject a = findById(agents, QStringLiteral("id"), id, &index);
-    if (index < 0)
-        fail(1, cmd + QStringLiteral(": unknown agent \"") + id + QStringLiteral("\""));
-    a.insert(QStringLiteral("configured"), false);
-    a.insert(QStringLiteral("rules_installed"), false);
-    a.insert(QStringLiteral("hooks_installed"), false);
-    agents[index] = a;
-    state.root.insert(QStringLiteral("agents"), agents);
-    QJsonObject roots = state.root.value(QStringLiteral("agent_roots")).toObject();
-    roots.remove(id);
-    state.root.insert(QStringLiteral("agent_roots"), roots);
-    state.save();
+    const QJsonObject a = updateAgent(
+        cmd, f,
+        [](QJsonObject &agent) {
+            agent.insert(QStringLiteral("configured"), false);
+            agent.insert(QStringLiteral("rules_installed"), false);
+            agent.insert(QStringLiteral("hooks_installed"), false);
+        },
+        std::nullopt);
     inv.out = (QStringLiteral("Disconnected ") + a.value(QStringLiteral("name")).toString()
         + QStringLiteral(" from gantrix; its configuration was restored\n"))
                   .toUtf8();
