@@ -738,16 +738,7 @@ QString AppState::modeTitle(ProtectionMode mode)
 
 QString AppState::abbreviateHome(const QString &path, const QString &home)
 {
-    QString root = home;
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    if (root.isEmpty() || root == u"/")
-        return path;
-    if (path == root)
-        return QStringLiteral("~");
-    if (path.startsWith(root + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(root.size());
-    return path;
+    return paths::abbreviateHome(path, home);
 }
 
 QString AppState::rewindToast(const QString &project, qint64 restored, qint64 deletedNew)

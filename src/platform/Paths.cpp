@@ -18,6 +18,20 @@ QString dataDirectory()
     return homeDirectory() + QStringLiteral("/Library/Application Support/Gantrix");
 }
 
+QString abbreviateHome(const QString &path, const QString &home)
+{
+    QString root = home;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.isEmpty() || root == u"/")
+        return path;
+    if (path == root)
+        return QStringLiteral("~");
+    if (path.startsWith(root + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(root.size());
+    return path;
+}
+
 QString approvalSocketPath()
 {
     return dataDirectory() + QStringLiteral("/approval.sock");

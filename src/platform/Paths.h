@@ -11,6 +11,10 @@ QString homeDirectory();
 // pricing file), so it keeps the engine's path on every platform.
 QString dataDirectory();
 
+// `path` with the home directory shown as "~": only for the home directory itself or a path
+// inside it ("/home/al" must not turn "/home/alice" into "~ice"); anything else unchanged.
+QString abbreviateHome(const QString &path, const QString &home);
+
 // The approval socket inside the data directory.
 QString approvalSocketPath();
 

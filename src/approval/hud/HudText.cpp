@@ -1,5 +1,7 @@
 #include "approval/hud/HudText.h"
 
+#include "platform/Paths.h"
+
 #include <QTextBoundaryFinder>
 
 namespace gantrix::HudText {
@@ -83,17 +85,7 @@ int idealCommandScrollHeight(const QString &shownCommand)
 
 QString displayedDirectory(const QString &cwd, const QString &homeDirectory)
 {
-    QString home = homeDirectory;
-    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
-        home.chop(1);
-    if (home.isEmpty() || !cwd.startsWith(home))
-        return cwd;
-    // "/home/al" must not turn "/home/alice" into "~ice".
-    if (cwd.size() != home.size() && cwd.at(home.size()) != QLatin1Char('/') && home != QLatin1String("/"))
-        return cwd;
-    if (home == QLatin1String("/"))
-        return cwd;
-    return QLatin1Char('~') + cwd.mid(home.size());
+    return paths::abbreviateHome(cwd, homeDirectory);
 }
 
 QString joinedReasons(const QList<QString> &reasons)
