@@ -50,7 +50,7 @@ void PopoverFigureCell::setCell(const menubar::FigureCell &cell)
     if (cell == m_cell)
         return;
     m_cell = cell;
-    setToolTip(menubar::plainToolTip(cell.tooltip));
+    setToolTip(plainToolTip(cell.tooltip));
     setAccessibleName(cell.label + QStringLiteral(": ") + cell.value);
     updateGeometry();
     update();

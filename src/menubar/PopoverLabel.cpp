@@ -1,18 +1,10 @@
 #include "menubar/PopoverLabel.h"
 
 #include <QPainter>
-#include <QTextDocument>
 
 #include <cmath>
 
 namespace gantrix {
-
-QString menubar::plainToolTip(const QString &text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
 
 PopoverLabel::PopoverLabel(const QFont &font, const DynamicColor &color, QWidget *parent)
     : QWidget(parent)

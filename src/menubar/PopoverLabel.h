@@ -7,11 +7,6 @@
 
 namespace gantrix {
 
-namespace menubar {
-// A tooltip that shows `text` verbatim: Qt would take text that looks like markup as rich text.
-QString plainToolTip(const QString &text);
-} // namespace menubar
-
 // One line of plain text in a given font and theme colour, resolved at paint time. It asks for its
 // ideal width; an elided label may be squeezed to nothing (losing characters at its tail or middle),
 // the others keep their ideal width.

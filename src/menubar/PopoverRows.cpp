@@ -146,7 +146,7 @@ void PopoverRewindRow::setCheckpoint(const QString &project, const QString &cmd,
 {
     m_project->setText(project);
     m_time->setText(time);
-    setToolTip(menubar::plainToolTip(menubar::rewindTooltip(project, cmd)));
+    setToolTip(plainToolTip(menubar::rewindTooltip(project, cmd)));
 }
 
 PopoverAttentionRow::PopoverAttentionRow(QWidget *parent)
@@ -190,7 +190,7 @@ void PopoverAttentionRow::setEvent(
     m_subtitle->setText(subtitle);
     m_tone = tone;
     m_dot->setTone(tone);
-    setToolTip(menubar::plainToolTip(commandPreview));
+    setToolTip(plainToolTip(commandPreview));
     setAccessibleName(commandPreview);
 }
 

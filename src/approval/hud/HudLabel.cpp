@@ -147,13 +147,4 @@ void HudLabel::paintEvent(QPaintEvent *)
     }
 }
 
-QString plainToolTip(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return QLatin1String("<qt>") + escaped + QLatin1String("</qt>");
-}
-
 } // namespace gantrix

@@ -45,7 +45,4 @@ private:
     bool m_natural = false;
 };
 
-// A tooltip that shows `text` literally: Qt would take a tooltip that looks like markup as rich text.
-QString plainToolTip(const QString &text);
-
 } // namespace gantrix

@@ -4,6 +4,7 @@
 #include "ui/foundation/GantrixTheme.h"
 
 #include <QPainter>
+#include <QTextDocument>
 
 namespace gantrix {
 
@@ -148,6 +149,15 @@ void GantrixLabel::paintEvent(QPaintEvent *event)
     p.setPen(c);
     const QRect r = contentsRect();
     p.drawText(r, int(alignment()) | Qt::TextSingleLine, fontMetrics().elidedText(text(), m_elide, r.width()));
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return QLatin1String("<qt>") + escaped + QLatin1String("</qt>");
 }
 
 } // namespace gantrix

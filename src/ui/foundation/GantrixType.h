@@ -78,4 +78,8 @@ private:
     Qt::TextElideMode m_elide = Qt::ElideNone;
 };
 
+// A tooltip that shows outside `text` verbatim: Qt takes a tooltip that looks like markup as rich
+// text, so such text is escaped (line breaks kept); plain text is left as it is.
+QString plainToolTip(const QString &text);
+
 } // namespace gantrix
