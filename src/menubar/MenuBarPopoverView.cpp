@@ -186,7 +186,7 @@ QWidget *MenuBarPopoverView::buildHeader()
     row->addSpacing(6 - row->spacing() > 0 ? 6 - row->spacing() : 0);
 
     m_modeBadge = new SoftBadge(
-        QStringLiteral("Active"), SoftTone::success, SoftBadgeSize::sm, true, false, std::nullopt, false, header);
+        QStringLiteral("Active"), SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}, header);
     m_modeBadge->setObjectName(QStringLiteral("modeBadge"));
     m_modeBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_modeBadge, 0, Qt::AlignVCenter);

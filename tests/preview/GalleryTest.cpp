@@ -106,15 +106,15 @@ TEST(Gallery, BadgesAndKeycaps)
             return board([](QVBoxLayout *col) {
                 auto *r1 = row(col);
                 for (SoftTone t : kAllSoftTones)
-                    r1->addWidget(new SoftBadge(rawValue(t), t, SoftBadgeSize::md, true));
+                    r1->addWidget(new SoftBadge(rawValue(t), t, {.leadingDot = true}));
                 r1->addStretch();
                 auto *r2 = row(col);
-                r2->addWidget(new SoftBadge("Active", SoftTone::success, SoftBadgeSize::sm, true, true));
-                r2->addWidget(new SoftBadge("Live", SoftTone::danger, SoftBadgeSize::sm, false, true));
+                r2->addWidget(new SoftBadge("Active", SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true, .livePulse = true}));
+                r2->addWidget(new SoftBadge("Live", SoftTone::danger, {.size = SoftBadgeSize::sm, .livePulse = true}));
                 r2->addWidget(
-                    new SoftBadge("bordered", SoftTone::neutral, SoftBadgeSize::sm, false, false, std::nullopt, true));
-                r2->addWidget(new SoftBadge("", SoftTone::info, SoftBadgeSize::md, true, true, 7));
-                r2->addWidget(new SoftBadge("", SoftTone::warning, SoftBadgeSize::md, false, false, 100));
+                    new SoftBadge("bordered", SoftTone::neutral, {.size = SoftBadgeSize::sm, .bordered = true}));
+                r2->addWidget(new SoftBadge("", SoftTone::info, {.leadingDot = true, .livePulse = true, .count = 7}));
+                r2->addWidget(new SoftBadge("", SoftTone::warning, {.count = 100}));
                 r2->addWidget(new Keycap("K"));
                 r2->addWidget(new Keycap("⌘↩"));
                 r2->addStretch();
@@ -418,7 +418,7 @@ TEST(Gallery, LabelsAreNotClipped)
     } cases[] = {
         {"clip-quiet", [] { return new QuietSecondaryButton("Approve & allowlist for repo"); }, 11},
         {"clip-primary", [] { return new BeveledPrimaryButton("Lock engine read-only"); }, 12},
-        {"clip-badge", [] { return new SoftBadge("Destructive", SoftTone::danger, SoftBadgeSize::sm, true); }, 7},
+        {"clip-badge", [] { return new SoftBadge("Destructive", SoftTone::danger, {.size = SoftBadgeSize::sm, .leadingDot = true}); }, 7},
         {"clip-keycap", [] { return new Keycap("⌘⇧↩"); }, 5},
     };
     for (const auto &c : cases) {

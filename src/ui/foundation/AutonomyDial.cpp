@@ -199,7 +199,7 @@ AutonomyActionRow::AutonomyActionRow(
     row->addLayout(texts, 1);
 
     if (m_item.riskLabel && m_item.riskTone)
-        row->addWidget(new SoftBadge(*m_item.riskLabel, *m_item.riskTone, SoftBadgeSize::sm), 0, Qt::AlignVCenter);
+        row->addWidget(new SoftBadge(*m_item.riskLabel, *m_item.riskTone, {.size = SoftBadgeSize::sm}), 0, Qt::AlignVCenter);
     if (m_item.guardKind) {
         const bool editable = pinEditable(m_item, mode);
         auto *pin = new PinButton(isPinned, editable, pinTooltip(m_item, mode, isPinned), this);
@@ -357,7 +357,7 @@ AutonomyDialCard::AutonomyDialCard(ProtectionMode mode, PolicyConfig policy,
     titles->addWidget(m_description);
     header->addLayout(titles, 1);
     header->addSpacing(8);
-    m_badge = new SoftBadge(QString(), SoftTone::success, SoftBadgeSize::sm, true);
+    m_badge = new SoftBadge(QString(), SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true});
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     col->addLayout(header);
 

@@ -12,16 +12,15 @@
 
 namespace gantrix {
 
-SoftBadge::SoftBadge(const QString &text, SoftTone tone, SoftBadgeSize size, bool leadingDot, bool livePulse,
-    std::optional<int> count, bool bordered, QWidget *parent)
+SoftBadge::SoftBadge(const QString &text, SoftTone tone, const SoftBadgeStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_tone(tone)
-    , m_size(size)
-    , m_leadingDot(leadingDot)
-    , m_livePulse(livePulse)
-    , m_count(count)
-    , m_bordered(bordered)
+    , m_size(style.size)
+    , m_leadingDot(style.leadingDot)
+    , m_livePulse(style.livePulse)
+    , m_count(style.count)
+    , m_bordered(style.bordered)
     , m_halo(new AnimatedValue(this, 0))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

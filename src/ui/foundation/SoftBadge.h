@@ -11,15 +11,23 @@ namespace gantrix {
 
 class AnimatedValue;
 
+// How a badge looks beyond its text and tone; call sites name the fields they change.
+struct SoftBadgeStyle
+{
+    SoftBadgeSize size = SoftBadgeSize::md;
+    bool leadingDot = false;
+    bool livePulse = false;
+    std::optional<int> count;
+    bool bordered = false;
+};
+
 // The tone pill: a status word or a count, optionally with a dot and a live halo (which
 // pulses for warning and danger unless motion is reduced or settled).
 class SoftBadge : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SoftBadge(const QString &text, SoftTone tone, SoftBadgeSize size = SoftBadgeSize::md,
-        bool leadingDot = false, bool livePulse = false, std::optional<int> count = std::nullopt, bool bordered = false,
-        QWidget *parent = nullptr);
+    explicit SoftBadge(const QString &text, SoftTone tone, const SoftBadgeStyle &style = {}, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     void setTone(SoftTone tone);

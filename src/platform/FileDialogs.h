@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace gantrix::platform {
+
+// The open and save panels the tabs ask for. The application uses the desktop's own dialogs;
+// tests install a fake that answers at once.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+
+    // A folder chosen by the user, exactly as chosen; none when cancelled.
+    // `prompt` is the dialog's confirm-button text, `message` its title line.
+    virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &message, const QString &prompt,
+                                                const QString &startDirectory) = 0;
+
+    // A file to write; none when cancelled. The dialog itself asks before it replaces a file.
+    virtual std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
+                                                  const QString &suggestedName, const QString &nameFilter) = 0;
+
+    // The dialogs in use: the desktop's, unless a test installed others.
+    static FileDialogs &current();
+    // Installs `dialogs` (not owned) in place of the desktop's; null restores them.
+    static void install(FileDialogs *dialogs);
+};
+
+} // namespace gantrix::platform
