@@ -2,7 +2,9 @@
 
 namespace gantrix {
 
-CommandTabView::CommandTabView(QWidget *parent) : QWidget(parent) {}
+CommandTabView::CommandTabView(QWidget *parent)
+    : QWidget(parent)
+{ }
 
 void CommandTabView::setContentWidth(qreal width)
 {
@@ -13,8 +15,11 @@ void CommandTabView::setContentWidth(qreal width)
     emit contentWidthChanged(width);
 }
 
-QWidget *CommandTabView::scrollTarget(const QString &) const { return nullptr; }
+QWidget *CommandTabView::scrollTarget(const QString &) const
+{
+    return nullptr;
+}
 
-void CommandTabView::contentWidthDidChange(qreal) {}
+void CommandTabView::contentWidthDidChange(qreal) { }
 
 } // namespace gantrix

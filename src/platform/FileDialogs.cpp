@@ -9,8 +9,8 @@ namespace {
 class DesktopFileDialogs final : public FileDialogs
 {
 public:
-    std::optional<QString> chooseFolder(QWidget *parent, const QString &message, const QString &prompt,
-                                        const QString &startDirectory) override
+    std::optional<QString> chooseFolder(
+        QWidget *parent, const QString &message, const QString &prompt, const QString &startDirectory) override
     {
         QFileDialog dialog(parent, message, startDirectory);
         dialog.setFileMode(QFileDialog::Directory);
@@ -22,8 +22,8 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
-    std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title, const QString &suggestedName,
-                                          const QString &nameFilter) override
+    std::optional<QString> chooseSaveFile(
+        QWidget *parent, const QString &title, const QString &suggestedName, const QString &nameFilter) override
     {
         QFileDialog dialog(parent, title);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -47,6 +47,9 @@ FileDialogs &FileDialogs::current()
     return installed ? *installed : desktop;
 }
 
-void FileDialogs::install(FileDialogs *dialogs) { installed = dialogs; }
+void FileDialogs::install(FileDialogs *dialogs)
+{
+    installed = dialogs;
+}
 
 } // namespace gantrix::platform

@@ -17,12 +17,14 @@ public:
 
     // A folder chosen by the user, exactly as chosen; none when cancelled.
     // `prompt` is the dialog's confirm-button text, `message` its title line.
-    virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &message, const QString &prompt,
-                                                const QString &startDirectory) = 0;
+    virtual std::optional<QString> chooseFolder(
+        QWidget *parent, const QString &message, const QString &prompt, const QString &startDirectory)
+        = 0;
 
     // A file to write; none when cancelled. The dialog itself asks before it replaces a file.
-    virtual std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
-                                                  const QString &suggestedName, const QString &nameFilter) = 0;
+    virtual std::optional<QString> chooseSaveFile(
+        QWidget *parent, const QString &title, const QString &suggestedName, const QString &nameFilter)
+        = 0;
 
     // The dialogs in use: the desktop's, unless a test installed others.
     static FileDialogs &current();

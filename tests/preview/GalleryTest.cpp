@@ -109,7 +109,8 @@ TEST(Gallery, BadgesAndKeycaps)
                     r1->addWidget(new SoftBadge(rawValue(t), t, {.leadingDot = true}));
                 r1->addStretch();
                 auto *r2 = row(col);
-                r2->addWidget(new SoftBadge("Active", SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true, .livePulse = true}));
+                r2->addWidget(new SoftBadge(
+                    "Active", SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true, .livePulse = true}));
                 r2->addWidget(new SoftBadge("Live", SoftTone::danger, {.size = SoftBadgeSize::sm, .livePulse = true}));
                 r2->addWidget(
                     new SoftBadge("bordered", SoftTone::neutral, {.size = SoftBadgeSize::sm, .bordered = true}));
@@ -418,7 +419,11 @@ TEST(Gallery, LabelsAreNotClipped)
     } cases[] = {
         {"clip-quiet", [] { return new QuietSecondaryButton("Approve & allowlist for repo"); }, 11},
         {"clip-primary", [] { return new BeveledPrimaryButton("Lock engine read-only"); }, 12},
-        {"clip-badge", [] { return new SoftBadge("Destructive", SoftTone::danger, {.size = SoftBadgeSize::sm, .leadingDot = true}); }, 7},
+        {"clip-badge",
+            [] {
+                return new SoftBadge("Destructive", SoftTone::danger, {.size = SoftBadgeSize::sm, .leadingDot = true});
+            },
+            7},
         {"clip-keycap", [] { return new Keycap("⌘⇧↩"); }, 5},
     };
     for (const auto &c : cases) {

@@ -199,7 +199,8 @@ AutonomyActionRow::AutonomyActionRow(
     row->addLayout(texts, 1);
 
     if (m_item.riskLabel && m_item.riskTone)
-        row->addWidget(new SoftBadge(*m_item.riskLabel, *m_item.riskTone, {.size = SoftBadgeSize::sm}), 0, Qt::AlignVCenter);
+        row->addWidget(
+            new SoftBadge(*m_item.riskLabel, *m_item.riskTone, {.size = SoftBadgeSize::sm}), 0, Qt::AlignVCenter);
     if (m_item.guardKind) {
         const bool editable = pinEditable(m_item, mode);
         auto *pin = new PinButton(isPinned, editable, pinTooltip(m_item, mode, isPinned), this);
