@@ -278,7 +278,8 @@ void ProjectGroupView::update(
     m_disclosure->setToolTip(open ? QStringLiteral("Collapse project") : QStringLiteral("Expand project"));
 
     m_titleLabel->setText(title);
-    m_titleLabel->setMaxLines(searching || open ? 2 : 1);
+    m_titleLines = searching || open ? 2 : 1;
+    m_titleLabel->setMaxLines(m_titleLines);
     m_titleButton->setToolTip(plainToolTip(row.project));
     m_titleButton->setAccessibleName(QStringLiteral("Open workspace ") + title);
     m_titleButton->updateGeometry();

@@ -76,6 +76,8 @@ public:
     const ProjectRow &row() const { return m_row; }
     const QString &title() const { return m_title; }
     bool isOpen() const { return m_open; }
+    // The title's line limit: two while searching or open, else one.
+    int titleLines() const { return m_titleLines; }
     SidebarRowButton *disclosure() const { return m_disclosure; }
     QWidget *titleButton() const { return m_titleButton; }
     HudLabel *titleLabel() const { return m_titleLabel; }
@@ -95,6 +97,7 @@ private:
     QString m_title;
     bool m_open = false;
     bool m_pinned = false;
+    int m_titleLines = 1;
     QWidget *m_line;
     SidebarRowButton *m_disclosure;
     QWidget *m_titleButton;
