@@ -100,6 +100,7 @@ private:
 CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_makeTab(&CommandTabFactory::makeTab)
     , m_search(new ProjectSearch(this))
 {
     setMinimumSize(int(CommandCenterMetrics::minWindowWidth), int(CommandCenterMetrics::minWindowHeight));
@@ -162,6 +163,12 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
 CommandCenterView::~CommandCenterView()
 {
     delete m_sheet.data();
+}
+
+void CommandCenterView::setTabMaker(TabMaker maker)
+{
+    m_makeTab = maker ? std::move(maker) : TabMaker(&CommandTabFactory::makeTab);
+    replaceTab();
 }
 
 CommandCenterGeometry CommandCenterView::geometryNow() const
@@ -375,7 +382,7 @@ void CommandCenterView::replaceTab()
     }
     const CommandHistory::Location location = m_state.history().current();
     m_tabLocation = location;
-    m_tab = CommandTabFactory::makeTab(
+    m_tab = m_makeTab(
         m_state, location, [this](const WorkspaceRoute &route) { openWorkspace(route); }, m_column);
     m_tab->setContentWidth(geometryNow().contentWidth);
     m_tab->show();

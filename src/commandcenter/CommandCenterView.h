@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -37,6 +38,12 @@ class CommandCenterView : public QWidget
 public:
     explicit CommandCenterView(AppState &state, QWidget *parent = nullptr);
     ~CommandCenterView() override;
+
+    // Builds the tab of a place; CommandTabFactory::makeTab unless replaced (tests put tabs of
+    // their own here). Replacing it rebuilds the current tab.
+    using TabMaker = std::function<CommandTabView *(AppState &state, const CommandHistory::Location &location,
+        std::function<void(const WorkspaceRoute &)> openWorkspace, QWidget *parent)>;
+    void setTabMaker(TabMaker maker);
 
     // Shows the sidebar when it is hidden (the overlay in the compact layout), then opens the
     // project search.
@@ -94,6 +101,7 @@ private:
     void toggleSidebar();
 
     AppState &m_state;
+    TabMaker m_makeTab;
     SidebarProjects m_sidebarProjects;
     ProjectSearch *m_search;
     std::optional<double> m_resizedWidth;

@@ -87,10 +87,9 @@ void ToastPill::place(const QRect &pane, double maxWidth)
         return;
     const double margin = CommandCenterMetrics::toastMargin;
     const double textRoom = std::max(1.0, maxWidth - 2 * padX - dot - gap);
-    const double natural = m_label->sizeHint().width();
-    const int textWidth = int(std::ceil(std::min(natural, textRoom)));
+    const int textWidth = std::min(m_label->sizeHint().width(), int(std::floor(textRoom)));
     const int textHeight = m_label->heightForWidth(textWidth);
-    const double pillWidth = 2 * padX + dot + gap + textWidth;
+    const double pillWidth = std::floor(2 * padX + dot + gap + textWidth);
     const double pillHeight = 2 * padY + textHeight;
     // Under Reduce Motion only the opacity changes.
     const double drop = GantrixMotion::reduceMotion() ? 0 : (1 - m_progress->value()) * rise;
