@@ -115,8 +115,8 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
-    m_column->setAutoFillBackground(false);
     m_scroll->setWidget(m_column);
+    m_column->setAutoFillBackground(false); // setWidget turns it on
     m_column->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     m_toast = new ToastPill(m_pane);

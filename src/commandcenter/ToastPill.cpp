@@ -8,7 +8,6 @@
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include <cmath>
@@ -25,7 +24,6 @@ constexpr double padX = 13, padY = 8, dot = 6.5, gap = 8, radius = 15, rise = 6;
 ToastPill::ToastPill(QWidget *parent)
     : QAbstractButton(parent)
     , m_label(new HudLabel(systemFont(12.5, QFont::Medium, -0.08), GantrixTheme::ink(), this))
-    , m_fade(new QGraphicsOpacityEffect(this))
     , m_progress(new AnimatedValue(this))
 {
     m_label->setMaxLines(2);
@@ -34,8 +32,6 @@ ToastPill::ToastPill(QWidget *parent)
     setToolTip(QStringLiteral("Click to dismiss"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setGraphicsEffect(m_fade);
-    m_fade->setOpacity(0);
     connect(m_progress, &AnimatedValue::valueChanged, this, [this] { applyProgress(); });
     connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
@@ -73,7 +69,9 @@ void ToastPill::animateTo(double target)
 void ToastPill::applyProgress()
 {
     const double p = m_progress->value();
-    m_fade->setOpacity(p);
+    // The text fades with the pill (a graphics effect would not draw in captures).
+    m_label->setColor(GantrixTheme::ink().opacity(p));
+    update();
     place(m_pane, m_maxWidth);
     if (!m_showing && p <= 0)
         hide();
@@ -114,7 +112,7 @@ void ToastPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(isDown() ? 0.7 : 1.0);
+    p.setOpacity(m_progress->value() * (isDown() ? 0.7 : 1.0));
     const QRectF pill = pillRect();
     Paint::shadow(&p, pill, radius, GantrixTheme::overlayTightShadow().resolve(this), 4, {0, 2});
     Paint::shadow(&p, pill, radius, GantrixTheme::overlayShadow().resolve(this), 14, {0, 6});

@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class QGraphicsOpacityEffect;
-
 namespace gantrix {
 
 class AnimatedValue;
@@ -42,7 +40,6 @@ private:
     void applyProgress();
 
     HudLabel *m_label;
-    QGraphicsOpacityEffect *m_fade;
     AnimatedValue *m_progress; // 0 gone … 1 shown
     QString m_text;
     DynamicColor m_accent;

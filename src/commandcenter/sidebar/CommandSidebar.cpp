@@ -81,17 +81,14 @@ CommandSidebar::CommandSidebar(AppState &state, SidebarProjects *projects, Proje
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QString()); // keep the column's own background showing through
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     ProjectListActions actions;
     actions.open = [this](const WorkspaceRoute &route) { m_open(route); };
     actions.showAudit = [this](const ProjectRow &row) { showAudit(row); };
     actions.toggleExpanded = [this](const QString &project) { toggleExpanded(project); };
     m_list = new ProjectListView(m_state, actions);
-    m_list->setAutoFillBackground(false);
     m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget turns it on
+    m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     column->addSpacing(4);

@@ -206,6 +206,8 @@ void ProjectListView::update(const ProjectList &list, const SidebarProjects &pro
         it.value()->deleteLater();
         it = m_groups.erase(it);
     }
+    // Place the rows now, so what is drawn next already has the new order.
+    m_layout->activate();
 }
 
 QStringList ProjectListView::shownProjects() const
