@@ -250,8 +250,15 @@ ProjectList CommandSidebar::projectList() const
 
 void CommandSidebar::refresh()
 {
-    const ProjectList list = projectList();
-    m_list->update(list, *m_projects, m_search->query().has_value());
+    const QList<ProjectRow> rows = m_state.projects();
+    const ProjectList list = ProjectList::build(rows, m_state.pinnedProjects(), *m_projects, m_search->query());
+    ShownList shown{list, *m_projects, m_search->query().has_value(), m_state.pinnedProjects(),
+        m_state.history().current().auditProject,
+        rows.isEmpty() ? m_state.workspaceMessage() : QStringLiteral("No matches")};
+    if (shown != m_shownList) {
+        m_list->update(list, *m_projects, shown.searching);
+        m_shownList = std::move(shown);
+    }
     refreshTabs(list);
     refreshStatus();
     for (QAction *action : m_orderMenu->actions()) {
@@ -264,13 +271,18 @@ void CommandSidebar::refreshTabs(const ProjectList &list)
 {
     const CommandHistory::Location &location = m_state.history().current();
     const bool inProject = isInProject(location, *m_projects, list);
+    const int pending = pendingApprovalCount(m_state);
+    const auto tabs = std::make_pair(location, inProject);
+    if (tabs == m_shownTabs && pending == m_shownPending)
+        return;
+    m_shownTabs = tabs;
+    m_shownPending = pending;
     for (auto it = m_tabRows.cbegin(); it != m_tabRows.cend(); ++it) {
         // The Settings row never stands for a project's audit log.
         const bool selected = it.key() == location.tab && (it.key() == CommandTab::Settings || !inProject);
         it.value()->setSelected(selected);
         it.value()->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     }
-    const int pending = pendingApprovalCount(m_state);
     m_badge->setCount(pending);
     m_badge->setVisible(pending > 0);
     m_tabRows.value(CommandTab::Firewall)->setTrailingRoom(pending > 0 ? m_badge->sizeHint().width() + 8 : 0);
@@ -279,6 +291,9 @@ void CommandSidebar::refreshTabs(const ProjectList &list)
 void CommandSidebar::refreshStatus()
 {
     const SidebarStatusLine line = sidebarStatusLine(sidebarStatusInput(m_state));
+    if (line == m_shownStatus)
+        return;
+    m_shownStatus = line;
     m_statusText->setText(line.text);
     m_statusIcon->setName(line.symbol);
     m_statusIcon->setColor(line.iconTone ? toneColors(*line.iconTone).ink : SidebarMetrics::secondary());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandcenter/sidebar/ProjectListRules.h"
+#include "commandcenter/sidebar/SidebarRules.h"
 #include "commandcenter/sidebar/WorkspaceRoute.h"
 #include "core/CommandHistory.h"
 
@@ -92,6 +93,22 @@ private:
     SymbolLabel *m_statusIcon = nullptr;
     GantrixLabel *m_statusText = nullptr;
     std::optional<QString> m_lastAuditProject;
+
+    // What the project list last showed: a refresh that changes none of it redraws nothing.
+    struct ShownList
+    {
+        ProjectList list;
+        SidebarProjects projects;
+        bool searching = false;
+        QStringList pins;
+        std::optional<QString> auditProject;
+        QString emptyText;
+        bool operator==(const ShownList &) const = default;
+    };
+    std::optional<ShownList> m_shownList;
+    std::optional<SidebarStatusLine> m_shownStatus;
+    std::optional<std::pair<CommandHistory::Location, bool>> m_shownTabs;
+    int m_shownPending = -1;
 };
 
 } // namespace gantrix

@@ -158,43 +158,49 @@ void ProjectListView::update(const ProjectList &list, const SidebarProjects &pro
     const std::optional<QString> &audit = m_state.history().current().auditProject;
     const QStringList &pins = m_state.pinnedProjects();
 
-    // Take everything out of the layout (the widgets stay), then lay the section out afresh.
-    while (m_layout->count() > 0)
-        delete m_layout->takeAt(0);
-
+    // The section's widgets in order; groups are matched by project name.
+    QList<QWidget *> order;
     QSet<QString> listed;
     const auto addGroups = [&](const QList<ProjectRow> &rows) {
         for (const ProjectRow &row : rows) {
             ProjectGroupView *group = groupFor(row);
             group->update(row, list.title(row), projects.expanded.contains(row.project), pins.contains(row.project),
                 searching, audit && *audit == row.project);
-            m_layout->addWidget(group);
-            group->show();
+            order << group;
             listed.insert(row.project);
         }
     };
 
     const bool hasPinned = !list.pinned.isEmpty();
     const bool hasVisible = !list.visible.isEmpty();
-    m_pinnedHeader->setVisible(hasPinned);
     m_viewAll->setVisible(hasPinned && !hasVisible);
     if (hasPinned) {
-        m_layout->addWidget(m_pinnedHeader);
+        order << m_pinnedHeader;
         addGroups(list.pinned);
     }
-    const bool showProjectsHeading = !(hasPinned && !hasVisible);
-    m_projectsHeader->setVisible(showProjectsHeading);
-    if (showProjectsHeading) {
+    if (!(hasPinned && !hasVisible)) {
         m_projectsHeader->setContentsMargins(0, hasPinned ? 12 : 0, 0, 0);
-        m_layout->addWidget(m_projectsHeader);
+        order << m_projectsHeader;
     }
-    const bool empty = !hasPinned && !hasVisible;
-    m_empty->setVisible(empty);
-    if (empty) {
+    if (!hasPinned && !hasVisible) {
         m_empty->setText(m_state.projects().isEmpty() ? m_state.workspaceMessage() : QStringLiteral("No matches"));
-        m_layout->addWidget(m_empty);
+        order << m_empty;
     }
     addGroups(list.visible);
+
+    // Keep the layout's items up to the first difference, so rows that stay in place are not moved
+    // (nor repainted).
+    int same = 0;
+    while (same < m_layout->count() && same < order.size() && m_layout->itemAt(same)->widget() == order[same])
+        ++same;
+    while (m_layout->count() > same)
+        delete m_layout->takeAt(same);
+    for (int i = same; i < order.size(); ++i)
+        m_layout->addWidget(order[i]);
+    for (QWidget *fixed : {m_pinnedHeader, m_projectsHeader, static_cast<QWidget *>(m_empty)})
+        fixed->setVisible(order.contains(fixed));
+    for (QWidget *w : order)
+        w->setVisible(true);
 
     // Groups of projects no longer listed go; a click inside one may still be on the stack.
     for (auto it = m_groups.begin(); it != m_groups.end();) {
@@ -269,6 +275,11 @@ ProjectGroupView::ProjectGroupView(
 void ProjectGroupView::update(
     const ProjectRow &row, const QString &title, bool open, bool pinned, bool searching, bool auditSelected)
 {
+    const int lines = searching || open ? 2 : 1;
+    if (m_shown && row == m_row && title == m_title && open == m_open && pinned == m_pinned && lines == m_titleLines
+        && auditSelected == m_audit->isSelected())
+        return;
+    m_shown = true;
     m_row = row;
     m_title = title;
     m_open = open;
@@ -280,7 +291,7 @@ void ProjectGroupView::update(
     m_disclosure->setToolTip(open ? QStringLiteral("Collapse project") : QStringLiteral("Expand project"));
 
     m_titleLabel->setText(title);
-    m_titleLines = searching || open ? 2 : 1;
+    m_titleLines = lines;
     m_titleLabel->setMaxLines(m_titleLines);
     m_titleButton->setToolTip(plainToolTip(row.project));
     m_titleButton->setAccessibleName(QStringLiteral("Open workspace ") + title);

@@ -98,6 +98,7 @@ private:
     bool m_open = false;
     bool m_pinned = false;
     int m_titleLines = 1;
+    bool m_shown = false; // update() has run once
     QWidget *m_line;
     SidebarRowButton *m_disclosure;
     QWidget *m_titleButton;
