@@ -11,6 +11,7 @@
 #include "commandcenter/sidebar/SidebarFixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
@@ -365,6 +366,15 @@ TEST(CommandCenterDivider, DoubleClickResetsAndTheWindowCapsIt)
     QTest::mouseDClick(f.view->divider(), Qt::LeftButton, {}, QPoint(3, 100));
     EXPECT_EQ(f.state.sidebarWidth(), 208);
     EXPECT_EQ(f.view->sidebarColumn()->width(), 196);
-    f.view->divider()->decrement();
+
+    // The strip is one adjustable element for assistive technology.
+    QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(f.view->divider());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->text(QAccessible::Name), "Sidebar width");
+    EXPECT_EQ(strip->text(QAccessible::Value), "196 points");
+    ASSERT_TRUE(strip->actionInterface());
+    strip->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
     EXPECT_EQ(f.state.sidebarWidth(), 184);
+    strip->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(f.state.sidebarWidth(), 196) << "184 + 12 within the maximum";
 }
