@@ -16,9 +16,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -94,6 +96,34 @@ protected:
 private:
     std::function<void()> m_tapped;
 };
+
+// Fades a widget in with `preset`; nothing under Reduce Motion or while animations are settled.
+// The effect is taken off once the fade is done, so the widget draws as usual afterwards.
+void fadeIn(QWidget *widget, const MotionPreset &preset)
+{
+    const auto motion = GantrixMotion::choose(preset, GantrixMotion::Reduced::None);
+    if (!widget || !motion)
+        return;
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(motion->durationMs());
+    fade->setEasingCurve(motion->easing());
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget, effect] {
+        // Not from inside the animation's own signal: removing the effect deletes the animation.
+        QMetaObject::invokeMethod(
+            widget,
+            [widget, effect = QPointer<QGraphicsEffect>(effect)] {
+                if (effect && widget->graphicsEffect() == effect)
+                    widget->setGraphicsEffect(nullptr);
+            },
+            Qt::QueuedConnection);
+    });
+    fade->start();
+}
 
 } // namespace
 
@@ -375,7 +405,8 @@ void CommandCenterView::onHistoryChanged()
 
 void CommandCenterView::replaceTab()
 {
-    if (CommandTabView *old = m_tab.data()) {
+    CommandTabView *old = m_tab.data();
+    if (old) {
         // The old tab may be the one whose click changed the place: it goes after this turn.
         old->hide();
         old->deleteLater();
@@ -388,6 +419,8 @@ void CommandCenterView::replaceTab()
     m_tab->show();
     layoutContent();
     m_scroll->verticalScrollBar()->setValue(0);
+    if (old)
+        fadeIn(m_tab, MotionPreset::easeOut(0.13));
 }
 
 void CommandCenterView::updateToast()
@@ -402,11 +435,14 @@ void CommandCenterView::updateOnboarding()
         m_onboarding = CommandTabFactory::makeOnboarding(m_state, this);
         m_onboarding->setGeometry(rect());
         m_onboarding->show();
+        if (isVisible())
+            fadeIn(m_onboarding, GantrixMotion::quick());
     } else if (!onboarding && m_onboarding) {
         // The flow ends itself from one of its own buttons.
         m_onboarding->hide();
         m_onboarding->deleteLater();
         m_onboarding = nullptr;
+        fadeIn(m_shell, GantrixMotion::quick());
     }
     m_shell->setVisible(!onboarding);
     updateShortcutStates();

@@ -9,6 +9,7 @@
 #include "commandcenter/sidebar/ProjectSearch.h"
 #include "commandcenter/sidebar/SidebarDivider.h"
 #include "commandcenter/sidebar/SidebarFixture.h"
+#include "ui/foundation/GantrixMotion.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -215,9 +216,10 @@ TEST(CommandCenterLayout, HidingTheSidebarEndsTheSearch)
 
 TEST(CommandCenterLayout, DimmerAndAnyPlaceChangeCloseTheOverlay)
 {
-    ShellFixture f({700, 600});
+    ShellFixture f({700, 600}, [](AppState &s) { s.setSidebarWidth(300); });
     f.state.setSidebar({.compact = true, .overlayPresented = true});
-    EXPECT_EQ(f.view->sidebarColumn()->geometry(), QRect(0, 0, 208, 600));
+    EXPECT_EQ(f.view->sidebarColumn()->geometry(), QRect(0, 0, 300, 600));
+    EXPECT_DOUBLE_EQ(f.view->currentTab()->contentWidth(), 672);
     EXPECT_EQ(f.view->contentPane()->geometry().left(), 0) << "the overlay takes no width from the content";
     QTest::mouseClick(f.view->dimmer(), Qt::LeftButton, {}, QPoint(600, 300));
     EXPECT_FALSE(f.state.sidebar().overlayPresented);
@@ -377,4 +379,15 @@ TEST(CommandCenterDivider, DoubleClickResetsAndTheWindowCapsIt)
     EXPECT_EQ(f.state.sidebarWidth(), 184);
     strip->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_EQ(f.state.sidebarWidth(), 196) << "184 + 12 within the maximum";
+}
+
+TEST(CommandCenterTabs, ANewTabFadesInAndThenDrawsPlainly)
+{
+    ShellFixture f;
+    GantrixMotion::setAnimationsSettled(false);
+    f.state.visit(CommandTab::Agents);
+    QPointer<CommandTabView> tab = f.view->currentTab();
+    EXPECT_TRUE(tab->graphicsEffect()) << "fading in";
+    EXPECT_TRUE(pumpUntil([&] { return tab && !tab->graphicsEffect(); })) << "the effect goes when the fade ends";
+    GantrixMotion::setAnimationsSettled(true);
 }
