@@ -67,8 +67,7 @@ GantrixLabel *emptyText(const QString &text)
 
 SoftBadge *countBadge(QWidget *parent = nullptr, bool bordered = true)
 {
-    return new SoftBadge(
-        QString(), SoftTone::neutral, tabstyles::smallBadge(false, bordered, 0), parent);
+    return new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge(false, bordered, 0), parent);
 }
 
 // Count badges that change their outline are rebuilt in place (the badge takes its outline once).
@@ -79,8 +78,7 @@ SoftBadge *replaceCountBadge(SoftBadge *old, const agents::CountBadge &spec)
         old->setTone(spec.tone);
         return old;
     }
-    auto *badge = new SoftBadge(spec.text, spec.tone,
-        tabstyles::smallBadge(true, spec.bordered));
+    auto *badge = new SoftBadge(spec.text, spec.tone, tabstyles::smallBadge(true, spec.bordered));
     badge->setProperty("bordered", spec.bordered);
     if (old) {
         if (QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr)
@@ -155,7 +153,8 @@ public:
         row->setSpacing(7);
         chevron = new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::muted(), 12);
         row->addWidget(chevron, 0, Qt::AlignVCenter);
-        auto *label = new GantrixLabel(QStringLiteral("Other supported agents"), GantrixType::detail, GantrixTheme::muted());
+        auto *label
+            = new GantrixLabel(QStringLiteral("Other supported agents"), GantrixType::detail, GantrixTheme::muted());
         label->setFont(systemFont(11.5, QFont::Medium, -0.08));
         row->addWidget(label, 0, Qt::AlignVCenter);
         count = countBadge(nullptr, false);
@@ -232,8 +231,7 @@ AgentRowView::AgentRowView(QWidget *parent)
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     text.firstLine->addWidget(m_name, 0, Qt::AlignVCenter);
-    m_protected = new SoftBadge(QStringLiteral("Protected"), SoftTone::success,
-        tabstyles::smallBadge(true));
+    m_protected = new SoftBadge(QStringLiteral("Protected"), SoftTone::success, tabstyles::smallBadge(true));
     text.firstLine->addWidget(m_protected, 0, Qt::AlignVCenter);
     m_hook = new SoftBadge(QStringLiteral("Hook"), SoftTone::info, tabstyles::smallBadge());
     text.firstLine->addWidget(m_hook, 0, Qt::AlignVCenter);
@@ -242,8 +240,7 @@ AgentRowView::AgentRowView(QWidget *parent)
     static_cast<QVBoxLayout *>(text.widget->layout())->addWidget(m_path);
     m_row->addWidget(text.widget, 1);
 
-    m_addHook
-        = new QuietSecondaryButton(QStringLiteral("Add Hook"), tabstyles::quiet(24, 6));
+    m_addHook = new QuietSecondaryButton(QStringLiteral("Add Hook"), tabstyles::quiet(24, 6));
     m_row->addWidget(m_addHook, 0, Qt::AlignVCenter);
     m_switch = new PopoverSwitch;
     m_row->addWidget(m_switch, 0, Qt::AlignVCenter);
@@ -290,8 +287,7 @@ McpServerRowView::McpServerRowView(QWidget *parent)
     text.firstLine->addWidget(m_name, 0, Qt::AlignVCenter);
     m_agentBadge = new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge(false, true));
     text.firstLine->addWidget(m_agentBadge, 0, Qt::AlignVCenter);
-    m_proxiedBadge = new SoftBadge(QStringLiteral("Proxied"), SoftTone::success,
-        tabstyles::smallBadge(true));
+    m_proxiedBadge = new SoftBadge(QStringLiteral("Proxied"), SoftTone::success, tabstyles::smallBadge(true));
     text.firstLine->addWidget(m_proxiedBadge, 0, Qt::AlignVCenter);
     text.firstLine->addStretch(1);
     m_subtitle = elidedLabel(GantrixType::monoSmall, Qt::ElideMiddle, GantrixTheme::placeholder());
@@ -368,8 +364,7 @@ void AgentsTabView::buildHeader(QVBoxLayout *column)
     subtitle->setObjectName(QStringLiteral("subtitle"));
     title->addWidget(subtitle);
 
-    m_copyButton = new QuietSecondaryButton(
-        QStringLiteral("Copy MCP JSON"), tabstyles::quiet(25, 7));
+    m_copyButton = new QuietSecondaryButton(QStringLiteral("Copy MCP JSON"), tabstyles::quiet(25, 7));
     connect(m_copyButton, &QAbstractButton::clicked, this, &AgentsTabView::copyManualConfig);
 
     m_header->addWidget(m_titleBlock, 1);

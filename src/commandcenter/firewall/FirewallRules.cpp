@@ -80,8 +80,8 @@ QString repoPolicySummaryLine(const RepoPolicySummary &summary, const QString &h
 {
     QStringList parts{paths::abbreviateHome(summary.path, home)};
     if (!summary.protectedBranches.isEmpty())
-        parts.append(GantrixFormat::plural(
-            summary.protectedBranches.size(), QStringLiteral("protected branch"), QStringLiteral("protected branches")));
+        parts.append(GantrixFormat::plural(summary.protectedBranches.size(), QStringLiteral("protected branch"),
+            QStringLiteral("protected branches")));
     if (!summary.blockedCommands.isEmpty())
         parts.append(GantrixFormat::plural(summary.blockedCommands.size(), QStringLiteral("blocked rule")));
     if (!summary.requireApprovalTools.isEmpty())

@@ -36,6 +36,7 @@ QString homeOf(const AppState &state)
     return state.homeDirectory().isEmpty() ? paths::homeDirectory() : state.homeDirectory();
 }
 
+// The title gives way first when a narrow card's header is short of room.
 QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
 {
     auto *header = new QWidget;
@@ -45,6 +46,7 @@ QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
     auto *label = new GantrixLabel(title, GantrixType::cardTitle);
     label->setElideMode(Qt::ElideRight);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
     row->addWidget(label, 0, Qt::AlignVCenter);
     card->setHeader(header);
     return row;
@@ -60,14 +62,12 @@ GantrixLabel *emptyText(const QString &text)
 
 SoftBadge *countBadge()
 {
-    return new SoftBadge(
-        QString(), SoftTone::neutral, tabstyles::smallBadge(false, true, 0));
+    return new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge(false, true, 0));
 }
 
 QAbstractButton *iconButton(const QString &symbol, const QString &help)
 {
-    auto *button = new QuietSecondaryButton(QString(),
-        tabstyles::quietIcon(24, 6));
+    auto *button = new QuietSecondaryButton(QString(), tabstyles::quietIcon(24, 6));
     button->setSymbol(symbol);
     button->setToolTip(help);
     return button;
@@ -302,15 +302,13 @@ void FirewallTabView::buildGuardsCard(QVBoxLayout *column)
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = cardHeaderRow(card, QStringLiteral("Hardware & Kernel Guards"));
     header->addStretch(1);
-    m_repoBadge = new SoftBadge(QStringLiteral("gantrix.toml active"), SoftTone::info,
-        tabstyles::smallBadge(true));
+    m_repoBadge = new SoftBadge(QStringLiteral("gantrix.toml active"), SoftTone::info, tabstyles::smallBadge(true));
     header->addWidget(m_repoBadge, 0, Qt::AlignVCenter);
 
     auto *content = card->contentLayout();
     QWidget *kernelLine = nullptr;
     content->addWidget(switchRow(PolicySwitch::kernelSandbox, &kernelLine));
-    m_kernelBadge = new SoftBadge(QStringLiteral("Kernel active"), SoftTone::success,
-        tabstyles::smallBadge(true));
+    m_kernelBadge = new SoftBadge(QStringLiteral("Kernel active"), SoftTone::success, tabstyles::smallBadge(true));
     static_cast<QBoxLayout *>(kernelLine->layout())->insertWidget(1, m_kernelBadge, 0, Qt::AlignVCenter);
     content->addWidget(new GroupDivider(44));
     content->addWidget(switchRow(PolicySwitch::touchIdCritical));
@@ -337,9 +335,11 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
     titleLine->setSpacing(5);
     auto *file = new GantrixLabel(QStringLiteral("gantrix.toml"), GantrixType::mono, GantrixTheme::ink());
     file->setFont(monoFont(11.5, QFont::Medium));
+    file->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     titleLine->addWidget(file);
     auto *team = new GantrixLabel(QStringLiteral("Team Policy"), GantrixType::bodyMedium, GantrixTheme::ink());
     team->setFont(systemFont(11.5, QFont::Medium));
+    team->setElideMode(Qt::ElideRight);
     titleLine->addWidget(team);
     titleLine->addStretch(1);
     v->addLayout(titleLine);
@@ -355,8 +355,7 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
     v->addWidget(m_repoHint);
     h->addWidget(col, 1, Qt::AlignVCenter);
 
-    m_createPolicy = new QuietSecondaryButton(
-        QStringLiteral("Create gantrix.toml..."), tabstyles::quiet(26, 6));
+    m_createPolicy = new QuietSecondaryButton(QStringLiteral("Create gantrix.toml..."), tabstyles::quiet(26, 6));
     connect(m_createPolicy, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRepoPolicy);
     h->addWidget(m_createPolicy, 0, Qt::AlignVCenter);
     return footer;
@@ -367,9 +366,9 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = cardHeaderRow(card, QStringLiteral("Test Approval HUD"));
     header->addStretch(1);
-    header->addWidget(new SoftBadge(QStringLiteral("Interactive preview"), SoftTone::neutral,
-                          tabstyles::smallBadge(false, true)),
-        0, Qt::AlignVCenter);
+    header->addWidget(
+        new SoftBadge(QStringLiteral("Interactive preview"), SoftTone::neutral, tabstyles::smallBadge(false, true)), 0,
+        Qt::AlignVCenter);
 
     auto *area = new QWidget;
     auto *v = new QVBoxLayout(area);
@@ -382,8 +381,7 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     m_field = box->field;
     m_field->setText(firewall::defaultSimulationCommand());
     commandLine->addWidget(box, 1, Qt::AlignVCenter);
-    m_simulate = new BeveledPrimaryButton(
-        QStringLiteral("Simulate"), tabstyles::primary(25, 7));
+    m_simulate = new BeveledPrimaryButton(QStringLiteral("Simulate"), tabstyles::primary(25, 7));
     commandLine->addWidget(m_simulate, 0, Qt::AlignVCenter);
     v->addLayout(commandLine);
     const auto syncEnabled
@@ -403,8 +401,7 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     sh->setContentsMargins(0, 1, 0, 1);
     sh->setSpacing(6);
     for (const firewall::ThreatPreset &preset : firewall::threatPresets()) {
-        auto *button = new QuietSecondaryButton(
-            QString(), tabstyles::quiet(24, 6));
+        auto *button = new QuietSecondaryButton(QString(), tabstyles::quiet(24, 6));
         auto *content = new QWidget;
         auto *ch = new QHBoxLayout(content);
         ch->setContentsMargins(0, 0, 0, 0);
@@ -432,7 +429,8 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     scroll->setFixedHeight(strip->sizeHint().height());
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The strip scrolls sideways instead of widening the card.
+    scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     presetsLine->addWidget(scroll, 1, Qt::AlignVCenter);
     v->addLayout(presetsLine);
 
@@ -456,8 +454,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_fenceCount = countBadge();
     fenceHeader->addWidget(m_fenceCount, 0, Qt::AlignVCenter);
     fenceHeader->addStretch(1);
-    m_addFolder = new QuietSecondaryButton(
-        QStringLiteral("Add Folder"), tabstyles::quiet(24, 6));
+    m_addFolder = new QuietSecondaryButton(QStringLiteral("Add Folder"), tabstyles::quiet(24, 6));
     connect(m_addFolder, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRoot);
     fenceHeader->addWidget(m_addFolder, 0, Qt::AlignVCenter);
     m_fenceList = new KeyedRowList(14);
@@ -475,8 +472,8 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     rulesHeader->addStretch(1);
     m_ruleList = new KeyedRowList(14);
     rulesCard->contentLayout()->addWidget(m_ruleList);
-    m_ruleEmpty = emptyText(
-        QStringLiteral("Check \"Always allow\" in any approval popup to save a repo-scoped rule here."));
+    m_ruleEmpty
+        = emptyText(QStringLiteral("Check \"Always allow\" in any approval popup to save a repo-scoped rule here."));
     rulesCard->contentLayout()->addWidget(m_ruleEmpty);
     h->addWidget(rulesCard, 1, Qt::AlignTop);
     column->addWidget(m_fenceRow);
@@ -547,8 +544,8 @@ void FirewallTabView::runSimulation()
 
 void FirewallTabView::pickFolderForRepoPolicy()
 {
-    const std::optional<QString> folder = platform::FileDialogs::current().chooseFolder(
-        this, QStringLiteral("Choose the repository for gantrix.toml"), QStringLiteral("Create gantrix.toml"), QString());
+    const std::optional<QString> folder = platform::FileDialogs::current().chooseFolder(this,
+        QStringLiteral("Choose the repository for gantrix.toml"), QStringLiteral("Create gantrix.toml"), QString());
     if (folder && !folder->isEmpty())
         m_state.initRepoPolicy(*folder);
 }

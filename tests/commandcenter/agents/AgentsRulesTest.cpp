@@ -41,8 +41,7 @@ TEST(AgentRows, FeaturesFollowTheFlags)
     };
     for (const Case &c : cases) {
         const AgentRowFeatures f = agentRowFeatures(agent("a", true, c.configured, c.hooks, c.supports));
-        EXPECT_EQ(f, c.expected) << "configured " << c.configured << " hooks " << c.hooks << " supports "
-                                 << c.supports;
+        EXPECT_EQ(f, c.expected) << "configured " << c.configured << " hooks " << c.hooks << " supports " << c.supports;
     }
 }
 
@@ -89,8 +88,8 @@ TEST(McpRows, SubtitleIsTheCommandLineOrTheFilesHomeForm)
         QString line, subtitle, help;
     };
     const Case cases[] = {
-        {"npx", {"-y", "", "@mcp/github", ""}, "/home/al/.cursor/mcp.json", "npx -y @mcp/github",
-            "npx -y @mcp/github", "npx -y @mcp/github\n/home/al/.cursor/mcp.json"},
+        {"npx", {"-y", "", "@mcp/github", ""}, "/home/al/.cursor/mcp.json", "npx -y @mcp/github", "npx -y @mcp/github",
+            "npx -y @mcp/github\n/home/al/.cursor/mcp.json"},
         {"", {"", ""}, "/home/al/.cursor/mcp.json", "", "~/.cursor/mcp.json", "/home/al/.cursor/mcp.json"},
         {"", {"serve"}, "/etc/mcp.json", "serve", "serve", "serve\n/etc/mcp.json"},
         // A sibling of the home folder is not inside it.

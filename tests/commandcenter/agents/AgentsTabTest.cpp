@@ -91,8 +91,7 @@ TEST_F(AgentsTab, FlippingAnAgentRunsEnableOrDisableAndShowsTheRefreshedState)
         row->toggle()->click();
         // Until the engine answers, the switch shows the last status.
         EXPECT_EQ(row->toggle()->isOn(), !c.enable);
-        ASSERT_TRUE(waitFor([&] { return toastIs(c.toast) && agentRow(c.id)->toggle()->isOn() == c.enable; }))
-            << c.id;
+        ASSERT_TRUE(waitFor([&] { return toastIs(c.toast) && agentRow(c.id)->toggle()->isOn() == c.enable; })) << c.id;
         EXPECT_EQ(store->toastAccent(), c.accent);
         EXPECT_EQ(runs().value(0), c.argv);
         EXPECT_EQ(agentRow(c.id), row) << "the row survives the refresh";
@@ -112,8 +111,8 @@ TEST_F(AgentsTab, AddHookEnablesWithHooksForThisSessionOnly)
     cursor->addHookButton()->click();
     EXPECT_TRUE(view->hooksSwitch()->isOn());
     ASSERT_TRUE(waitFor([&] { return agentRow("cursor")->hookBadge()->isVisibleTo(view.get()); }));
-    EXPECT_EQ(runs().value(0), (QStringList{"agent", "enable", "cursor", "--with-rules", "--root",
-                                   store->policy().allowedRoots.value(0)}));
+    EXPECT_EQ(runs().value(0),
+        (QStringList{"agent", "enable", "cursor", "--with-rules", "--root", store->policy().allowedRoots.value(0)}));
     EXPECT_FALSE(agentRow("cursor")->addHookButton()->isVisibleTo(view.get()));
     EXPECT_FALSE(settings->value(QLatin1String(AppPreferences::Keys::installHooks))->toBool())
         << "the stored default stays off";
@@ -156,8 +155,8 @@ TEST_F(AgentsTab, OneProxyChangeAtATimeAndTheOtherSwitchesSnapBack)
     EXPECT_TRUE(first->proxiedBadge()->isVisibleTo(view.get()));
     EXPECT_EQ(countRuns("mcp-servers wrap") + countRuns("mcp-servers unwrap"), 1)
         << "the second flip was refused, not queued";
-    EXPECT_EQ(runs().value(0),
-        (QStringList{"mcp-servers", "wrap", "--agent", "claude-code", "--server", "filesystem"}));
+    EXPECT_EQ(
+        runs().value(0), (QStringList{"mcp-servers", "wrap", "--agent", "claude-code", "--server", "filesystem"}));
 
     clearLog();
     second->toggle()->click();
@@ -243,8 +242,8 @@ TEST(AgentsTabLists, ListsFollowTheStatusAndRowsKeepTheirWidgets)
     EXPECT_EQ(view.findChild<SoftBadge *>() != nullptr, true);
 
     GantrixStatusPayload status;
-    status.agentDetails = {agent("a", "Alpha", true, false), agent("gone", "Gone", false, true),
-        agent("u1", "Undetected", false, false)};
+    status.agentDetails = {
+        agent("a", "Alpha", true, false), agent("gone", "Gone", false, true), agent("u1", "Undetected", false, false)};
     state.setStatus(status);
     ASSERT_EQ(view.agentRows().size(), 2);
     EXPECT_EQ(view.agentRows()[1]->agent().id, "gone") << "connected but not found stays listed";

@@ -144,8 +144,8 @@ TEST(Simulation, VerdictCannotBeSpoofedByAnEchoedCommand)
         // The engine's structured reply decides by its verdict alone.
         {"verdict allowed", R"({"request_id":"r1","verdict":"allowed","decision":"allow_once"})", "ls", true},
         {"verdict blocked", R"({"request_id":"r1","verdict":"blocked","decision":"deny"})", "ls", false},
-        {"verdict blocked, echo is the word",
-            R"({"cmd":"allowed","verdict":"blocked","reason":"\"allowed\""})", "allowed", false},
+        {"verdict blocked, echo is the word", R"({"cmd":"allowed","verdict":"blocked","reason":"\"allowed\""})",
+            "allowed", false},
         {"verdict blocked, echo quotes the word", R"({"cmd":"echo \"allowed\"","verdict":"blocked"})",
             R"(echo "allowed")", false},
         // Other replies: the quoted word counts only outside the command's echo.

@@ -71,8 +71,8 @@ protected:
         clearLog();
         store->setToastText(std::nullopt);
         act();
-        EXPECT_TRUE(waitFor([&] { return toastIs(toast); })) << toast.toStdString() << " / got "
-                                                            << store->toastText().value_or("none").toStdString();
+        EXPECT_TRUE(waitFor([&] { return toastIs(toast); }))
+            << toast.toStdString() << " / got " << store->toastText().value_or("none").toStdString();
         return runs().value(0);
     }
 
