@@ -387,7 +387,6 @@ void AgentsTabView::contentWidthDidChange(qreal width)
         m_header->setSpacing(10);
         m_header->setAlignment(m_copyButton, Qt::AlignLeft);
     }
-    setGantrixContentWidth(this, width);
 }
 
 void AgentsTabView::buildAgentsCard(QVBoxLayout *column)

@@ -166,6 +166,36 @@ TEST_F(AgentsTab, OneProxyChangeAtATimeAndTheOtherSwitchesSnapBack)
     EXPECT_EQ(runs().value(0), (QStringList{"mcp-servers", "unwrap", "--agent", "cursor", "--server", "postgres"}));
 }
 
+TEST_F(AgentsTab, AHostileServerNameTravelsAsOneArgument)
+{
+    open();
+    // An agent's own configuration file names this server; the engine reports it as found.
+    const QString name = QStringLiteral("$(touch pwned); \"x\" 'y' --agent other");
+    const QString statePath = dir() + QStringLiteral("/standin-state.json");
+    QFile file(statePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray servers = root.value("mcp_servers").toArray();
+    servers.append(QJsonObject{{"id", "cursor:hostile"}, {"agent_id", "cursor"}, {"agent_name", "Cursor"},
+        {"server_name", name}, {"config_path", testHome() + "/.cursor/mcp.json"}, {"proxied", false}, {"command", "sh"},
+        {"args", QJsonArray{"-c", "rm -rf ~"}}});
+    root.insert("mcp_servers", servers);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+    store->refresh(true, true);
+    ASSERT_TRUE(waitFor([&] { return mcpRow("cursor:hostile") != nullptr; }));
+    EXPECT_EQ(mcpRow("cursor:hostile")->subtitleLabel()->text(), "sh -c rm -rf ~");
+
+    clearLog();
+    mcpRow("cursor:hostile")->toggle()->click();
+    ASSERT_TRUE(waitFor([&] { return toastIs("Proxying " + name + " in Cursor"); }));
+    EXPECT_EQ(runs().value(0), (QStringList{"mcp-servers", "wrap", "--agent", "cursor", "--server", name}));
+    ASSERT_TRUE(waitFor([&] { return mcpRow("cursor:hostile")->toggle()->isOn(); }));
+    EXPECT_FALSE(QFile::exists(testHome() + "/pwned"));
+}
+
 TEST_F(AgentsTab, FailedFlipsToastInCrimsonAndLeaveTheSwitches)
 {
     open();
