@@ -544,18 +544,22 @@ void FirewallTabView::runSimulation()
 
 void FirewallTabView::pickFolderForRepoPolicy()
 {
-    const std::optional<QString> folder = platform::FileDialogs::current().chooseFolder(this,
+    // The dialog belongs to the window and the call ends on the store: the shell may replace
+    // this tab while the dialog is open.
+    AppState &state = m_state;
+    const std::optional<QString> folder = platform::FileDialogs::current().chooseFolder(window(),
         QStringLiteral("Choose the repository for gantrix.toml"), QStringLiteral("Create gantrix.toml"), QString());
     if (folder && !folder->isEmpty())
-        m_state.initRepoPolicy(*folder);
+        state.initRepoPolicy(*folder);
 }
 
 void FirewallTabView::pickFolderForRoot()
 {
+    AppState &state = m_state;
     const std::optional<QString> folder = platform::FileDialogs::current().chooseFolder(
-        this, QStringLiteral("Choose a workspace fence folder"), QStringLiteral("Add Fence Root"), QString());
+        window(), QStringLiteral("Choose a workspace fence folder"), QStringLiteral("Add Fence Root"), QString());
     if (folder && !folder->isEmpty())
-        m_state.addAllowedRoot(*folder);
+        state.addAllowedRoot(*folder);
 }
 
 QList<QAbstractButton *> FirewallTabView::fenceRemoveButtons() const

@@ -33,6 +33,8 @@ public:
     std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &prompt, const QString &) override
     {
         prompts.append(prompt);
+        if (whileOpen)
+            whileOpen();
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
     std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override
@@ -41,6 +43,7 @@ public:
     }
     QList<std::optional<QString>> answers;
     QStringList prompts;
+    std::function<void()> whileOpen;
 };
 
 class FirewallTab : public StoreFixture
@@ -265,6 +268,21 @@ TEST_F(FirewallTab, FenceAndRepoPolicyFoldersGoToTheEngineExactlyAsChosen)
     EXPECT_FALSE(view->repoPolicyHint()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->repoPolicyLine()->text().startsWith("~/work/ spaced project /gantrix.toml"))
         << view->repoPolicyLine()->text().toStdString();
+}
+
+TEST_F(FirewallTab, AFolderChosenAfterTheTabWentAwayStillReachesTheEngine)
+{
+    open();
+    const QString folder = testHome() + "/elsewhere";
+    dialogs.answers = {folder};
+    // The shell replaces the tab while the dialog is open.
+    dialogs.whileOpen = [this] { view.reset(); };
+    QAbstractButton *add = view->addFolderButton();
+    store->setToastText(std::nullopt);
+    add->click();
+    EXPECT_FALSE(view);
+    ASSERT_TRUE(waitFor([&] { return toastIs("Added workspace fence root"); }));
+    EXPECT_EQ(runs().value(0), (QStringList{"policy", "set", "--add-root", folder}));
 }
 
 TEST_F(FirewallTab, RemovingARuleSendsItsId)
