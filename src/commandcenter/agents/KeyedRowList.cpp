@@ -27,6 +27,18 @@ void KeyedRowList::sync(const QStringList &keysIn, const Create &create, const U
         keys.append(n == 0 ? k : k + QChar(0) + QString::number(n));
     }
 
+    // The usual poll: the same rows in the same order, only their contents may have changed.
+    if (keys.size() == m_entries.size()) {
+        bool same = true;
+        for (int i = 0; same && i < keys.size(); ++i)
+            same = keys[i] == m_entries[i].key;
+        if (same) {
+            for (int i = 0; i < keys.size(); ++i)
+                update(m_entries[i].row, i);
+            return;
+        }
+    }
+
     QHash<QString, Entry> old;
     for (const Entry &e : m_entries)
         old.insert(e.key, e);
