@@ -209,6 +209,7 @@ QWidget *defaultsRow(const QString &title, const QString &description, PopoverSw
     v->addWidget(detail);
     h->addWidget(col, 1);
     toggle = new PopoverSwitch;
+    toggle->setAccessibleName(title);
     h->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
 }
@@ -266,6 +267,7 @@ void AgentRowView::setAgent(const AgentDetail &agent, const QString &home)
     m_path->setToolTip(plainToolTip(agent.configPath));
     m_addHook->setVisible(f.addHook);
     m_addHook->setToolTip(plainToolTip(agents::addHookHelp(agent.name)));
+    m_switch->setAccessibleName(agent.name);
     m_switch->setOn(f.switchOn);
 }
 
@@ -314,6 +316,7 @@ void McpServerRowView::setServer(const DiscoveredMcpServer &server, bool busy, c
     m_proxiedBadge->setVisible(server.proxied);
     m_subtitle->setText(agents::mcpSubtitle(server, home));
     m_subtitle->setToolTip(plainToolTip(agents::mcpSubtitleHelp(server)));
+    m_switch->setAccessibleName(server.serverName);
     m_switch->setOn(server.proxied);
 }
 

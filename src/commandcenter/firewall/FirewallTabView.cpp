@@ -290,6 +290,7 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
     v->addWidget(detail);
     h->addWidget(col, 1);
     auto *toggle = new PopoverSwitch;
+    toggle->setAccessibleName(spec.title);
     h->addWidget(toggle, 0, Qt::AlignVCenter);
     m_switches.insert(which, toggle);
     connect(toggle, &PopoverSwitch::flipRequested, this,
