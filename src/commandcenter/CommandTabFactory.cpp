@@ -56,6 +56,13 @@ protected:
     }
 };
 
+QuietSecondaryButtonStyle ghostStyle()
+{
+    QuietSecondaryButtonStyle style;
+    style.ghost = true;
+    return style;
+}
+
 // The workspace browser's place until it lands: the route's title, the fence link and "Done".
 class PlaceholderWorkspaceSheet : public QDialog
 {
@@ -71,8 +78,7 @@ public:
         const QString title = route.project ? route.project->displayTitle() : QStringLiteral("Workspaces");
         layout->addWidget(new GantrixLabel(title, GantrixType::panelTitle, std::nullopt, this));
         auto *footer = new QHBoxLayout;
-        auto *fence = new QuietSecondaryButton(
-            QStringLiteral("Manage Workspace Fence"), QuietSecondaryButtonStyle{.ghost = true}, this);
+        auto *fence = new QuietSecondaryButton(QStringLiteral("Manage Workspace Fence"), ghostStyle(), this);
         connect(fence, &QAbstractButton::clicked, this, [openFence] {
             if (openFence)
                 openFence();

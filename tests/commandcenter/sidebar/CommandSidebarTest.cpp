@@ -194,8 +194,9 @@ TEST(CommandSidebar, SectionsForEachCombinationOfPinnedAndListed)
         EXPECT_EQ(!list->viewAllButton()->isHidden(), c.viewAll) << c.what;
         EXPECT_EQ(!list->projectsHeading()->parentWidget()->isHidden(), c.projectsHeading) << c.what;
         EXPECT_EQ(!list->emptyLabel()->isHidden(), c.empty.has_value()) << c.what;
-        if (c.empty)
+        if (c.empty) {
             EXPECT_EQ(list->emptyLabel()->text(), *c.empty) << c.what;
+        }
         EXPECT_EQ(list->shownProjects(), c.shown) << c.what;
     }
 }
