@@ -222,12 +222,13 @@ TEST(CommandSidebar, GroupsSurviveARefreshAndOpenToTheirLinks)
     ASSERT_TRUE(api);
     EXPECT_FALSE(api->isOpen());
     EXPECT_EQ(api->disclosure()->symbol(), "folder");
-    EXPECT_TRUE(api->usageLink()->isHidden());
+    EXPECT_TRUE(!api->usageLink() || api->usageLink()->isHidden());
 
     QTest::mouseClick(api->disclosure(), Qt::LeftButton);
     EXPECT_TRUE(f.projects.expanded.contains("api"));
     EXPECT_TRUE(api->isOpen());
     EXPECT_EQ(api->disclosure()->symbol(), "folder.fill");
+    ASSERT_TRUE(api->usageLink());
     EXPECT_FALSE(api->usageLink()->isHidden());
     EXPECT_FALSE(api->auditLink()->isSelected());
     EXPECT_EQ(api->titleLines(), 2);
