@@ -9,6 +9,7 @@
 #include "CodexHomeFixture.h"
 #include "DiscoveryProcess.h"
 #include "core/ConnectedWorkspaces.h"
+#include "core/StoreFixture.h"
 #include "engine/StatusRecords.h"
 #include "support/TestSupport.h"
 
@@ -20,12 +21,6 @@
 
 #include <condition_variable>
 #include <mutex>
-
-// Readable failures: names, not bytes.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace gantrix;
 using gantrix::test::CodexHome;
@@ -572,4 +567,41 @@ TEST(ConnectedWorkspacesBound, AStuckDiscoveryGivesTheLastKnownValue)
     ASSERT_TRUE(test::pumpUntil([&] { return stuck.isFinished(); }, std::chrono::seconds(60)));
     EXPECT_EQ(stuck.result(), lastKnown);
     gate->open();
+}
+
+// A refresh whose discovery hangs still publishes the engine's status, with the workspaces
+// it knew before; the hung run does not hold the next refresh either.
+class DiscoveryRefresh : public test::StoreFixture
+{
+};
+
+TEST_F(DiscoveryRefresh, AStuckDiscoveryDoesNotStallTheRefresh)
+{
+    auto stuck = std::make_shared<Gate>();
+    struct Opener
+    {
+        std::shared_ptr<Gate> gate;
+        ~Opener() { gate->open(); }
+    } opener{stuck};
+    auto hang = std::make_shared<std::atomic<bool>>(false);
+    AppState &state = makeStore([&](AppStateEnvironment &env) {
+        env.timings.workspaceDiscoveryBound = std::chrono::milliseconds(100);
+        env.workspaceDiscovery = [stuck, hang]() -> std::optional<ConnectedWorkspaces> {
+            if (!hang->load())
+                return ConnectedWorkspaces{{QStringLiteral("known")}};
+            stuck->pass();
+            return ConnectedWorkspaces{{QStringLiteral("late")}};
+        };
+    });
+    waitForStartup();
+    ASSERT_EQ(state.connectedWorkspaces(), ConnectedWorkspaces{{QStringLiteral("known")}});
+
+    hang->store(true);
+    for (int round = 0; round < 2; ++round) {
+        QFuture<void> refreshed = state.refresh(false, true);
+        ASSERT_TRUE(test::pumpUntil([&] { return refreshed.isFinished(); }, std::chrono::seconds(60))) << round;
+        EXPECT_TRUE(state.status().has_value());
+        EXPECT_FALSE(state.statusUnavailable());
+        EXPECT_EQ(state.connectedWorkspaces(), ConnectedWorkspaces{{QStringLiteral("known")}}) << round;
+    }
 }
