@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 
 namespace gantrix {
@@ -17,48 +19,63 @@ using discovery::UniqueFd;
 
 namespace {
 
-// A small /proc file read whole (up to `limit` bytes); empty when it cannot be read.
-QByteArray readSmallFile(const QByteArray &path, qsizetype limit = 4096)
+// Reads up to `size` bytes of `name` under the open folder `root`; the byte count, or -1.
+// Relative to the folder, so each of a thousand lookups skips resolving the root again.
+ssize_t readAt(int root, const char *name, char *buffer, size_t size)
 {
-    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const UniqueFd fd(::openat(root, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd.valid())
-        return {};
-    QByteArray data(limit, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < limit) {
-        const ssize_t n = ::read(fd.get(), data.data() + filled, size_t(limit - filled));
+        return -1;
+    size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = ::read(fd.get(), buffer + filled, size - filled);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return -1;
+        if (n == 0)
             break;
-        filled += n;
+        filled += size_t(n);
     }
-    data.truncate(filled);
-    return data;
+    return ssize_t(filled);
 }
 
-// The command name the kernel keeps (the executable's name, at most 15 bytes).
-QByteArray processName(const QByteArray &procRoot, const QByteArray &pid)
+// Whether the kernel's command name (the executable's name, at most 15 bytes) of `pid` is
+// exactly `expected`.
+bool processNamed(int root, long pid, std::string_view expected)
 {
-    QByteArray name = readSmallFile(procRoot + '/' + pid + "/comm", 64);
-    const qsizetype end = name.indexOf('\n');
-    if (end >= 0)
-        name.truncate(end);
-    return name;
+    char path[48];
+    std::snprintf(path, sizeof path, "%ld/comm", pid);
+    const UniqueFd fd(::openat(root, path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid())
+        return false;
+    // One read: the name is a few bytes, and a thousand of these make up most of the scan.
+    char name[64];
+    ssize_t n;
+    do {
+        n = ::read(fd.get(), name, sizeof name);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    std::string_view text(name, size_t(n));
+    if (const size_t end = text.find('\n'); end != std::string_view::npos)
+        text = text.substr(0, end);
+    return text == expected;
 }
 
 // Field `index` after `key` on its line of /proc/<pid>/status: "PPid:" has one, "Uid:" four
 // (real, effective, saved, file system).
-std::optional<qint64> statusField(const QByteArray &status, QByteArrayView key, int index)
+std::optional<qint64> statusField(std::string_view status, std::string_view key, int index)
 {
-    qsizetype lineStart = 0;
+    size_t lineStart = 0;
     while (lineStart < status.size()) {
-        qsizetype lineEnd = status.indexOf('\n', lineStart);
-        if (lineEnd < 0)
+        size_t lineEnd = status.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
             lineEnd = status.size();
-        const QByteArrayView line = QByteArrayView(status).sliced(lineStart, lineEnd - lineStart);
-        if (line.startsWith(key)) {
-            const QList<QByteArray> fields = line.sliced(key.size()).toByteArray().simplified().split(' ');
+        const std::string_view line = status.substr(lineStart, lineEnd - lineStart);
+        if (line.substr(0, key.size()) == key) {
+            const QList<QByteArray> fields
+                = QByteArray(line.data() + key.size(), qsizetype(line.size() - key.size())).simplified().split(' ');
             if (index >= fields.size())
                 return std::nullopt;
             bool ok = false;
@@ -70,15 +87,17 @@ std::optional<qint64> statusField(const QByteArray &status, QByteArrayView key, 
     return std::nullopt;
 }
 
-bool isPid(const char *name)
+std::optional<long> parsePid(const char *name)
 {
     if (!*name)
-        return false;
+        return std::nullopt;
+    long value = 0;
     for (const char *c = name; *c; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
+        if (*c < '0' || *c > '9' || value > (LONG_MAX - 9) / 10)
+            return std::nullopt;
+        value = value * 10 + (*c - '0');
     }
-    return true;
+    return value;
 }
 
 } // namespace
@@ -86,31 +105,35 @@ bool isPid(const char *name)
 QSet<QString> ConnectedWorkspaces::connectedClients(const QString &procRootPath)
 {
     QSet<QString> folders;
-    const QByteArray procRoot = QFile::encodeName(procRootPath);
-    UniqueDir dir(::opendir(procRoot.constData()));
+    UniqueDir dir(::opendir(QFile::encodeName(procRootPath).constData()));
     if (!dir)
         return folders;
+    const int root = ::dirfd(dir.get());
     const qint64 uid = qint64(::getuid());
     while (const dirent *entry = ::readdir(dir.get())) {
-        if (!isPid(entry->d_name))
+        const std::optional<long> pid = parsePid(entry->d_name);
+        if (!pid || !processNamed(root, *pid, "gantrix"))
             continue;
-        const QByteArray pid(entry->d_name);
-        if (processName(procRoot, pid) != "gantrix")
+        char path[48];
+        std::snprintf(path, sizeof path, "%ld/status", *pid);
+        char status[8192];
+        const ssize_t length = readAt(root, path, status, sizeof status);
+        if (length <= 0)
             continue;
-        const QByteArray status = readSmallFile(procRoot + '/' + pid + "/status", 16384);
+        const std::string_view text(status, size_t(length));
         // The effective id: the user the process acts as.
-        if (statusField(status, "Uid:", 1) != uid)
+        if (statusField(text, "Uid:", 1) != uid)
             continue;
-        const std::optional<qint64> parent = statusField(status, "PPid:", 0);
-        if (!parent || *parent <= 0 || processName(procRoot, QByteArray::number(*parent)) != "codex")
+        const std::optional<qint64> parent = statusField(text, "PPid:", 0);
+        if (!parent || *parent <= 0 || !processNamed(root, long(*parent), "codex"))
             continue;
+        std::snprintf(path, sizeof path, "%ld/cwd", *pid);
         char target[PATH_MAX];
-        const QByteArray cwdLink = procRoot + '/' + pid + "/cwd";
-        const ssize_t length = ::readlink(cwdLink.constData(), target, sizeof target);
-        if (length <= 0 || size_t(length) >= sizeof target)
+        const ssize_t n = ::readlinkat(root, path, target, sizeof target);
+        if (n <= 0 || size_t(n) >= sizeof target)
             continue;
         // Invalid UTF-8 is replaced; such a folder then matches no thread.
-        folders.insert(QString::fromUtf8(target, length));
+        folders.insert(QString::fromUtf8(target, n));
     }
     return folders;
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -169,9 +170,12 @@ std::optional<QString> ConnectedWorkspaces::database(const QString &home, const 
     return home + QLatin1Char('/') + prefix + QString::number(*newest) + suffix;
 }
 
-bool ConnectedWorkspaces::isWriterLockHeld(const QString &lockPath)
+namespace {
+
+// The lock probe on `name` under the open folder `folder` (AT_FDCWD: a path).
+bool writerLockHeldAt(int folder, const char *name)
 {
-    const UniqueFd fd(::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return false; // missing, a symbolic link, unreadable: not live
     if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
@@ -188,18 +192,42 @@ bool ConnectedWorkspaces::isWriterLockHeld(const QString &lockPath)
     return false;
 }
 
+// The repository walk, with each folder's ".git" test remembered for one read: live threads
+// of one repository share their ancestors.
+class RepositoryFinder
+{
+public:
+    QString find(const QString &workingFolder, const std::optional<QString> &attachment)
+    {
+        const QString start = QDir::cleanPath(workingFolder);
+        for (QString folder = start; folder.startsWith(QLatin1Char('/')) && folder != QLatin1String("/");) {
+            auto known = m_hasGit.constFind(folder);
+            if (known == m_hasGit.cend())
+                known = m_hasGit.insert(folder, entryExists(folder + QStringLiteral("/.git")));
+            if (*known)
+                return folder;
+            const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+            folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+        }
+        if (attachment && attachment->startsWith(QLatin1Char('/')) && *attachment != QLatin1String("/"))
+            return QDir::cleanPath(*attachment);
+        return start;
+    }
+
+private:
+    QHash<QString, bool> m_hasGit;
+};
+
+} // namespace
+
+bool ConnectedWorkspaces::isWriterLockHeld(const QString &lockPath)
+{
+    return writerLockHeldAt(AT_FDCWD, QFile::encodeName(lockPath).constData());
+}
+
 QString ConnectedWorkspaces::repository(const QString &workingFolder, const std::optional<QString> &attachment)
 {
-    const QString start = QDir::cleanPath(workingFolder);
-    for (QString folder = start; folder.startsWith(QLatin1Char('/')) && folder != QLatin1String("/");) {
-        if (entryExists(folder + QStringLiteral("/.git")))
-            return folder;
-        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-        folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
-    }
-    if (attachment && attachment->startsWith(QLatin1Char('/')) && *attachment != QLatin1String("/"))
-        return QDir::cleanPath(*attachment);
-    return start;
+    return RepositoryFinder().find(workingFolder, attachment);
 }
 
 std::optional<ConnectedWorkspaces> ConnectedWorkspaces::read(const QString &rawHome, const QSet<QString> &rawClients)
@@ -246,7 +274,11 @@ std::optional<ConnectedWorkspaces> ConnectedWorkspaces::read(const QString &rawH
     clients.reserve(rawClients.size());
     for (const QString &client : rawClients)
         clients.insert(client.normalized(QString::NormalizationForm_C));
-    const QString lockFolder = home + QStringLiteral("/thread-writer-locks/");
+    // Probed relative to the open lock folder; none there means no thread is live, but the
+    // rows are still stepped to the end so a failing read stays unreadable.
+    const UniqueFd lockFolder(::open(QFile::encodeName(home + QStringLiteral("/thread-writer-locks")).constData(),
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    RepositoryFinder repositories;
 
     ConnectedWorkspaces result;
     int step = SQLITE_ROW;
@@ -262,10 +294,10 @@ std::optional<ConnectedWorkspaces> ConnectedWorkspaces::read(const QString &rawH
             if (clients.isEmpty() || !clients.contains(cwd->normalized(QString::NormalizationForm_C)))
                 continue;
         }
-        if (!isWriterLockHeld(lockFolder + *id + QStringLiteral(".lock")))
+        if (!lockFolder.valid() || !writerLockHeldAt(lockFolder.get(), (id->toLatin1() + ".lock").constData()))
             continue;
         const std::optional<QString> attachment = columnText(query.get(), 3);
-        const QString folder = repository(*cwd, attachment);
+        const QString folder = repositories.find(*cwd, attachment);
         const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
         result.names.insert(metricLabel(slash < 0 ? folder : folder.mid(slash + 1)));
     }
