@@ -10,6 +10,8 @@
 #include "commandcenter/sidebar/WorkspaceBrowser.h"
 #include "commandcenter/sidebar/WorkspaceRowButton.h"
 #include "core/AppState.h"
+#include "platform/AccessibilitySettings.h"
+#include "ui/foundation/GantrixMotion.h"
 #include "preview/PreviewRenderer.h"
 #include "support/TestSupport.h"
 
@@ -240,4 +242,24 @@ TEST(WorkspaceBrowser, RendersInDarkAndLight)
             EXPECT_EQ(image.width(), 416 * 2) << "the sheet is 416 wide";
         }
     }
+}
+
+TEST(WorkspaceBrowser, OpeningADetailFadesUnlessMotionIsReduced)
+{
+    AppState state(false);
+    fill(state);
+    const bool settled = GantrixMotion::animationsSettled();
+    GantrixMotion::setAnimationsSettled(false);
+    for (const bool reduced : {false, true}) {
+        AccessibilitySettings::setReduceMotion(reduced);
+        WorkspaceBrowser browser(state, WorkspaceRoute::all(), {});
+        QWidget *body = browser.rowButtons().first()->parentWidget();
+        while (body && body->parentWidget() != &browser)
+            body = body->parentWidget();
+        ASSERT_NE(body, nullptr);
+        browser.rowButtons().first()->click();
+        EXPECT_EQ(body->graphicsEffect() != nullptr, !reduced) << "reduce motion " << reduced;
+    }
+    AccessibilitySettings::setReduceMotion(false);
+    GantrixMotion::setAnimationsSettled(settled);
 }
