@@ -293,6 +293,31 @@ TEST(ConnectedWorkspacesRead, RowRules)
     EXPECT_TRUE(noClients->names.contains(QStringLiteral("shop")));
 }
 
+TEST(ConnectedWorkspacesRead, NullsAndInvalidUtf8AreSkippedOrReplacedRowByRow)
+{
+    CodexHome home(test::makeTempDir(QStringLiteral("raw")));
+    home.add({threadId(1), QStringLiteral("/work/fine")});
+    const auto exec = [](const QString &path, const char *sql) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    // "/work/\xffname": invalid UTF-8 in a folder; a NULL id; a NULL status on the latest turn.
+    exec(home.mainPath(),
+        "INSERT INTO threads (id, cwd, archived) VALUES ('00000002-0000-4000-8000-000000000000', "
+        "CAST(X'2F776F726B2FFF6E616D65' AS TEXT), 0), (NULL, '/work/null-id', 0), "
+        "('00000003-0000-4000-8000-000000000000', '/work/null-status', 0)");
+    exec(home.historyPath(),
+        "INSERT INTO thread_turns VALUES ('00000002-0000-4000-8000-000000000000', 1, 'inProgress'), "
+        "(NULL, 1, 'inProgress'), ('00000003-0000-4000-8000-000000000000', 1, NULL)");
+    DiscoveryProcess holder(
+        {QStringLiteral("flock"), home.lockPath(threadId(1)), home.lockPath(threadId(2)), home.lockPath(threadId(3))});
+    const auto result = ConnectedWorkspaces::read(home.folder(), {QStringLiteral("/work/null-status")});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(sorted(result->names), (QStringList{"_name", "fine"}));
+}
+
 TEST(ConnectedWorkspacesRead, AnFcntlWriteLockCountsAsHeld)
 {
     const QString dir = test::makeTempDir(QStringLiteral("ofd"));
