@@ -3,6 +3,7 @@
 #include "commandcenter/overview/DashboardCard.h"
 #include "commandcenter/overview/KeyedRows.h"
 #include "commandcenter/overview/OverviewRules.h"
+#include "platform/DynamicColor.h"
 
 #include <functional>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "commandcenter/overview/OverviewRules.h"
 #include "commandcenter/overview/SavingsAmountLabel.h"
 #include "ui/foundation/ActivitySparkline.h"
+#include "ui/foundation/GantrixFormat.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 
@@ -198,7 +199,8 @@ void SavingsOverview::rebuildCurve()
     }
     m_hovered.reset();
     QPointer<SavingsOverview> self(this);
-    m_sparkline = new ActivitySparklineView(m_points, l.sparklineHeight, true,
+    m_sparkline = new ActivitySparklineView(
+        m_points, l.sparklineHeight, true,
         [self](const std::optional<SparkPoint> &point) {
             if (self)
                 self->setHovered(point);

@@ -2,6 +2,7 @@
 
 #include "engine/StatusRecords.h"
 #include "ui/foundation/ActivityRules.h"
+#include "ui/foundation/ActivitySparkline.h"
 
 #include <QPointer>
 
@@ -50,8 +51,8 @@ public:
     explicit SavingsOverview(QWidget *parent = nullptr);
 
     // Changes only what differs: an unchanged curve keeps its hover.
-    void setData(const MeasuredTotals &totals, const QString &amount, const QList<SparkPoint> &points,
-        const QString &window);
+    void setData(
+        const MeasuredTotals &totals, const QString &amount, const QList<SparkPoint> &points, const QString &window);
     void setContentWidth(double width);
 
     bool isNarrow() const { return m_narrow; }
