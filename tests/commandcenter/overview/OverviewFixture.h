@@ -16,7 +16,8 @@
 
 namespace gantrix::test {
 
-inline constexpr quint64 kOverviewNow = 1'765'000'000'000ULL;
+// The real clock, as the tab reads it for relative times.
+inline const quint64 kOverviewNow = preview::demoClockNow();
 
 inline void fillStore(AppState &store, const preview::PreviewData &data)
 {
