@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace gantrix {
@@ -17,6 +18,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The antialiased shape and its border cost more than the rest of a card's paint: drawn
+    // once per size, scale and appearance, then copied.
+    QPixmap m_background;
+    bool m_backgroundDark = false;
 };
 
 } // namespace gantrix

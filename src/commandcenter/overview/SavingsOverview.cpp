@@ -140,7 +140,9 @@ void SavingsOverview::setData(
     m_totals = totals;
     m_amount->setAmount(amount);
     const QString tokensTip = plainToolTip(OverviewRules::tokensSavedTooltip(totals.estTokensSaved));
-    m_tokens->setText(OverviewRules::tokensSavedLine(totals.estTokensSaved));
+    const QString tokens = OverviewRules::tokensSavedLine(totals.estTokensSaved);
+    if (m_tokens->text() != tokens)
+        m_tokens->setText(tokens);
     if (m_savings->toolTip() != tokensTip)
         m_savings->setToolTip(tokensTip);
     m_metricTiles[0]->setValue(

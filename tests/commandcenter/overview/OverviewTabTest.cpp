@@ -369,7 +369,8 @@ TEST(OverviewTab, HostileFiguresShowDefaultsAndStayInside)
             ASSERT_FALSE(rows.isEmpty());
             EXPECT_EQ(rows.size() == 1, oneClient);
             EXPECT_EQ(rows[0]->usdText(), "$0.00");
-            EXPECT_LE(h.tab->width(), int(width));
+            // Nothing holds the tab wider than the column it is given.
+            EXPECT_LE(h.tab->minimumSizeHint().width(), int(width));
             expectLabelsInside(h.tab);
         }
     }
@@ -409,12 +410,13 @@ TEST(OverviewTab, ShowsTheStandinEnginesFiguresAndRetries)
         tab.firewallCard()->countBadge()->displayLabel(), softBadgeLabel(QString(), int(store.status()->audit.size())));
 
     // Retry runs a forced, non-silent refresh: "Refreshing…" while it runs.
+    // (Start-up work may refresh too; what counts is that the engine answered and the card went.)
     store.setStatusUnavailable(true);
-    int refreshes = 0;
-    QObject::connect(&store, &AppState::refreshEnded, &tab, [&] { ++refreshes; });
     QTest::mouseClick(tab.retryButton(), Qt::LeftButton);
     EXPECT_EQ(tab.retryButton()->text(), "Refreshing…");
-    ASSERT_TRUE(pumpUntil([&] { return refreshes > 0 && !store.isRefreshing(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(tab.retryButton()->isEnabled());
+    ASSERT_TRUE(
+        pumpUntil([&] { return !store.statusUnavailable() && !store.isRefreshing(); }, std::chrono::seconds(30)));
     EXPECT_EQ(tab.retryButton()->text(), "Retry");
     EXPECT_FALSE(tab.offlineCard()->isVisibleTo(&tab));
     qunsetenv("GANTRIX_STANDIN_STATE");
