@@ -8,7 +8,10 @@ CommandTabView::CommandTabView(QWidget *parent)
     : QWidget(parent)
 { }
 
-qreal CommandTabView::contentWidth() const { return gantrixContentWidth(this); }
+qreal CommandTabView::contentWidth() const
+{
+    return gantrixContentWidth(this);
+}
 
 void CommandTabView::setContentWidth(qreal width)
 {
