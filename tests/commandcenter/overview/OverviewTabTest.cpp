@@ -25,6 +25,8 @@
 #include "commandcenter/sidebar/WorkspaceRowButton.h"
 #include "core/KeyValueStore.h"
 #include "engine/EngineBridge.h"
+#include "platform/AccessibilitySettings.h"
+#include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixFormat.h"
@@ -184,6 +186,16 @@ TEST(OverviewTab, LinksAndControlsActThroughTheStore)
     ASSERT_FALSE(h.opened[1].isAll());
     EXPECT_EQ(h.opened[1].project->project, h.store.projects()[0].project);
 
+    // Five live workspaces: the first three are listed, in the store's order.
+    ConnectedWorkspaces five = *h.store.connectedWorkspaces();
+    for (const char *name : {"extra-one", "extra-two", "extra-three"})
+        five.names.insert(QString::fromLatin1(name));
+    h.store.setConnectedWorkspaces(five);
+    ASSERT_GE(h.store.projects().size(), 5);
+    ASSERT_EQ(h.tab->workspacesCard()->items().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(h.tab->workspacesCard()->items()[i]->button()->row().project, h.store.projects()[i].project);
+
     // "All" sends "all"; the window label follows into the chart's badge.
     TraySegmentedControl *segments = h.tab->windowControl();
     QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRects()[2].center().toPoint());
@@ -324,6 +336,23 @@ TEST(OverviewTab, HeaderAndBannerFallBackToAColumn)
     EXPECT_GT(h.tab->windowControl()->mapTo(h.tab->header(), QPoint(0, 0)).y(), title->geometry().bottom());
     EXPECT_GT(h.tab->connectAgentsButton()->mapTo(h.tab->banner(), QPoint(0, 0)).y(),
         h.tab->bannerTitle()->mapTo(h.tab->banner(), QPoint(0, 0)).y());
+}
+
+TEST(OverviewTab, AmountRollsUpUnlessMotionIsReduced)
+{
+    const bool settled = GantrixMotion::animationsSettled();
+    GantrixMotion::setAnimationsSettled(false);
+    for (bool reduce : {false, true}) {
+        AccessibilitySettings::setReduceMotion(reduce);
+        SavingsAmountLabel label;
+        label.setAmount(QStringLiteral("$1.00"));
+        EXPECT_FALSE(label.isRolling()) << "the first amount just appears";
+        label.setAmount(QStringLiteral("$2.00"));
+        EXPECT_EQ(label.isRolling(), !reduce);
+        EXPECT_EQ(label.amount(), "$2.00");
+    }
+    AccessibilitySettings::setReduceMotion(false);
+    GantrixMotion::setAnimationsSettled(settled);
 }
 
 TEST(OverviewTab, HostileFiguresShowDefaultsAndStayInside)
