@@ -240,8 +240,9 @@ void SavingsOverview::applyLayout()
         m_tiles->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
         m_topRow->setDirection(QBoxLayout::LeftToRight);
+        // The tiles take the room up to their cap first; the gap takes what is left.
         m_topRow->addWidget(m_savings, 0, Qt::AlignVCenter);
-        m_topRow->addStretch(1);
+        m_topRow->addStretch(0);
         m_topRow->addWidget(m_tiles, 1, Qt::AlignVCenter);
         m_tiles->setMaximumWidth(int(std::floor(*l.tileGroupMaxWidth)));
     }
