@@ -140,12 +140,20 @@ TEST(OverviewTab, BannerCountsDetectedAgentsAndRetryFollowsRefreshing)
         EXPECT_EQ(h.tab->bannerTitle()->text(), QString::fromUtf8(c.title));
     }
 
+    // What the button's face shows, not only its text property.
+    const auto shown = [&] {
+        QStringList texts;
+        for (GantrixLabel *label : h.tab->retryButton()->findChildren<GantrixLabel *>())
+            if (label->isVisibleTo(h.tab->retryButton()))
+                texts << label->text();
+        return texts.join(QLatin1Char('|'));
+    };
     h.store.setStatusUnavailable(true);
     h.store.setIsRefreshing(true);
-    EXPECT_EQ(h.tab->retryButton()->text(), "Refreshing…");
+    EXPECT_EQ(shown(), "Refreshing…");
     EXPECT_FALSE(h.tab->retryButton()->isEnabled());
     h.store.setIsRefreshing(false);
-    EXPECT_EQ(h.tab->retryButton()->text(), "Retry");
+    EXPECT_EQ(shown(), "Retry");
     EXPECT_TRUE(h.tab->retryButton()->isEnabled());
 }
 
