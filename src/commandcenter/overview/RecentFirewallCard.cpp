@@ -186,7 +186,8 @@ RecentFirewallCard::RecentFirewallCard(
 void RecentFirewallCard::setEvents(const QList<AuditEvent> &shown, qsizetype total, quint64 nowMs)
 {
     const int count = int(std::min<qsizetype>(total, std::numeric_limits<int>::max()));
-    m_count->setCount(count);
+    if (m_count->displayLabel() != softBadgeLabel(QString(), count))
+        m_count->setCount(count);
     m_empty->setVisible(shown.isEmpty());
     m_rows.sync(
         shown, [](const AuditEvent &e) { return e.id; },
