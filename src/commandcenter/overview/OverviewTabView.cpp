@@ -271,11 +271,7 @@ void OverviewTabView::syncSections()
             m_offlineDetail->setText(detail);
     }
     const QString retry = OverviewRules::retryTitle(m_state.isRefreshing());
-    if (m_retry->text() != retry) {
-        m_retry->setText(retry);
-        // The button's face shows its text from the last time it was styled.
-        m_retry->setButtonStyle(m_retry->buttonStyle());
-    }
+    m_retry->setText(retry);
     m_retry->setEnabled(!m_state.isRefreshing());
     m_loading->setVisible(s.loading);
     m_dashboard->setVisible(s.dashboard);
