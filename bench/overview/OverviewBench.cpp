@@ -4,9 +4,12 @@
 //
 // Decodes one ~1 MB status of the stand-in engine (run as a real child in a private HOME), opens
 // the Overview on a store holding it, then publishes N statuses whose figures, times and most
-// urgent events change from poll to poll. Each poll is timed from the store's publish through
-// the tab's update, its layout and one paint of the whole tab into a 2x image: the main
-// thread's CPU time and the wall time, median and 99th percentile.
+// urgent event change from poll to poll. Two figures, each as main-thread CPU time and wall
+// time, median and 99th percentile:
+//   - a full paint: the store's publish, the tab's update, its layout and one paint of the whole
+//     tab into a 2x image;
+//   - in the window: the publish, then the window's own relayout and repaint of what changed
+//     into its backing store (a 2x image on the offscreen platform).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
