@@ -3,6 +3,7 @@
 #include "commandcenter/CommandTabView.h"
 #include "commandcenter/agents/AgentsTabView.h"
 #include "commandcenter/firewall/FirewallTabView.h"
+#include "commandcenter/overview/OverviewTabView.h"
 #include "commandcenter/sidebar/WorkspaceBrowser.h"
 #include "core/AppState.h"
 #include "onboarding/OnboardingFlowView.h"
@@ -39,15 +40,15 @@ namespace CommandTabFactory {
 CommandTabView *makeTab(AppState &state, const CommandHistory::Location &location,
     std::function<void(const WorkspaceRoute &)> openWorkspace, QWidget *parent)
 {
-    Q_UNUSED(openWorkspace);
     switch (location.tab) {
+    case CommandTab::Overview:
+        return new OverviewTabView(state, std::move(openWorkspace), parent);
     case CommandTab::Agents:
         return new AgentsTabView(state, parent);
     case CommandTab::Firewall:
         return new FirewallTabView(state, parent);
     case CommandTab::Settings:
         return new SettingsTabView(state, SettingsSection::General, parent);
-    case CommandTab::Overview:
     case CommandTab::Rewind:
     case CommandTab::Vault:
         break;
