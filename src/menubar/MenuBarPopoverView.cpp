@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "menubar/PopoverActions.h"
 #include "menubar/PopoverFigureCell.h"
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverRules.h"
 #include "menubar/PopoverSwitch.h"
@@ -175,9 +175,9 @@ QWidget *MenuBarPopoverView::buildHeader()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto *title = new PopoverLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
+    auto *title = new GantrixLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
     title->setText(QStringLiteral("corvantix"));
-    m_subtitle = new PopoverLabel(systemFont(11.5), GantrixTheme::muted(), header);
+    m_subtitle = new GantrixLabel(systemFont(11.5), GantrixTheme::muted(), header);
     m_subtitle->setObjectName(QStringLiteral("statusSubtitle"));
     m_subtitle->setElideMode(Qt::ElideRight);
     titles->addWidget(title);

@@ -20,7 +20,7 @@
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
 #include "menubar/PopoverFigureCell.h"
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverToast.h"
 #include "menubar/PopoverRows.h"
@@ -318,7 +318,7 @@ protected:
 TEST_F(PopoverFromState, WithoutStatusShowsTheDefaultsAndNoOptionalRows)
 {
     layOut();
-    EXPECT_EQ(child<PopoverLabel>("statusSubtitle")->text(), QStringLiteral("No agents detected yet"));
+    EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("No agents detected yet"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Active"));
     EXPECT_EQ(child<ModeSegmentedControl>("modeSwitch")->selectedMode(), ProtectionMode::active);
     for (const char *name : {"figure0", "figure1", "figure2"}) {
@@ -468,11 +468,11 @@ TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
     s.policy.mode = ProtectionMode::strict;
     m_store.setStatus(s);
     layOut();
-    EXPECT_EQ(child<PopoverLabel>("statusSubtitle")->text(), QStringLiteral("Protecting 1 AI agent"));
+    EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("Protecting 1 AI agent"));
     ActiveApproval approval;
     approval.request.id = QStringLiteral("r1");
     m_store.setActiveApproval(approval);
-    EXPECT_EQ(child<PopoverLabel>("statusSubtitle")->text(), QStringLiteral("Waiting for approval"));
+    EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("Waiting for approval"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Strict"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->tone(), SoftTone::warning);
 }

@@ -2,7 +2,6 @@
 
 #include "approval/hud/AppStateHudHost.h"
 #include "approval/hud/ApprovalHUDModel.h"
-#include "approval/hud/HudLabel.h"
 #include "approval/hud/HudText.h"
 #include "core/AppState.h"
 #include "platform/AccessibilitySettings.h"
@@ -12,12 +11,14 @@
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Keycap.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/StrokeCheckmark.h"
 #include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/TextRowLayout.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -122,18 +123,18 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(24, 4, 0, 3); // the 16-pt box and its 8-pt gap; 1 pt lower
         row->setSpacing(5);
-        m_lead = new HudLabel(systemFont(11.5), GantrixTheme::ink(), this);
+        m_lead = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
         m_lead->setText(QStringLiteral("Always allow"));
-        m_lead->setNatural(true);
+        m_lead->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         m_chip = new Frame(4.5, GantrixTheme::recessedBg(), GantrixTheme::border(), false, this);
         auto *chipRow = new QHBoxLayout(m_chip);
         chipRow->setContentsMargins(6, 1, 6, 1);
-        m_pattern = new HudLabel(monoFont(11.5, QFont::Medium), GantrixTheme::ink(), m_chip);
+        m_pattern = new GantrixLabel(monoFont(11.5, QFont::Medium), GantrixTheme::ink(), m_chip);
         m_pattern->setMaxLines(1);
         m_pattern->setElideMode(Qt::ElideMiddle);
         chipRow->addWidget(m_pattern);
         m_chip->setMaximumWidth(205);
-        m_project = new HudLabel(systemFont(11.5), GantrixTheme::ink(), this);
+        m_project = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
         m_project->setMaxLines(1);
         m_project->setElideMode(Qt::ElideMiddle);
         m_project->setMinimumWidth(56);
@@ -201,10 +202,10 @@ protected:
 
 private:
     std::function<void()> m_toggle;
-    HudLabel *m_lead;
+    GantrixLabel *m_lead;
     Frame *m_chip;
-    HudLabel *m_pattern;
-    HudLabel *m_project;
+    GantrixLabel *m_pattern;
+    GantrixLabel *m_project;
     bool m_on = false;
     bool m_pressed = false;
 };
@@ -392,9 +393,10 @@ public:
         row->addWidget(m_glyph, 0, Qt::AlignVCenter);
         auto *col = new QVBoxLayout;
         col->setSpacing(1);
-        m_title = new HudLabel(gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), this);
+        m_title = new GantrixLabel(gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), this);
         m_title->setMaxLines(1);
-        m_detail = new HudLabel(monoFont(11.5), GantrixTheme::muted(), this);
+        m_title->setElideMode(Qt::ElideRight);
+        m_detail = new GantrixLabel(monoFont(11.5), GantrixTheme::muted(), this);
         m_detail->setMaxLines(1);
         m_detail->setElideMode(Qt::ElideRight);
         col->addStretch(1);
@@ -403,9 +405,9 @@ public:
         col->addStretch(1);
         row->addLayout(col, 1);
         row->addSpacing(8);
-        m_when = new HudLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
+        m_when = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
         m_when->setText(QStringLiteral("just now"));
-        m_when->setNatural(true);
+        m_when->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(m_when, 0, Qt::AlignVCenter);
         for (QWidget *w : findChildren<QWidget *>())
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -434,9 +436,9 @@ protected:
 
 private:
     StrokeCheckmark *m_glyph;
-    HudLabel *m_title;
-    HudLabel *m_detail;
-    HudLabel *m_when;
+    GantrixLabel *m_title;
+    GantrixLabel *m_detail;
+    GantrixLabel *m_when;
 };
 
 } // namespace hudview
@@ -445,15 +447,16 @@ using namespace hudview;
 
 namespace {
 
-QWidget *detailRow(const QString &label, HudLabel *value, QWidget *parent)
+QWidget *detailRow(const QString &label, GantrixLabel *value, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto *name = new HudLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), row);
+    auto *name = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), row);
     name->setText(label);
     name->setMaxLines(1);
+    name->setElideMode(Qt::ElideRight);
     name->setFixedWidth(76);
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(value, 1);
@@ -555,19 +558,20 @@ void ApprovalHUDView::buildPending()
     titles->setSpacing(2);
     QFont titleFont = gantrixFont(GantrixType::cardTitle);
     titleFont.setWeight(QFont::DemiBold);
-    m_title = new HudLabel(titleFont, GantrixTheme::ink(), m_card);
+    m_title = new GantrixLabel(titleFont, GantrixTheme::ink(), m_card);
     m_title->setMaxLines(1);
+    m_title->setElideMode(Qt::ElideRight);
     titles->addWidget(m_title);
-    auto *projectRow = new QHBoxLayout;
+    auto *projectRow = new TextRowLayout;
     projectRow->setSpacing(5);
-    m_project = new HudLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
+    m_project = new GantrixLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
     m_project->setMaxLines(1);
     m_project->setElideMode(Qt::ElideMiddle);
-    m_queueDot = new HudLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
+    m_queueDot = new GantrixLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
     m_queueDot->setText(QStringLiteral("·"));
-    m_queueDot->setNatural(true);
-    m_queued = new HudLabel(systemFont(11.5, QFont::Medium, 0, true), toneColors(SoftTone::warning).ink, m_card);
-    m_queued->setNatural(true);
+    m_queueDot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_queued = new GantrixLabel(systemFont(11.5, QFont::Medium, 0, true), toneColors(SoftTone::warning).ink, m_card);
+    m_queued->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     projectRow->addWidget(m_project, 0);
     projectRow->addWidget(m_queueDot);
     projectRow->addWidget(m_queued);
@@ -587,9 +591,9 @@ void ApprovalHUDView::buildPending()
     auto *commandRow = new QHBoxLayout;
     commandRow->setContentsMargins(12, 10, 12, 10);
     commandRow->setSpacing(8);
-    auto *prompt = new HudLabel(monoFont(12, QFont::DemiBold), GantrixTheme::placeholder(), m_commandBlock);
+    auto *prompt = new GantrixLabel(monoFont(12, QFont::DemiBold), GantrixTheme::placeholder(), m_commandBlock);
     prompt->setText(QStringLiteral("$"));
-    prompt->setNatural(true);
+    prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     prompt->setContentsMargins(0, 1, 0, 0);
     commandRow->addWidget(prompt, 0, Qt::AlignTop);
     m_command = new CommandView(m_commandBlock);
@@ -604,11 +608,11 @@ void ApprovalHUDView::buildPending()
     auto *details = new QVBoxLayout;
     details->setContentsMargins(12, 9, 12, 9);
     details->setSpacing(6);
-    m_directory = new HudLabel(monoFont(11.5), GantrixTheme::ink(), m_commandBlock);
+    m_directory = new GantrixLabel(monoFont(11.5), GantrixTheme::ink(), m_commandBlock);
     m_directory->setMaxLines(1);
     m_directory->setElideMode(Qt::ElideMiddle);
     details->addWidget(detailRow(QStringLiteral("Directory"), m_directory, m_commandBlock));
-    m_reasons = new HudLabel(systemFont(11.5), GantrixTheme::ink(), m_commandBlock);
+    m_reasons = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), m_commandBlock);
     m_reasons->setMaxLines(2);
     m_reasonsRow = detailRow(QStringLiteral("Why flagged"), m_reasons, m_commandBlock);
     details->addWidget(m_reasonsRow);
@@ -623,8 +627,9 @@ void ApprovalHUDView::buildPending()
     error->setContentsMargins(9, 5, 9, 5);
     error->setSpacing(6);
     error->addWidget(new SymbolLabel(QStringLiteral("touchid"), 11, toneColors(SoftTone::danger).ink), 0);
-    m_errorText = new HudLabel(systemFont(11.5, QFont::Medium), toneColors(SoftTone::danger).ink, m_errorLine);
+    m_errorText = new GantrixLabel(systemFont(11.5, QFont::Medium), toneColors(SoftTone::danger).ink, m_errorLine);
     m_errorText->setMaxLines(1);
+    m_errorText->setElideMode(Qt::ElideRight);
     error->addWidget(m_errorText, 1);
     card->addWidget(m_errorLine);
     pending->addWidget(m_card);
@@ -637,8 +642,8 @@ void ApprovalHUDView::buildPending()
     countdown->setSpacing(5);
     m_clockIcon = new SymbolLabel(QStringLiteral("clock"), 13, GantrixTheme::muted(), 14);
     countdown->addWidget(m_clockIcon, 0, Qt::AlignVCenter);
-    m_countdown = new HudLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::muted(), m_pending);
-    m_countdown->setNatural(true);
+    m_countdown = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::muted(), m_pending);
+    m_countdown->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     countdown->addWidget(m_countdown, 0, Qt::AlignVCenter);
     m_pill = new PausePill(m_pending);
     countdown->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -679,9 +684,9 @@ void ApprovalHUDView::buildPending()
     approveRow->setSpacing(6);
     m_approveSymbol = new SymbolLabel(QStringLiteral("touchid"), 12, GantrixTheme::onPrimary());
     approveRow->addWidget(m_approveSymbol, 0, Qt::AlignVCenter);
-    auto *approveText = new HudLabel(systemFont(12, QFont::Medium, -0.08), GantrixTheme::onPrimary());
+    auto *approveText = new GantrixLabel(systemFont(12, QFont::Medium, -0.08), GantrixTheme::onPrimary());
     approveText->setText(QStringLiteral("Approve"));
-    approveText->setNatural(true);
+    approveText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     approveRow->addWidget(approveText, 0, Qt::AlignVCenter);
     approveRow->addWidget(new Keycap(QStringLiteral("⌘↵"), true), 0, Qt::AlignVCenter);
     m_approve->setContentWidget(approveContent);

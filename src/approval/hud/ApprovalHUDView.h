@@ -13,7 +13,7 @@ namespace gantrix {
 
 class AppState;
 class ApprovalHUDModel;
-class HudLabel;
+class GantrixLabel;
 class SoftBadge;
 class SymbolLabel;
 class QuietSecondaryButton;
@@ -61,7 +61,7 @@ public:
     QWidget *outcomeCard() const;
     QWidget *allowRow() const;
     QTextEdit *commandView() const { return m_command; }
-    HudLabel *countdownLabel() const { return m_countdown; }
+    GantrixLabel *countdownLabel() const { return m_countdown; }
 
     void refresh();
 
@@ -92,23 +92,23 @@ private:
     hudview::Frame *m_card = nullptr;
     QHBoxLayout *m_header = nullptr;
     AgentLogoBadge *m_agent = nullptr;
-    HudLabel *m_title = nullptr;
-    HudLabel *m_project = nullptr;
-    HudLabel *m_queueDot = nullptr;
-    HudLabel *m_queued = nullptr;
+    GantrixLabel *m_title = nullptr;
+    GantrixLabel *m_project = nullptr;
+    GantrixLabel *m_queueDot = nullptr;
+    GantrixLabel *m_queued = nullptr;
     SoftBadge *m_badge = nullptr;
     hudview::Frame *m_commandBlock = nullptr;
     QTextEdit *m_command = nullptr;
     hudview::CopyButton *m_copy = nullptr;
-    HudLabel *m_directory = nullptr;
+    GantrixLabel *m_directory = nullptr;
     QWidget *m_reasonsRow = nullptr;
-    HudLabel *m_reasons = nullptr;
+    GantrixLabel *m_reasons = nullptr;
     hudview::AllowRow *m_allow = nullptr;
     hudview::Frame *m_errorLine = nullptr;
-    HudLabel *m_errorText = nullptr;
+    GantrixLabel *m_errorText = nullptr;
 
     SymbolLabel *m_clockIcon = nullptr;
-    HudLabel *m_countdown = nullptr;
+    GantrixLabel *m_countdown = nullptr;
     hudview::PausePill *m_pill = nullptr;
     QuietSecondaryButton *m_lock = nullptr;
     QuietSecondaryButton *m_block = nullptr;

@@ -1,6 +1,6 @@
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/ApprovalHUDView.h"
-#include "approval/hud/HudLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 
 #include "approval/hud/HudTestHost.h"
 #include "approval/hud/ManualHudClock.h"
@@ -47,7 +47,7 @@ struct ViewFixture : ::testing::Test
     QStringList texts() const
     {
         QStringList all;
-        for (auto *label : view.findChildren<HudLabel *>())
+        for (auto *label : view.findChildren<GantrixLabel *>())
             if (label->isVisibleTo(&view))
                 all << label->text();
         return all;
@@ -158,7 +158,7 @@ TEST_F(ViewFixture, TouchIdLooksAndPauses)
 TEST_F(ViewFixture, CountdownTextAndColour)
 {
     host.arrive(makeRequest("a", 11000));
-    HudLabel *countdown = view.countdownLabel();
+    GantrixLabel *countdown = view.countdownLabel();
     EXPECT_EQ(countdown->text(), "Expires in 11s");
     EXPECT_EQ(countdown->color(), GantrixTheme::muted());
     clock->advance(1000);
