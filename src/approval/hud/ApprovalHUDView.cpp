@@ -2,6 +2,12 @@
 
 #include "approval/hud/AppStateHudHost.h"
 #include "approval/hud/ApprovalHUDModel.h"
+#include "approval/hud/HudAllowRow.h"
+#include "approval/hud/HudCommandView.h"
+#include "approval/hud/HudCopyButton.h"
+#include "approval/hud/HudFrame.h"
+#include "approval/hud/HudOutcomeCard.h"
+#include "approval/hud/HudPausePill.h"
 #include "approval/hud/HudText.h"
 #include "core/AppState.h"
 #include "platform/AccessibilitySettings.h"
@@ -37,411 +43,6 @@
 #include <cmath>
 
 namespace gantrix {
-
-namespace hudview {
-
-// A rounded panel painted with theme tokens: the card, the command block, the error line.
-class Frame : public QWidget
-{
-public:
-    Frame(double radius, DynamicColor fill, std::optional<DynamicColor> stroke, bool shadow, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_fill(std::move(fill))
-        , m_stroke(std::move(stroke))
-        , m_shadow(shadow)
-    { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect());
-        if (m_shadow)
-            Paint::shadow(&p, r, m_radius, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
-        Paint::fill(&p, Paint::rounded(r, m_radius), m_fill.resolve(this));
-        if (m_stroke)
-            Paint::strokeInside(&p, r, m_radius, m_stroke->resolve(this), 0.5);
-    }
-
-private:
-    double m_radius;
-    DynamicColor m_fill;
-    std::optional<DynamicColor> m_stroke;
-    bool m_shadow;
-};
-
-// The copy button beside the command: a symbol on a hover tint.
-class CopyButton : public QAbstractButton
-{
-public:
-    explicit CopyButton(QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(22, 22);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setToolTip(QStringLiteral("Copy command"));
-        setAccessibleName(QStringLiteral("Copy command"));
-    }
-    void setCopied(bool copied)
-    {
-        m_copied = copied;
-        update();
-    }
-    bool copied() const { return m_copied; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse())
-            Paint::fill(&p, Paint::rounded(QRectF(rect()), 5), GantrixTheme::hoverBg().resolve(this));
-        p.setOpacity(isDown() ? 0.7 : 1.0);
-        const QColor c
-            = m_copied ? toneColors(SoftTone::success).ink.resolve(this) : GantrixTheme::muted().resolve(this);
-        Symbols::paint(
-            &p, QRectF(rect()), m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), c, 11);
-    }
-
-private:
-    bool m_copied = false;
-};
-
-// The "Always allow <pattern> in <project>" row: one click target with its box.
-class AllowRow : public QWidget
-{
-public:
-    AllowRow(std::function<void()> toggle, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_toggle(std::move(toggle))
-    {
-        setAttribute(Qt::WA_Hover);
-        setMinimumHeight(24);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 4, 0, 3); // the 16-pt box and its 8-pt gap; 1 pt lower
-        row->setSpacing(5);
-        m_lead = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
-        m_lead->setText(QStringLiteral("Always allow"));
-        m_lead->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        m_chip = new Frame(4.5, GantrixTheme::recessedBg(), GantrixTheme::border(), false, this);
-        auto *chipRow = new QHBoxLayout(m_chip);
-        chipRow->setContentsMargins(6, 1, 6, 1);
-        m_pattern = new GantrixLabel(monoFont(11.5, QFont::Medium), GantrixTheme::ink(), m_chip);
-        m_pattern->setMaxLines(1);
-        m_pattern->setElideMode(Qt::ElideMiddle);
-        chipRow->addWidget(m_pattern);
-        m_chip->setMaximumWidth(205);
-        m_project = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
-        m_project->setMaxLines(1);
-        m_project->setElideMode(Qt::ElideMiddle);
-        m_project->setMinimumWidth(56);
-        row->addWidget(m_lead);
-        row->addWidget(m_chip, 1);
-        row->addWidget(m_project, 0);
-        row->addStretch(0);
-        for (QWidget *w : {static_cast<QWidget *>(m_lead), static_cast<QWidget *>(m_chip),
-                 static_cast<QWidget *>(m_pattern), static_cast<QWidget *>(m_project)})
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void set(const QString &pattern, const QString &project, bool on, bool enabled)
-    {
-        m_pattern->setText(pattern);
-        m_chip->setToolTip(plainToolTip(pattern));
-        m_project->setText(QStringLiteral("in ") + project);
-        m_project->setToolTip(plainToolTip(project));
-        const QFontMetricsF fm(m_pattern->font());
-        m_chip->setMinimumWidth(std::min(205, int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + 40));
-        m_chip->setMaximumWidth(std::min(205, int(std::ceil(fm.horizontalAdvance(pattern))) + 13));
-        m_on = on;
-        setEnabled(enabled);
-        update();
-    }
-    bool isOn() const { return m_on; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && isEnabled())
-            m_pressed = true;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool click = m_pressed && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        update();
-        if (click && isEnabled() && m_toggle)
-            m_toggle();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double scale = m_pressed ? 0.92 : 1.0;
-        const QRectF box(0, (height() - 16) / 2.0 + 0.5, 16, 16);
-        p.save();
-        p.translate(box.center());
-        p.scale(scale, scale);
-        p.translate(-box.center());
-        if (!isEnabled())
-            p.setOpacity(0.45);
-        Paint::fill(&p, Paint::rounded(box, 5),
-            m_on ? GantrixTheme::primary().resolve(this) : GantrixTheme::surface().resolve(this));
-        const DynamicColor &edge = m_on ? GantrixTheme::primary()
-            : underMouse()              ? GantrixTheme::borderStrong()
-                                        : GantrixTheme::border();
-        Paint::strokeInside(&p, box, 5, edge.resolve(this), 1);
-        if (m_on)
-            Symbols::paint(&p, box, QStringLiteral("checkmark"), GantrixTheme::onPrimary().resolve(this), 9.5);
-        p.restore();
-    }
-
-private:
-    std::function<void()> m_toggle;
-    GantrixLabel *m_lead;
-    Frame *m_chip;
-    GantrixLabel *m_pattern;
-    GantrixLabel *m_project;
-    bool m_on = false;
-    bool m_pressed = false;
-};
-
-// "Paused" or "Touch ID" in a capsule; it keeps its place in the row when hidden, and grows
-// from 0.94 while it fades in (fades only, under Reduce Motion).
-class PausePill : public QWidget
-{
-public:
-    explicit PausePill(QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_shown(new AnimatedValue(this))
-    {
-        setFixedHeight(18);
-    }
-    void set(bool visible, bool touchId, bool reduceMotion)
-    {
-        m_touchId = touchId;
-        m_reduceMotion = reduceMotion;
-        if (m_shown->target() != (visible ? 1.0 : 0.0))
-            m_shown->animateTo(
-                visible ? 1.0 : 0.0, GantrixMotion::choose(GantrixMotion::hover(), GantrixMotion::Reduced::Fade));
-        update();
-    }
-    bool isShown() const { return m_shown->target() > 0; }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF fm(systemFont(10.5, QFont::Medium));
-        const double text = std::max(fm.horizontalAdvance(QStringLiteral("Paused")),
-            fm.horizontalAdvance(QStringLiteral("Touch ID")) + Symbols::boxSize(9.5) + 3.5);
-        return {int(std::ceil(text)) + 12, 18};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const double shown = m_shown->value();
-        if (shown <= 0)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(shown);
-        const QFont font = systemFont(10.5, QFont::Medium);
-        const QFontMetricsF fm(font);
-        const QString label = m_touchId ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
-        const double symbol = m_touchId ? Symbols::boxSize(9.5) + 3.5 : 0;
-        const double w = fm.horizontalAdvance(label) + symbol + 12;
-        const QRectF pill(0, 0, w, 18);
-        const double scale = m_reduceMotion ? 1.0 : 0.94 + 0.06 * shown;
-        p.translate(pill.center());
-        p.scale(scale, scale);
-        p.translate(-pill.center());
-        Paint::fill(&p, Paint::capsule(pill),
-            m_touchId ? toneColors(SoftTone::info).fill.resolve(this) : GantrixTheme::hoverBg().resolve(this));
-        const QColor ink
-            = m_touchId ? toneColors(SoftTone::info).ink.resolve(this) : GantrixTheme::muted().resolve(this);
-        double x = 6;
-        if (m_touchId) {
-            Symbols::paint(&p, QRectF(x, 0, Symbols::boxSize(9.5), 18), QStringLiteral("touchid"), ink, 9.5);
-            x += symbol;
-        }
-        p.setFont(font);
-        p.setPen(ink);
-        p.drawText(QRectF(x, 0, w - x, 18), Qt::AlignVCenter | Qt::AlignLeft, label);
-    }
-
-private:
-    AnimatedValue *m_shown;
-    bool m_touchId = false;
-    bool m_reduceMotion = false;
-};
-
-namespace {
-
-StrokeCheckmark::Kind glyphKind(ResolvedOutcome::Kind kind)
-{
-    switch (kind) {
-    case ResolvedOutcome::Kind::approved:
-        return StrokeCheckmark::Kind::checkmark;
-    case ResolvedOutcome::Kind::blocked:
-        return StrokeCheckmark::Kind::cross;
-    case ResolvedOutcome::Kind::lockedReadOnly:
-        return StrokeCheckmark::Kind::lock;
-    case ResolvedOutcome::Kind::timedOut:
-        break;
-    }
-    return StrokeCheckmark::Kind::timeout;
-}
-
-SoftTone glyphTone(ResolvedOutcome::Kind kind)
-{
-    switch (kind) {
-    case ResolvedOutcome::Kind::approved:
-        return SoftTone::success;
-    case ResolvedOutcome::Kind::lockedReadOnly:
-        return SoftTone::info;
-    case ResolvedOutcome::Kind::blocked:
-    case ResolvedOutcome::Kind::timedOut:
-        break;
-    }
-    return SoftTone::danger;
-}
-
-} // namespace
-
-// The command, selectable, wrapped anywhere, in the theme's ink; a long one scrolls inside
-// 44 to 74 pt with a slim indicator.
-class CommandView : public QTextEdit
-{
-public:
-    explicit CommandView(QWidget *parent = nullptr)
-        : QTextEdit(parent)
-    {
-        setReadOnly(true);
-        setAcceptRichText(false);
-        setUndoRedoEnabled(false);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setFocusPolicy(Qt::NoFocus);
-        setFrameShape(QFrame::NoFrame);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFont(gantrixFont(GantrixType::mono));
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        document()->setDocumentMargin(0);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    }
-
-    void setCommand(const QString &text, bool scrolls)
-    {
-        m_inked = QColor();
-        setPlainText(text);
-        m_scrolls = scrolls;
-    }
-    bool scrolls() const { return m_scrolls; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        // The ink follows the appearance this view is drawn in, which can change between paints.
-        const QColor ink = GantrixTheme::ink().resolve(this);
-        if (ink != m_inked) {
-            m_inked = ink;
-            QTextCursor all(document());
-            all.select(QTextCursor::Document);
-            QTextCharFormat format;
-            format.setForeground(ink);
-            all.mergeCharFormat(format);
-        }
-        QTextEdit::paintEvent(event);
-        QScrollBar *bar = verticalScrollBar();
-        if (!m_scrolls || bar->maximum() <= 0)
-            return;
-        QPainter p(viewport());
-        p.setRenderHint(QPainter::Antialiasing);
-        const double h = viewport()->height();
-        const double total = h + bar->maximum();
-        const double length = std::max(12.0, h * h / total);
-        const double top = (h - length) * bar->value() / bar->maximum();
-        Paint::fill(&p, Paint::capsule(QRectF(viewport()->width() - 3, top, 3, length)),
-            GantrixTheme::borderStrong().resolve(this));
-    }
-
-private:
-    QColor m_inked;
-    bool m_scrolls = false;
-};
-
-// The outcome card: the glyph, what was decided, the request, "just now". A click continues.
-class OutcomeCard : public QAbstractButton
-{
-public:
-    OutcomeCard(bool animateGlyph, QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(52);
-        setToolTip(QStringLiteral("Click or press Esc to continue immediately"));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 14, 0);
-        row->setSpacing(11);
-        m_glyph = new StrokeCheckmark(22, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
-        row->addWidget(m_glyph, 0, Qt::AlignVCenter);
-        auto *col = new QVBoxLayout;
-        col->setSpacing(1);
-        m_title = new GantrixLabel(gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), this);
-        m_title->setMaxLines(1);
-        m_title->setElideMode(Qt::ElideRight);
-        m_detail = new GantrixLabel(monoFont(11.5), GantrixTheme::muted(), this);
-        m_detail->setMaxLines(1);
-        m_detail->setElideMode(Qt::ElideRight);
-        col->addStretch(1);
-        col->addWidget(m_title);
-        col->addWidget(m_detail);
-        col->addStretch(1);
-        row->addLayout(col, 1);
-        row->addSpacing(8);
-        m_when = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
-        m_when->setText(QStringLiteral("just now"));
-        m_when->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        row->addWidget(m_when, 0, Qt::AlignVCenter);
-        for (QWidget *w : findChildren<QWidget *>())
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void set(const ResolvedOutcome &outcome, const ApprovalRequest &request)
-    {
-        m_glyph->setTone(glyphTone(outcome.kind));
-        m_glyph->setKind(glyphKind(outcome.kind));
-        m_title->setText(outcome.title());
-        m_detail->setText(HudText::visible(request.client) + QStringLiteral(" · ") + HudText::visible(request.cmd));
-        setAccessibleName(outcome.title());
-    }
-    QString title() const { return m_title->text(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isDown() ? 0.7 : 1.0);
-        const QRectF r(rect());
-        Paint::shadow(&p, r, 14, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
-        Paint::fill(&p, Paint::rounded(r, 14), GantrixTheme::surface().resolve(this));
-        Paint::strokeInside(&p, r, 14, GantrixTheme::cardStroke().resolve(this), 0.5);
-    }
-
-private:
-    StrokeCheckmark *m_glyph;
-    GantrixLabel *m_title;
-    GantrixLabel *m_detail;
-    GantrixLabel *m_when;
-};
-
-} // namespace hudview
 
 using namespace hudview;
 
@@ -543,7 +144,7 @@ void ApprovalHUDView::buildPending()
     pending->setContentsMargins(0, 0, 0, 0);
     pending->setSpacing(0);
 
-    m_card = new Frame(14, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
+    m_card = new HudFrame(14, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
     auto *card = new QVBoxLayout(m_card);
     card->setContentsMargins(13, 13, 13, 13);
     card->setSpacing(12);
@@ -584,7 +185,7 @@ void ApprovalHUDView::buildPending()
     card->addLayout(header);
 
     // The command block.
-    m_commandBlock = new Frame(10, GantrixTheme::recessedBg(), GantrixTheme::border(), false, m_card);
+    m_commandBlock = new HudFrame(10, GantrixTheme::recessedBg(), GantrixTheme::border(), false, m_card);
     auto *block = new QVBoxLayout(m_commandBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
@@ -596,13 +197,13 @@ void ApprovalHUDView::buildPending()
     prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     prompt->setContentsMargins(0, 1, 0, 0);
     commandRow->addWidget(prompt, 0, Qt::AlignTop);
-    m_command = new CommandView(m_commandBlock);
+    m_command = new HudCommandView(m_commandBlock);
     commandRow->addWidget(m_command, 1, Qt::AlignTop);
-    m_copy = new CopyButton(m_commandBlock);
+    m_copy = new HudCopyButton(m_commandBlock);
     connect(m_copy, &QAbstractButton::clicked, this, &ApprovalHUDView::copyCommand);
     commandRow->addWidget(m_copy, 0, Qt::AlignTop);
     block->addLayout(commandRow);
-    auto *divider = new Frame(0, GantrixTheme::borderSubtle(), std::nullopt, false, m_commandBlock);
+    auto *divider = new HudFrame(0, GantrixTheme::borderSubtle(), std::nullopt, false, m_commandBlock);
     divider->setFixedHeight(1);
     block->addWidget(divider);
     auto *details = new QVBoxLayout;
@@ -619,10 +220,10 @@ void ApprovalHUDView::buildPending()
     block->addLayout(details);
     card->addWidget(m_commandBlock);
 
-    m_allow = new AllowRow([this] { m_model.setAlwaysAllow(!m_model.alwaysAllow()); }, m_card);
+    m_allow = new HudAllowRow([this] { m_model.setAlwaysAllow(!m_model.alwaysAllow()); }, m_card);
     card->addWidget(m_allow);
 
-    m_errorLine = new Frame(7, toneColors(SoftTone::danger).fill, std::nullopt, false, m_card);
+    m_errorLine = new HudFrame(7, toneColors(SoftTone::danger).fill, std::nullopt, false, m_card);
     auto *error = new QHBoxLayout(m_errorLine);
     error->setContentsMargins(9, 5, 9, 5);
     error->setSpacing(6);
@@ -645,7 +246,7 @@ void ApprovalHUDView::buildPending()
     m_countdown = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::muted(), m_pending);
     m_countdown->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     countdown->addWidget(m_countdown, 0, Qt::AlignVCenter);
-    m_pill = new PausePill(m_pending);
+    m_pill = new HudPausePill(m_pending);
     countdown->addWidget(m_pill, 0, Qt::AlignVCenter);
     footer->addLayout(countdown);
     footer->addStretch(1);
@@ -701,7 +302,7 @@ void ApprovalHUDView::buildPending()
 
 void ApprovalHUDView::buildOutcome()
 {
-    m_outcome = new OutcomeCard(!m_model.options().skipEntranceAnimation, this);
+    m_outcome = new HudOutcomeCard(!m_model.options().skipEntranceAnimation, this);
     connect(m_outcome, &QAbstractButton::clicked, this, [this] { m_model.continueNow(); });
 }
 
@@ -747,7 +348,7 @@ void ApprovalHUDView::showItem()
     m_badge->setTone(GantrixTheme::toneForRisk(item.risk.normalized()));
 
     const QString shown = HudText::visible(r.cmd, HudText::LineFeeds::Keep);
-    static_cast<CommandView *>(m_command)->setCommand(shown, HudText::isLongCommand(shown));
+    static_cast<HudCommandView *>(m_command)->setCommand(shown, HudText::isLongCommand(shown));
     m_copy->setCopied(false);
 
     m_directory->setText(HudText::visible(HudText::displayedDirectory(r.cwd, m_home)));

@@ -21,11 +21,11 @@ class BeveledPrimaryButton;
 class AgentLogoBadge;
 
 namespace hudview {
-class Frame;
-class CopyButton;
-class AllowRow;
-class OutcomeCard;
-class PausePill;
+class HudFrame;
+class HudCopyButton;
+class HudAllowRow;
+class HudOutcomeCard;
+class HudPausePill;
 } // namespace hudview
 
 // The approval card: the tray that shows the model's request (header, command, reasons, the
@@ -89,7 +89,7 @@ private:
     QString m_shownKey; // which request the texts were last filled for
 
     QWidget *m_pending = nullptr;
-    hudview::Frame *m_card = nullptr;
+    hudview::HudFrame *m_card = nullptr;
     QHBoxLayout *m_header = nullptr;
     AgentLogoBadge *m_agent = nullptr;
     GantrixLabel *m_title = nullptr;
@@ -97,25 +97,25 @@ private:
     GantrixLabel *m_queueDot = nullptr;
     GantrixLabel *m_queued = nullptr;
     SoftBadge *m_badge = nullptr;
-    hudview::Frame *m_commandBlock = nullptr;
+    hudview::HudFrame *m_commandBlock = nullptr;
     QTextEdit *m_command = nullptr;
-    hudview::CopyButton *m_copy = nullptr;
+    hudview::HudCopyButton *m_copy = nullptr;
     GantrixLabel *m_directory = nullptr;
     QWidget *m_reasonsRow = nullptr;
     GantrixLabel *m_reasons = nullptr;
-    hudview::AllowRow *m_allow = nullptr;
-    hudview::Frame *m_errorLine = nullptr;
+    hudview::HudAllowRow *m_allow = nullptr;
+    hudview::HudFrame *m_errorLine = nullptr;
     GantrixLabel *m_errorText = nullptr;
 
     SymbolLabel *m_clockIcon = nullptr;
     GantrixLabel *m_countdown = nullptr;
-    hudview::PausePill *m_pill = nullptr;
+    hudview::HudPausePill *m_pill = nullptr;
     QuietSecondaryButton *m_lock = nullptr;
     QuietSecondaryButton *m_block = nullptr;
     BeveledPrimaryButton *m_approve = nullptr;
     SymbolLabel *m_approveSymbol = nullptr;
 
-    hudview::OutcomeCard *m_outcome = nullptr;
+    hudview::HudOutcomeCard *m_outcome = nullptr;
 };
 
 } // namespace gantrix
