@@ -32,6 +32,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -98,7 +99,8 @@ ApprovalHUDView::ApprovalHUDView(AppState &store, bool skipEntranceAnimation, QW
         parent)
 {
     connect(&store, &AppState::activeApprovalChanged, &m_model, &ApprovalHUDModel::sync);
-    connect(&store, &AppState::approvalQueueChanged, &m_model, &ApprovalHUDModel::changed);
+    // A queue change moves only the count; it re-runs nothing else.
+    connect(&store, &AppState::approvalQueueChanged, this, &ApprovalHUDView::refreshQueueCount);
     m_home = store.homeDirectory();
     m_model.sync();
 }
@@ -118,7 +120,7 @@ void ApprovalHUDView::build()
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     auto *tray = new QVBoxLayout(this);
-    tray->setContentsMargins(4, 4, 4, 4);
+    tray->setContentsMargins(kTrayInset, kTrayInset, kTrayInset, kTrayInset);
     tray->setSpacing(0);
     buildPending();
     buildOutcome();
@@ -146,7 +148,7 @@ void ApprovalHUDView::buildPending()
 
     m_card = new HudFrame(14, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
     auto *card = new QVBoxLayout(m_card);
-    card->setContentsMargins(13, 13, 13, 13);
+    card->setContentsMargins(kCardInset, kCardInset, kCardInset, kCardInset);
     card->setSpacing(12);
 
     // Header: who asks, where, how many wait, how risky.
@@ -190,8 +192,8 @@ void ApprovalHUDView::buildPending()
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
     auto *commandRow = new QHBoxLayout;
-    commandRow->setContentsMargins(12, 10, 12, 10);
-    commandRow->setSpacing(8);
+    commandRow->setContentsMargins(kCommandPadding, 10, kCommandPadding, 10);
+    commandRow->setSpacing(kCommandGap);
     auto *prompt = new GantrixLabel(monoFont(12, QFont::DemiBold), GantrixTheme::placeholder(), m_commandBlock);
     prompt->setText(QStringLiteral("$"));
     prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -201,6 +203,9 @@ void ApprovalHUDView::buildPending()
     commandRow->addWidget(m_command, 1, Qt::AlignTop);
     m_copy = new HudCopyButton(m_commandBlock);
     connect(m_copy, &QAbstractButton::clicked, this, &ApprovalHUDView::copyCommand);
+    // The card's width is fixed, so the command wraps at one width whatever its box is given.
+    m_command->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_command->setLineWrapColumnOrWidth(commandTextWidth());
     commandRow->addWidget(m_copy, 0, Qt::AlignTop);
     block->addLayout(commandRow);
     auto *divider = new HudFrame(0, GantrixTheme::borderSubtle(), std::nullopt, false, m_commandBlock);
@@ -257,7 +262,8 @@ void ApprovalHUDView::buildPending()
     lockStyle.cornerRadius = 8;
     lockStyle.iconOnly = true;
     m_lock = new QuietSecondaryButton(QString(), lockStyle, m_pending);
-    m_lock->setSymbol(QStringLiteral("lock"));
+    // The glyph is muted, not the button's ink: it is the quietest of the three decisions.
+    m_lock->setContentWidget(new SymbolLabel(QStringLiteral("lock"), 12, GantrixTheme::muted()));
     m_lock->setToolTip(QStringLiteral("Deny and switch corvantix to Read-Only mode"));
     m_lock->setAccessibleName(QStringLiteral("Lock Read-Only"));
     connect(m_lock, &QAbstractButton::clicked, this, [this] { m_model.lockReadOnly(); });
@@ -289,7 +295,8 @@ void ApprovalHUDView::buildPending()
     approveText->setText(QStringLiteral("Approve"));
     approveText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     approveRow->addWidget(approveText, 0, Qt::AlignVCenter);
-    approveRow->addWidget(new Keycap(QStringLiteral("⌘↵"), true), 0, Qt::AlignVCenter);
+    approveRow->addWidget(
+        new Keycap(Keycap::textFor(QKeySequence(Qt::ControlModifier | Qt::Key_Return)), true), 0, Qt::AlignVCenter);
     m_approve->setContentWidget(approveContent);
     m_approve->setAccessibleName(QStringLiteral("Approve"));
     connect(m_approve, &QAbstractButton::clicked, this, [this] { m_model.approve(); });
@@ -348,7 +355,14 @@ void ApprovalHUDView::showItem()
     m_badge->setTone(GantrixTheme::toneForRisk(item.risk.normalized()));
 
     const QString shown = HudText::visible(r.cmd, HudText::LineFeeds::Keep);
-    static_cast<HudCommandView *>(m_command)->setCommand(shown, HudText::isLongCommand(shown));
+    const bool scrolls = HudText::isLongCommand(shown);
+    static_cast<HudCommandView *>(m_command)->setCommand(HudText::boundedCommand(shown), scrolls);
+    // Laid out here, once per request (at the fixed wrap width): the countdown's refreshes leave
+    // the text alone.
+    const int natural = int(std::ceil(m_command->document()->size().height()));
+    m_command->setFixedHeight(scrolls
+            ? std::clamp(HudText::idealCommandScrollHeight(shown), kCommandMinHeight, kCommandMaxHeight)
+            : std::max(natural, QFontMetrics(m_command->font()).height()));
     m_copy->setCopied(false);
 
     m_directory->setText(HudText::visible(HudText::displayedDirectory(r.cwd, m_home)));
@@ -380,9 +394,7 @@ void ApprovalHUDView::refresh()
     if (resolved)
         m_outcome->set(*m_model.resolvedOutcome(), r);
 
-    m_queueDot->setVisible(m_model.queuedCount() > 0);
-    m_queued->setVisible(m_model.queuedCount() > 0);
-    m_queued->setText(QStringLiteral("+") + QString::number(m_model.queuedCount()) + QStringLiteral(" queued"));
+    refreshQueueCount();
 
     m_allow->setVisible(!r.suggestedPattern.isEmpty());
     m_allow->set(HudText::visible(r.suggestedPattern), HudText::visible(r.project), m_model.alwaysAllow(),
@@ -393,15 +405,31 @@ void ApprovalHUDView::refresh()
 
     refreshFooter();
 
-    // The command's height: its text for a short command, 44 to 74 pt of scroll for a long one.
-    const QString shown = m_command->toPlainText();
-    const int textWidth = std::max(40, kTrayWidth - 8 - 26 - 24 - 8 - 8 - 22 - 8);
-    m_command->document()->setTextWidth(textWidth);
-    const int natural = int(std::ceil(m_command->document()->size().height()));
-    m_command->setFixedHeight(HudText::isLongCommand(shown)
-            ? std::clamp(HudText::idealCommandScrollHeight(shown), 44, 74)
-            : std::max(natural, QFontMetrics(m_command->font()).height()));
-    update();
+    // Only what changes the card's height makes its window measure it again.
+    const QString shape = key + QLatin1Char('|') + QString::number(int(resolved))
+        + QString::number(int(m_allow->isVisibleTo(this))) + QString::number(int(m_errorLine->isVisibleTo(this)));
+    if (shape != m_shapeKey) {
+        m_shapeKey = shape;
+        emit shapeChanged();
+    }
+}
+
+int ApprovalHUDView::commandTextWidth() const
+{
+    // The tray's width less its inset, the card's, the command row's padding, the "$" and the copy
+    // button with their gaps.
+    const int prompt = QFontMetrics(monoFont(12, QFont::DemiBold)).horizontalAdvance(QLatin1Char('$'));
+    return std::max(40,
+        kTrayWidth - 2 * kTrayInset - 2 * kCardInset - 2 * kCommandPadding - prompt - kCommandGap - m_copy->width()
+            - kCommandGap);
+}
+
+void ApprovalHUDView::refreshQueueCount()
+{
+    const int queued = m_model.queuedCount();
+    m_queueDot->setVisible(queued > 0);
+    m_queued->setVisible(queued > 0);
+    m_queued->setText(QStringLiteral("+") + QString::number(queued) + QStringLiteral(" queued"));
 }
 
 void ApprovalHUDView::refreshFooter()
@@ -426,8 +454,7 @@ void ApprovalHUDView::refreshFooter()
         style.leadingPadding = needsCheck ? 9 : 11;
         m_approve->setButtonStyle(style);
     }
-    m_approve->setToolTip(
-        needsCheck ? QStringLiteral("Verify with Touch ID before approving") : QStringLiteral("Approve command"));
+    m_approve->setToolTip(needsCheck ? HudText::presenceApproveToolTip() : QStringLiteral("Approve command"));
     m_approve->setEnabled(m_model.canApprove());
     m_block->setEnabled(m_model.canDecide());
     m_lock->setEnabled(m_model.canDecide());

@@ -37,6 +37,12 @@ class ApprovalHUDView : public QWidget
     Q_OBJECT
 public:
     static constexpr int kTrayWidth = 468;
+    static constexpr int kTrayInset = 4;
+    static constexpr int kCardInset = 13;
+    static constexpr int kCommandPadding = 12; // left and right of the command row
+    static constexpr int kCommandGap = 8; // between "$", the command and the copy button
+    static constexpr int kCommandMinHeight = 44; // of a long command's scroll area
+    static constexpr int kCommandMaxHeight = 74;
 
     explicit ApprovalHUDView(ApprovalHUDModel &model, QWidget *parent = nullptr);
     // A card of its own over the store's active approval and queue, for the preview renderer and
@@ -64,6 +70,13 @@ public:
     GantrixLabel *countdownLabel() const { return m_countdown; }
 
     void refresh();
+    // Only the "+N queued" count, for a queue change that keeps the shown request.
+    void refreshQueueCount();
+
+signals:
+    // Something that changes the card's height changed (another request, the outcome, a row shown
+    // or hidden); its window measures it again.
+    void shapeChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +90,7 @@ private:
     void showItem();
     void refreshFooter();
     void copyCommand();
+    int commandTextWidth() const;
 
     struct Owned;
     ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent);
@@ -87,6 +101,7 @@ private:
     std::function<void(const QString &)> m_copyText;
     QString m_home;
     QString m_shownKey; // which request the texts were last filled for
+    QString m_shapeKey; // what the card's height was last measured for
 
     QWidget *m_pending = nullptr;
     hudview::HudFrame *m_card = nullptr;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "approval/hud/HudFrame.h"
+#include "approval/hud/HudText.h"
 #include "platform/Symbols.h"
 #include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -38,15 +41,14 @@ public:
         m_pattern->setMaxLines(1);
         m_pattern->setElideMode(Qt::ElideMiddle);
         chipRow->addWidget(m_pattern);
-        m_chip->setMaximumWidth(205);
         m_project = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
         m_project->setMaxLines(1);
         m_project->setElideMode(Qt::ElideMiddle);
-        m_project->setMinimumWidth(56);
         row->addWidget(m_lead);
-        row->addWidget(m_chip, 1);
-        row->addWidget(m_project, 0);
-        row->addStretch(0);
+        row->addWidget(m_chip);
+        row->addWidget(m_project);
+        row->addStretch(1);
+        m_row = row;
         for (QWidget *w : {static_cast<QWidget *>(m_lead), static_cast<QWidget *>(m_chip),
                  static_cast<QWidget *>(m_pattern), static_cast<QWidget *>(m_project)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -54,20 +56,47 @@ public:
 
     void set(const QString &pattern, const QString &project, bool on, bool enabled)
     {
-        m_pattern->setText(pattern);
-        m_chip->setToolTip(plainToolTip(pattern));
-        m_project->setText(QStringLiteral("in ") + project);
-        m_project->setToolTip(plainToolTip(project));
-        const QFontMetricsF fm(m_pattern->font());
-        m_chip->setMinimumWidth(std::min(205, int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + 40));
-        m_chip->setMaximumWidth(std::min(205, int(std::ceil(fm.horizontalAdvance(pattern))) + 13));
+        if (pattern != m_pattern->text() || project != m_projectText) {
+            m_pattern->setText(pattern);
+            m_projectText = project;
+            m_project->setText(QStringLiteral("in ") + project);
+            fitWidths();
+        }
         m_on = on;
         setEnabled(enabled);
         update();
     }
     bool isOn() const { return m_on; }
+    // The widths the chip and the project text were given, for tests.
+    int chipWidth() const { return m_chip->width(); }
+    int projectWidth() const { return m_project->width(); }
+    QString shownPattern() const { return m_pattern->shownText(); }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        fitWidths();
+    }
+    bool event(QEvent *event) override
+    {
+        // The chip and the project text pass the pointer through to the row; their tooltips show here.
+        if (event->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            QString tip;
+            if (m_chip->geometry().contains(help->pos()))
+                tip = m_pattern->text();
+            else if (m_project->geometry().contains(help->pos()))
+                tip = m_projectText;
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), plainToolTip(tip), this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && isEnabled())
@@ -106,11 +135,29 @@ protected:
     }
 
 private:
+    // The chip gets its width first; the project text gives way first (see allowRowWidths).
+    void fitWidths()
+    {
+        const QMargins margins = m_row->contentsMargins();
+        const int spacing = m_row->spacing();
+        const int available = width() - margins.left() - margins.right() - m_lead->sizeHint().width() - 2 * spacing;
+        const QMargins chipPadding = m_chip->layout()->contentsMargins();
+        const int chipIdeal = m_pattern->sizeHint().width() + chipPadding.left() + chipPadding.right();
+        const HudText::AllowRowWidths widths
+            = HudText::allowRowWidths(available, chipIdeal, m_project->sizeHint().width());
+        m_chip->setFixedWidth(widths.chip);
+        m_project->setFixedWidth(widths.project);
+        // The row was laid out for the old widths before this resize reached us.
+        m_row->activate();
+    }
+
     std::function<void()> m_toggle;
     GantrixLabel *m_lead;
     HudFrame *m_chip;
     GantrixLabel *m_pattern;
     GantrixLabel *m_project;
+    QHBoxLayout *m_row;
+    QString m_projectText;
     bool m_on = false;
     bool m_pressed = false;
 };
