@@ -428,11 +428,11 @@ void MenuBarPopoverView::paintEvent(QPaintEvent *)
         return;
     }
     // An opaque window (no compositor): the window colour the platform uses when transparency is
-    // reduced.
+    // reduced, in the same rounded shape (the window is cut to it).
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(rect());
     p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
-    p.setPen(QPen(GantrixTheme::border().resolve(this), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), 0.5);
 }
 
 } // namespace gantrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "approval/hud/HudText.h"
 #include "platform/Symbols.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixMotion.h"
@@ -13,7 +14,7 @@
 
 namespace gantrix::hudview {
 
-// "Paused" or "Touch ID" in a capsule; it keeps its place in the row when hidden, and grows
+// "Paused" or "Password" (the desktop's check running) in a capsule; it keeps its place in the row when hidden, and grows
 // from 0.94 while it fades in (fades only, under Reduce Motion).
 class HudPausePill : public QWidget
 {
@@ -38,7 +39,7 @@ public:
     {
         const QFontMetricsF fm(systemFont(10.5, QFont::Medium));
         const double text = std::max(fm.horizontalAdvance(QStringLiteral("Paused")),
-            fm.horizontalAdvance(QStringLiteral("Touch ID")) + Symbols::boxSize(9.5) + 3.5);
+            fm.horizontalAdvance(HudText::presencePauseLabel()) + Symbols::boxSize(9.5) + 3.5);
         return {int(std::ceil(text)) + 12, 18};
     }
 
@@ -53,7 +54,7 @@ protected:
         p.setOpacity(shown);
         const QFont font = systemFont(10.5, QFont::Medium);
         const QFontMetricsF fm(font);
-        const QString label = m_touchId ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
+        const QString label = m_touchId ? HudText::presencePauseLabel() : QStringLiteral("Paused");
         const double symbol = m_touchId ? Symbols::boxSize(9.5) + 3.5 : 0;
         const double w = fm.horizontalAdvance(label) + symbol + 12;
         const QRectF pill(0, 0, w, 18);
