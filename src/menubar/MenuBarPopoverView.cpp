@@ -4,6 +4,7 @@
 #include "menubar/PopoverActions.h"
 #include "menubar/PopoverFigureCell.h"
 #include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/Keycap.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverRules.h"
 #include "menubar/PopoverSwitch.h"
@@ -278,7 +279,7 @@ QWidget *MenuBarPopoverView::buildFooter()
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
-    settings->setToolTip(QStringLiteral("Open corvantix Settings (⌘,)"));
+    settings->setToolTip(QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
     row->addWidget(settings);
 
     auto *quit = new QuietSecondaryButton(QString(), icon, footer);
