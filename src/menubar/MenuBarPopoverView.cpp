@@ -279,7 +279,8 @@ QWidget *MenuBarPopoverView::buildFooter()
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
-    settings->setToolTip(QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
+    settings->setToolTip(
+        QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
     row->addWidget(settings);
 
     auto *quit = new QuietSecondaryButton(QString(), icon, footer);

@@ -207,8 +207,8 @@ TEST(PopoverPlacement, OpensBesideTheIconOnTheScreenSide)
     const Case cases[] = {
         {"top panel: below, centred on the icon", QRect(1000, 2, 24, 24), {}, QRect(0, 28, 1920, 1052),
             QRect(835, 32, 352, 500)},
-        {"top panel, icon at the right end: clamped in, 20 from the edge", QRect(1890, 2, 24, 24), {}, QRect(0, 28, 1920, 1052),
-            QRect(1548, 32, 352, 500)},
+        {"top panel, icon at the right end: clamped in, 20 from the edge", QRect(1890, 2, 24, 24), {},
+            QRect(0, 28, 1920, 1052), QRect(1548, 32, 352, 500)},
         {"bottom panel: above", QRect(1000, 1054, 24, 24), {}, QRect(0, 0, 1920, 1052), QRect(835, 548, 352, 500)},
         {"left panel: to the right", QRect(2, 600, 24, 24), {}, QRect(28, 0, 1892, 1080), QRect(32, 361, 352, 500)},
         {"right panel near the bottom: clamped up", QRect(1894, 1040, 24, 24), {}, QRect(0, 0, 1892, 1080),
