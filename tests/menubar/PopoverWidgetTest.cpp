@@ -23,6 +23,7 @@
 #include "ui/foundation/GantrixLabel.h"
 #include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverToast.h"
+#include "ui/foundation/GantrixTheme.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverSwitch.h"
 #include "menubar/TrayActivity.h"
@@ -478,3 +479,35 @@ TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
 }
 
 } // namespace
+
+// A toast breaks between words, never inside a command or a path; only a word wider than a
+// line is broken.
+TEST(PopoverToastText, WrapsAtSpaces)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool brokenWord;
+    } cases[] = {
+        {"command", "Blocked git push --force origin main for claude-code in payments-service", false},
+        {"path", "Checkpoint saved for /home/dev/src/payments-service/build/output before rm -rf", false},
+        {"one long token", QString("x").repeated(120), true},
+    };
+    for (const auto &c : cases) {
+        // Across widths, so that some break falls inside "--force", "claude-code" or the path.
+        for (int width = 200; width <= 352; width += 6) {
+            QWidget column;
+            column.resize(width, 400);
+            PopoverToast toast(&column);
+            toast.setToast(c.text, GantrixTheme::emerald());
+            toast.place(column.rect(), 14, 50);
+            const QStringList lines = toast.shownLines();
+            ASSERT_EQ(lines.size(), 2) << c.name;
+            if (c.brokenWord)
+                continue;
+            EXPECT_TRUE(c.text.startsWith(lines[0] + QLatin1Char(' ')))
+                << c.name << " at " << width << ": " << lines[0].toStdString();
+        }
+    }
+}
