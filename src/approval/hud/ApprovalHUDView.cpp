@@ -469,12 +469,10 @@ void ApprovalHUDView::copyCommand()
         m_copyText(item->request.cmd);
     m_copy->setCopied(true);
     // Each press restarts the 1.2 s before the check mark goes back.
-    static const char *kResetProperty = "gantrixCopyGeneration";
-    const int generation = m_copy->property(kResetProperty).toInt() + 1;
-    m_copy->setProperty(kResetProperty, generation);
-    QTimer::singleShot(1200, m_copy, [copy = m_copy, generation] {
-        if (copy->property(kResetProperty).toInt() == generation)
-            copy->setCopied(false);
+    const quint64 generation = ++m_copyGeneration;
+    QTimer::singleShot(1200, m_copy, [this, generation] {
+        if (m_copyGeneration == generation)
+            m_copy->setCopied(false);
     });
 }
 

@@ -102,6 +102,7 @@ private:
     QString m_home;
     QString m_shownKey; // which request the texts were last filled for
     QString m_shapeKey; // what the card's height was last measured for
+    quint64 m_copyGeneration = 0; // the copy press whose check mark is showing
 
     QWidget *m_pending = nullptr;
     hudview::HudFrame *m_card = nullptr;

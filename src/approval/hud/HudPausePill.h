@@ -14,8 +14,8 @@
 
 namespace gantrix::hudview {
 
-// "Paused" or "Password" (the desktop's check running) in a capsule; it keeps its place in the row when hidden, and grows
-// from 0.94 while it fades in (fades only, under Reduce Motion).
+// "Paused" or "Password" (the desktop's check running) in a capsule; it keeps its place in the row when hidden, and
+// grows from 0.94 while it fades in (fades only, under Reduce Motion).
 class HudPausePill : public QWidget
 {
 public:
