@@ -20,6 +20,7 @@
 #include "platform/Symbols.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/Keycap.h"
 
 namespace gantrix {
 
@@ -157,6 +158,9 @@ CommandCenterWindowController::CommandCenterWindowController(AppState &state, Co
 {
     m_sidebarItem = new QAction(QStringLiteral("Toggle Sidebar"), this);
     m_sidebarItem->setObjectName(sidebarID);
+    // Control-Command-S elsewhere: Ctrl takes Command's place and Alt Control's, as the Super key
+    // belongs to the desktop.
+    m_sidebarItem->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_backItem = new QAction(QStringLiteral("Back"), this);
     m_backItem->setObjectName(backID);
     m_forwardItem = new QAction(QStringLiteral("Forward"), this);
@@ -333,7 +337,7 @@ void CommandCenterWindowController::updateSidebarAndToolbar()
     const QString text
         = m_state.sidebar().isShown() ? QStringLiteral("Collapse Sidebar") : QStringLiteral("Expand Sidebar");
     m_sidebarItem->setText(text);
-    m_sidebarItem->setToolTip(text + QStringLiteral(" (⌃⌘S)"));
+    m_sidebarItem->setToolTip(text + QStringLiteral(" (%1)").arg(shortcutText(m_sidebarItem->shortcut())));
     if (m_toolbar) {
         for (QToolButton *button : m_toolbar->findChildren<QToolButton *>()) {
             if (button->defaultAction() == m_sidebarItem)

@@ -58,7 +58,8 @@ TEST(CommandCenterWindowController, WindowIsBuiltOnceWithItsToolbar)
     EXPECT_EQ(f.controller.toolbar()->objectName(), QStringLiteral("corvantix.window"));
     EXPECT_TRUE(f.controller.toolbar()->isVisible());
     EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Collapse Sidebar"));
-    EXPECT_EQ(f.controller.sidebarItem()->toolTip(), QStringLiteral("Collapse Sidebar (⌃⌘S)"));
+    // The key that works here, not the Mac's.
+    EXPECT_EQ(f.controller.sidebarItem()->toolTip(), QStringLiteral("Collapse Sidebar (Ctrl+Alt+S)"));
     EXPECT_EQ(f.controller.backItem()->toolTip(), QStringLiteral("Back"));
     EXPECT_EQ(f.controller.forwardItem()->toolTip(), QStringLiteral("Forward"));
 
