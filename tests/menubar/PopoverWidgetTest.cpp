@@ -361,6 +361,15 @@ TEST_F(PopoverFromState, LongTextsGiveWayWhereTheyShould)
     EXPECT_TRUE(project.startsWith(QStringLiteral("a-very"))) << "cut in the middle: " << project.toStdString();
     EXPECT_EQ(rewind->timeLabel()->shownText(), QStringLiteral("2m ago"));
     EXPECT_EQ(rewind->toolTip(), checkpoint.project + QStringLiteral(" · git reset --hard"));
+    // The "·" follows the elided name at the row's 4 pt, not where the whole name would end.
+    GantrixLabel *projectLabel = rewind->projectLabel();
+    GantrixLabel *dot = nullptr;
+    for (auto *label : rewind->findChildren<GantrixLabel *>())
+        if (label->text() == QStringLiteral("·"))
+            dot = label;
+    ASSERT_NE(dot, nullptr);
+    const int drawnEnd = projectLabel->mapTo(rewind, QPoint(projectLabel->drawnWidth(projectLabel->width()), 0)).x();
+    EXPECT_EQ(dot->mapTo(rewind, QPoint(0, 0)).x() - drawnEnd, 4);
 
     auto *attention = child<PopoverAttentionRow>("attentionRow");
     ASSERT_TRUE(child<QWidget>("attentionCard")->isVisible());
