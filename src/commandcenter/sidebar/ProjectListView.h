@@ -15,7 +15,6 @@ namespace gantrix {
 
 class AppState;
 class GantrixLabel;
-class HudLabel;
 class ProjectGroupView;
 class SidebarRowButton;
 
@@ -80,7 +79,7 @@ public:
     int titleLines() const { return m_titleLines; }
     SidebarRowButton *disclosure() const { return m_disclosure; }
     QWidget *titleButton() const { return m_titleButton; }
-    HudLabel *titleLabel() const { return m_titleLabel; }
+    GantrixLabel *titleLabel() const { return m_titleLabel; }
     // The two links, null until the group first opens.
     SidebarRowButton *usageLink() const { return m_usage; }
     SidebarRowButton *auditLink() const { return m_audit; }
@@ -104,7 +103,7 @@ private:
     QWidget *m_line;
     SidebarRowButton *m_disclosure;
     QWidget *m_titleButton;
-    HudLabel *m_titleLabel;
+    GantrixLabel *m_titleLabel;
     SidebarRowButton *m_usage = nullptr;
     SidebarRowButton *m_audit = nullptr;
     bool m_auditSelected = false;

@@ -1,21 +1,27 @@
-#include "ui/foundation/ThinScrollBar.h"
+#include "ui/foundation/ThemedScrollBar.h"
 
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace gantrix {
 
-ThinScrollBar::ThinScrollBar(QWidget *parent)
+ThemedScrollBar::ThemedScrollBar(QWidget *parent)
     : QScrollBar(Qt::Vertical, parent)
 {
     setFixedWidth(10);
 }
 
-void ThinScrollBar::paintEvent(QPaintEvent *)
+void ThemedScrollBar::install(QAbstractScrollArea *area)
+{
+    area->setVerticalScrollBar(new ThemedScrollBar(area));
+}
+
+void ThemedScrollBar::paintEvent(QPaintEvent *)
 {
     const int span = maximum() - minimum();
     if (span <= 0)
