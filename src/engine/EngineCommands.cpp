@@ -201,9 +201,19 @@ QString initRepoPolicyResult(const QByteArray &out, const QString &cwd)
     const QString text = trimmedText(out);
     if (!text.isEmpty())
         return text;
-    // The file URL made from cwd with "gantrix.toml" appended: a relative cwd is taken from the
-    // working directory, as a file URL would be.
-    return QDir::cleanPath(QDir(cwd).absoluteFilePath(u"gantrix.toml"_s));
+    return repoPolicyFilePath(cwd);
+}
+
+QString repoPolicyFilePath(const QString &cwd)
+{
+    // The folder as given ("..", "." and doubled slashes stay, as the engine names the file),
+    // made absolute from the working directory like a file URL, without its trailing slashes.
+    QString folder = cwd.startsWith(u'/') ? cwd : QDir::currentPath() + u'/' + cwd;
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    if (folder == u"/"_s)
+        folder.clear();
+    return folder + u"/gantrix.toml"_s;
 }
 
 QString licensesResult(const QByteArray &out)

@@ -79,6 +79,8 @@ QString testApprovalResult(const QByteArray &out);
 bool deleteVaultSecretResult(const QByteArray &out);
 QString toggleMcpProxyResult(const QByteArray &out, const QString &serverName, bool wrap);
 QString initRepoPolicyResult(const QByteArray &out, const QString &cwd);
+// The policy file init-repo creates: cwd (made absolute) followed by "/gantrix.toml".
+QString repoPolicyFilePath(const QString &cwd);
 QString licensesResult(const QByteArray &out);
 } // namespace commands
 
