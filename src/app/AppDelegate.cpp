@@ -186,6 +186,11 @@ void AppDelegate::startSocketServer()
                 return;
             self->m_state->enqueueApproval(request, ApprovalRespond(respond));
         });
+    // Requests whose engine hung up or timed out leave the queue instead of waiting their turn.
+    m_socketServer->setUnanswerableHandler([self] {
+        if (self && !self->m_terminated)
+            self->m_state->sweepUnanswerableApprovals();
+    });
     ApprovalSocketServer *server = m_socketServer.get();
     m_state->waitForAnswersWritten
         = [server](std::chrono::milliseconds timeout) { return server->waitForAnswersWritten(timeout); };
