@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 
@@ -172,4 +174,54 @@ TEST(AppProcess, RenderPreviewsWritesAndQuitsWithoutSocketOrEngine)
     EXPECT_TRUE(QFileInfo(out).isDir());
     EXPECT_FALSE(QFileInfo::exists(home.socket));
     EXPECT_FALSE(QFileInfo::exists(log)) << "no engine process was started";
+}
+
+// Quitting while an engine run that changes state is half-way (a pricing sync of the start-up
+// has saved the state and not yet written its catalogue): the app exits promptly, and the
+// engine finishes the sync on its own instead of being killed in the middle.
+TEST(AppProcess, QuitLeavesAChangeInProgressToFinish)
+{
+    using namespace std::chrono_literals;
+    AppHome home;
+    const QString state = home.home + QStringLiteral("/standin-state.json");
+    const QString catalogue = home.home + QStringLiteral("/pricing.json");
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("GANTRIX_STANDIN_STATE"), state);
+    const auto lastCheck = [&] {
+        QFile f(state);
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        return QJsonDocument::fromJson(f.readAll())
+            .object()
+            .value(QStringLiteral("pricing"))
+            .toObject()
+            .value(QStringLiteral("checked_at_ms"))
+            .toInteger();
+    };
+    {
+        // The demo state first, so that a sync's save shows as a new check time.
+        QProcess status;
+        status.setProcessEnvironment(env);
+        status.start(test::standinPath(), {QStringLiteral("status"), QStringLiteral("--json")});
+        ASSERT_TRUE(status.waitForFinished(30000));
+    }
+    const qint64 before = lastCheck();
+    ASSERT_GE(before, 0);
+    ASSERT_FALSE(QFileInfo::exists(catalogue));
+
+    env.insert(QStringLiteral("GANTRIX_STANDIN_FAULT_ONLY"), QStringLiteral("pricing sync"));
+    env.insert(QStringLiteral("GANTRIX_STANDIN_PAUSE_AFTER_SAVE_MS"), QStringLiteral("2500"));
+    auto app = AppHome::process();
+    app->setProcessEnvironment(env);
+    app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app->start(QStringLiteral(GANTRIX_APP_PATH), {QStringLiteral("--background")});
+    ASSERT_TRUE(app->waitForStarted(10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return lastCheck() != before; }, 30s)) << "a sync saved its first change";
+    ASSERT_FALSE(QFileInfo::exists(catalogue)) << "and is paused before the rest";
+
+    ::kill(pid_t(app->processId()), SIGTERM);
+    ASSERT_TRUE(app->waitForFinished(15000));
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(catalogue); }, 30s)) << "the sync was stopped half-way";
 }
