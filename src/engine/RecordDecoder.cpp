@@ -133,8 +133,9 @@ public:
         return (path.isEmpty() ? QStringLiteral("reply") : path) + QStringLiteral(": ") + m_what;
     }
 
-    // Short texts repeat all through a reply ("blocked", "claude-code", "high"): they share one
-    // QString each instead of allocating a copy per record.
+    // Short texts repeat all through a reply ("blocked", "claude-code", "high", a rule's reason,
+    // an MCP tool's usual arguments): they share one QString each instead of allocating a copy
+    // per record.
     QString text(std::string_view s)
     {
         if (s.size() > kMaxSharedLength)
@@ -164,8 +165,8 @@ private:
         uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL) ^ s.size();
         return size_t(h ^ (h >> 29));
     }
-    static constexpr size_t kMaxSharedLength = 24;
-    static constexpr size_t kSharedSlots = 512;
+    static constexpr size_t kMaxSharedLength = 64;
+    static constexpr size_t kSharedSlots = 1024;
     struct SharedText
     {
         bool used = false;
