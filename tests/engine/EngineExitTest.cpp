@@ -151,8 +151,9 @@ TEST(EngineExit, ARunThatChangesStateOutlivesItsTimeLimit)
     const QString dir = test::makeTempDir(u"limit-change"_s);
     const QString state = dir + u"/state.json"_s;
     test::ScopedEnv stateFile("GANTRIX_STANDIN_STATE", QFile::encodeName(state));
+    // The demo state, made under the usual limit (a loaded machine may take more than 300 ms).
+    (void)test::await(EngineBridge(test::standinPath()).fetchStatus(u"all"_s));
     EngineBridge bridge(test::standinPath(), 300ms);
-    (void)test::await(bridge.fetchStatus(u"all"_s));
     ASSERT_FALSE(restored(state, u"cp_demo_0003"_s));
 
     test::ScopedEnv pause("GANTRIX_STANDIN_PAUSE_AFTER_SAVE_MS", "1500");
