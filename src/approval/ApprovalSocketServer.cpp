@@ -246,6 +246,7 @@ struct ApprovalSocketServer::Loop
     std::condition_variable commandDone;
     int newListenFd = -1;
     bool dropListen = false;
+    std::optional<ApprovalResponse> answerWaiting;
     bool terminate = false;
     uint64_t commandsDone = 0;
 
@@ -346,6 +347,11 @@ struct ApprovalSocketServer::Loop
             acceptPausedUntil = {};
             acted = true;
         }
+        if (answerWaiting) {
+            answerEveryWaiting(*answerWaiting);
+            answerWaiting.reset();
+            acted = true;
+        }
         if (terminate) {
             closeListen();
             return false;
@@ -355,6 +361,32 @@ struct ApprovalSocketServer::Loop
             commandDone.notify_all();
         }
         return true;
+    }
+
+    // Every connection that sent its request and has no answer yet gets `response`, whether
+    // or not its request has reached the owner.
+    void answerEveryWaiting(const ApprovalResponse &response)
+    {
+        std::vector<uint64_t> ids;
+        for (auto &[id, c] : connections) {
+            if (c.phase != Phase::Waiting || !c.slot)
+                continue;
+            std::lock_guard lock(c.slot->mutex);
+            if (c.slot->answered || c.slot->closed)
+                continue;
+            c.slot->answered = true;
+            c.slot->response = response;
+            ids.push_back(id);
+        }
+        for (uint64_t id : ids) {
+            {
+                std::lock_guard lock(shared->mutex);
+                ++shared->unwritten;
+            }
+            Connection &c = connections.at(id);
+            c.countsAsAnswered = true;
+            beginWrite(id, c);
+        }
     }
 
     void closeListen()
@@ -791,6 +823,15 @@ void ApprovalSocketServer::removeOwnSocketFile()
     if (now.isSocket && now.device == m_boundFile->device && now.inode == m_boundFile->inode)
         ::unlink(path.constData());
     m_boundFile.reset();
+}
+
+void ApprovalSocketServer::answerEveryWaiting(const ApprovalResponse &response)
+{
+    if (!m_loop || !m_loop->thread.joinable())
+        return;
+    std::unique_lock lock(m_loop->commandMutex);
+    m_loop->answerWaiting = response;
+    m_loop->post(lock);
 }
 
 bool ApprovalSocketServer::waitForAnswersWritten(milliseconds timeout)

@@ -106,6 +106,12 @@ public:
     // On return the listening descriptor is closed.
     void stop();
 
+    // Answers every connection that has sent its request and has no answer yet, whether or
+    // not the handler has seen it (a request still on its way to this object's thread is
+    // answered too). For quitting: what the store holds is answered first, this takes the
+    // rest. Returns when the answers are queued for writing; see waitForAnswersWritten().
+    void answerEveryWaiting(const ApprovalResponse &response);
+
     // Blocks the caller until every answered connection has written its answer (or failed
     // to), at most `timeout`. For quitting: answer everything pending, then wait here.
     // True when nothing answered is left unwritten.

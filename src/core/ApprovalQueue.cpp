@@ -29,6 +29,10 @@ ApprovalQueue::Enqueued ApprovalQueue::enqueue(ActiveApproval approval)
         emit activeChanged();
         return Enqueued::activated;
     }
+    // Full: first make room by dropping those that can no longer be answered (a burst of
+    // requests whose engines hung up, not yet swept).
+    if (m_waiting.size() >= m_maxWaiting && m_waiting.removeIf([](const ActiveApproval &a) { return !canAnswer(a); }))
+        emit waitingChanged();
     if (m_waiting.size() >= m_maxWaiting) {
         // Answered, never silently dropped: the engine hears at once instead of timing out.
         if (approval.respond)

@@ -1203,3 +1203,36 @@ TEST_F(ServerTest, PeerThatNeverReadsItsAnswerIsDropped)
     EXPECT_LT(rest.bytes.size(), size_t(8 << 20));
     ::close(fd);
 }
+
+// At quit the server answers every connection that sent its request, seen by the handler or
+// not; one still sending its request gets nothing.
+TEST_F(ServerTest, AnswerEveryWaitingReachesEveryRequestSent)
+{
+    hold = true;
+    ApprovalServerTimings t = fastTimings();
+    t.readTimeout = 30000ms;
+    startServer(t);
+    std::vector<int> sent;
+    for (int i = 0; i < 10; ++i) {
+        sent.push_back(connectTo(path));
+        sendAll(sent.back(), requestJson("q" + std::to_string(i)) + "\n");
+    }
+    const int sending = connectTo(path);
+    sendAll(sending, "{\"id\":");
+    // Only some have reached the handler: the rest are still on their way to this thread.
+    ASSERT_TRUE(pumpUntil([&] { return received.size() >= 3; }));
+    const ApprovalResponse quit{ApprovalDecision::deny, std::nullopt, QStringLiteral("corvantix app is quitting")};
+    EXPECT_TRUE(received[0].respond(answerFor(received[0].request)));
+    server->stop();
+    server->answerEveryWaiting(quit);
+    ASSERT_TRUE(server->waitForAnswersWritten(2000ms));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const Reply r = readToEnd(sent[i]);
+        const bool answered = received[0].request.id == QString::fromStdString("q" + std::to_string(i));
+        EXPECT_EQ(r.bytes, answered ? line(answerFor(received[0].request)) : line(quit)) << i;
+        ::close(sent[i]);
+    }
+    pollfd p{sending, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the one still sending is neither answered nor closed yet";
+    ::close(sending);
+}

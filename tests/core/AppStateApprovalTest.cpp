@@ -460,6 +460,17 @@ TEST(ApprovalQueue, FullQueueAnswersNewcomersAtOnce)
         EXPECT_EQ(peers[i]->answers[0].decision, ApprovalDecision::deny);
     }
     EXPECT_EQ(q.presented, QStringList{u"0"_s});
+
+    // Full of requests whose engines have gone (not yet swept): the newcomer takes their room.
+    Queue dead;
+    dead.store.approvals().setMaxWaiting(2);
+    MortalPeer active, x, y, z;
+    for (auto [peer, id] : {std::pair{&active, "a"}, {&x, "x"}, {&y, "y"}})
+        dead.store.approvals().enqueue(peer->approval(QString::fromLatin1(id)));
+    x.open = false;
+    EXPECT_EQ(dead.store.approvals().enqueue(z.approval(u"z"_s)), ApprovalQueue::Enqueued::queued);
+    EXPECT_TRUE(z.answers.isEmpty());
+    EXPECT_EQ(dead.store.approvalQueue().size(), 2);
 }
 
 // A view can tell "another request is shown" from "only the number waiting changed".
