@@ -228,6 +228,7 @@ struct ApprovalSocketServer::Loop
         Clock::time_point due;
         std::shared_ptr<ApprovalResponder::Slot> slot;
         bool countsAsAnswered = false; // holds one of WireShared::unwritten
+        bool reportedUnanswerable = false; // the owner has been told it can no longer be answered
     };
 
     Loop(ApprovalSocketServer *owner, std::shared_ptr<WireShared> shared)
@@ -608,8 +609,10 @@ struct ApprovalSocketServer::Loop
             response = c.slot->response;
             answered = c.slot->answered;
         }
-        if (!answered)
+        if (!answered && !c.reportedUnanswerable) {
+            c.reportedUnanswerable = true;
             noteUnanswerable();
+        }
         const QByteArray line = encodeApprovalResponseLine(response);
         if (line.isEmpty()) {
             drop(id);
@@ -655,7 +658,7 @@ struct ApprovalSocketServer::Loop
             }
             // An answer cut off (write time-out, peer gone) was not delivered.
             c.slot->settle(false);
-            if (!answered)
+            if (!answered && !c.reportedUnanswerable)
                 noteUnanswerable();
         }
         ::close(c.fd);
