@@ -293,8 +293,8 @@ void BM_RoundTripUnderFlood(benchmark::State &state)
             idle.push_back(probeOnce(a, probe, expected, handled, state));
 
         std::atomic<bool> floodDone{false};
+        std::vector<int> held; // the trickling and the waiting clients, kept until after quitting
         std::thread flooder([&] {
-            std::vector<int> held;
             for (int i = 0; i < floodSize; ++i) {
                 const int fd = connectTo(a, true);
                 if (fd < 0)
@@ -316,8 +316,6 @@ void BM_RoundTripUnderFlood(benchmark::State &state)
                 }
             }
             floodDone = true;
-            for (int fd : held)
-                ::close(fd);
         });
         const auto floodStart = Clock::now();
         while (!floodDone.load())
@@ -333,6 +331,8 @@ void BM_RoundTripUnderFlood(benchmark::State &state)
         store->denyAllPendingOnShutdown();
         server.stop();
         const double quitMs = std::chrono::duration<double, std::milli>(Clock::now() - quitStart).count();
+        for (int fd : held)
+            ::close(fd);
         store.reset();
         QCoreApplication::processEvents();
         const double rssAfter = residentMegabytes();
