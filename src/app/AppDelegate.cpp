@@ -25,7 +25,7 @@
 #include "approval/hud/ApprovalHUDWindowController.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
-#include "preview/PreviewRenderer.h"
+#include "preview/PreviewRun.h"
 
 namespace gantrix {
 
@@ -303,16 +303,7 @@ void AppDelegate::quit()
 
 void AppDelegate::renderPreviews(const QString &directory)
 {
-    QDir().mkpath(directory);
-    // Every view that exists so far, from stores without services.
-    for (const PreviewRenderer::ThemeVariant &variant : PreviewRenderer::variants()) {
-        AppState store(false);
-        PreviewRenderer::render([&store] { return CommandCenterWindowController::makeContent(store); },
-            QSizeF(960, 640), variant, [] {},
-            directory + u'/' + variant.prefix + QStringLiteral("-command-center.png"));
-        PreviewRenderer::renderFitted([&store] { return new MenuBarPopoverView(&store); }, QSizeF(352, 200), variant,
-            [] {}, directory + u'/' + variant.prefix + QStringLiteral("-popover.png"));
-    }
+    PreviewRenderer::renderAll(directory);
 }
 
 } // namespace gantrix

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "commandcenter/CommandCenterView.h"
 #include "core/AppState.h"
 #include "platform/Appearance.h"
 #include "platform/Symbols.h"
@@ -62,48 +63,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
     }
-};
-
-// Stands in for the Command Center's own view: the current place, so the toolbar's
-// history is visible, and the onboarding state.
-class PlaceholderContent : public QWidget
-{
-public:
-    explicit PlaceholderContent(AppState &state)
-        : m_state(state)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setAlignment(Qt::AlignCenter);
-        m_title = new GantrixLabel(QString(), GantrixType::pageTitle, std::nullopt, this);
-        m_title->setTextFormat(Qt::PlainText);
-        m_title->setAlignment(Qt::AlignCenter);
-        m_detail = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::muted(), this);
-        m_detail->setTextFormat(Qt::PlainText);
-        m_detail->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_title);
-        layout->addWidget(m_detail);
-        connect(&state, &AppState::historyChanged, this, &PlaceholderContent::refresh);
-        connect(&state, &AppState::showOnboardingChanged, this, &PlaceholderContent::refresh);
-        connect(&state, &AppState::statusChanged, this, &PlaceholderContent::refresh);
-        refresh();
-    }
-
-private:
-    void refresh()
-    {
-        if (m_state.showOnboarding()) {
-            m_title->setText(QStringLiteral("Welcome"));
-            m_detail->setText(QStringLiteral("Setup starts here."));
-            return;
-        }
-        m_title->setText(rawValue(m_state.history().current().tab));
-        m_detail->setText(
-            m_state.status() ? QStringLiteral("Engine %1").arg(m_state.status()->version) : m_state.workspaceMessage());
-    }
-
-    AppState &m_state;
-    GantrixLabel *m_title;
-    GantrixLabel *m_detail;
 };
 
 QToolButton *makeToolbarButton(QToolBar *bar, QAction *action)
@@ -159,7 +118,7 @@ CommandCenterWindowController::~CommandCenterWindowController()
 
 QWidget *CommandCenterWindowController::makeContent(AppState &state)
 {
-    return new PlaceholderContent(state);
+    return new CommandCenterView(state);
 }
 
 QStringList CommandCenterWindowController::toolbarDefaultItemIdentifiers()

@@ -42,31 +42,6 @@ double nowSeconds()
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
-DynamicColor toastColor(ToastAccent accent)
-{
-    switch (accent) {
-    case ToastAccent::emerald:
-        return GantrixTheme::emerald();
-    case ToastAccent::slate:
-        return GantrixTheme::slate();
-    case ToastAccent::amber:
-        return GantrixTheme::amber();
-    case ToastAccent::accent:
-        return GantrixTheme::accent();
-    case ToastAccent::crimson:
-        return GantrixTheme::crimson();
-    case ToastAccent::successDot:
-        return toneColors(SoftTone::success).dot;
-    case ToastAccent::infoDot:
-        return toneColors(SoftTone::info).dot;
-    case ToastAccent::warningDot:
-        return toneColors(SoftTone::warning).dot;
-    case ToastAccent::neutralDot:
-        return toneColors(SoftTone::neutral).dot;
-    }
-    return GantrixTheme::emerald();
-}
-
 // The thin rule between two key figures.
 class VerticalRule : public QWidget
 {
@@ -383,7 +358,7 @@ void MenuBarPopoverView::syncStatus()
 
 void MenuBarPopoverView::syncToast()
 {
-    m_toast->setToast(m_state->toastText(), toastColor(m_state->toastAccent()));
+    m_toast->setToast(m_state->toastText(), toastAccentColor(m_state->toastAccent()));
     placeToast();
 }
 
