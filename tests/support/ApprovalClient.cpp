@@ -14,6 +14,14 @@ ApprovalClient::ApprovalClient(const QString &socketPath, const QByteArray &line
 {
     const QByteArray path = QFile::encodeName(socketPath);
     m_thread = std::thread([this, path, line] {
+        exchange(path, line);
+        m_finished = true;
+    });
+}
+
+void ApprovalClient::exchange(const QByteArray &path, const QByteArray &line)
+{
+    {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return;
@@ -41,7 +49,7 @@ ApprovalClient::ApprovalClient(const QString &socketPath, const QByteArray &line
                 break;
         }
         ::close(fd);
-    });
+    }
 }
 
 ApprovalClient::~ApprovalClient()
