@@ -81,7 +81,7 @@ struct AppHome
 };
 
 // Holds the order without a clock: once the server has dropped two unreadable requests sent one
-// after the other, it has read every request sent before them and handed it to the main
+// after the other, it has read every request sent (not just started) before them and handed it to the main
 // thread; a second launch, which the first answers from its main thread's event loop (after
 // the calls already queued there), then has them in the store. The second launch leaves.
 void settle(const AppHome &home)
@@ -106,6 +106,7 @@ TEST(AppProcess, SecondLaunchLeavesAndKeepsTheFirstOnesSocket)
     const ino_t inode = inodeOf(home.socket);
 
     test::ApprovalClient probe(home.socket, test::ApprovalClient::requestLine(QStringLiteral("pending")));
+    ASSERT_TRUE(pumpUntil([&] { return probe.sent(); }));
     settle(home);
 
     EXPECT_EQ(first->state(), QProcess::Running);
