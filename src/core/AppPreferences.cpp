@@ -1,6 +1,6 @@
 #include "core/AppPreferences.h"
 
-#include "core/EnumTable.h"
+#include "engine/EnumTable.h"
 #include "core/KeyValueStore.h"
 
 #include <QVariant>

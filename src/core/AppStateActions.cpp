@@ -21,17 +21,7 @@ QString pluralFiles(qint64 n)
 
 QString AppState::modeTitle(ProtectionMode mode)
 {
-    switch (mode) {
-    case ProtectionMode::active:
-        return QStringLiteral("Active");
-    case ProtectionMode::readOnly:
-        return QStringLiteral("Read-Only");
-    case ProtectionMode::strict:
-        return QStringLiteral("Strict");
-    case ProtectionMode::paused:
-        return QStringLiteral("Paused");
-    }
-    return {};
+    return displayLabel(mode);
 }
 
 QString AppState::abbreviateHome(const QString &path, const QString &home)

@@ -1,6 +1,6 @@
 #include "core/CommandHistory.h"
 
-#include "core/EnumTable.h"
+#include "engine/EnumTable.h"
 
 #include <QHashFunctions>
 

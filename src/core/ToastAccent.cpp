@@ -1,6 +1,6 @@
 #include "core/ToastAccent.h"
 
-#include "core/EnumTable.h"
+#include "engine/EnumTable.h"
 #include "engine/PolicyRecords.h"
 
 namespace gantrix {
