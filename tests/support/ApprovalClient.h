@@ -4,13 +4,34 @@
 #include <QString>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace gantrix::test {
 
-// An engine-side approval client on its own thread: connects to the socket, writes one
-// request line and reads the reply line (or nothing, when the connection closes first). Being
-// off the main thread, it never needs the main thread's event loop to make progress.
+// The engine's side of the approval socket, for tests: the low-level steps (blocking, bounded,
+// so a hung server fails a test instead of hanging it) and a whole exchange on a thread.
+
+// A connected client socket, or -1 when nothing listens there. Reads give up after 3 s.
+int connectTo(const QString &socketPath);
+// Writes every byte unless the peer goes away first; true when all went.
+bool sendAll(int fd, const std::string &bytes);
+
+struct Reply
+{
+    bool connected = false;
+    bool closedByServer = false; // end of stream seen, not a client time-out
+    std::string bytes;
+};
+
+// Reads until the server closes the connection (or a read times out).
+Reply readToEnd(int fd);
+// One whole exchange: connect, send, optionally end the writing side, read to the end.
+Reply roundTrip(const QString &socketPath, const std::string &bytes, bool closeWrite = false);
+
+// One exchange on its own thread: connects, writes one request line and reads the reply line
+// (or nothing, when the connection closes first). Being off the main thread, it never needs
+// the main thread's event loop to make progress.
 class ApprovalClient
 {
 public:
@@ -28,7 +49,7 @@ public:
     static QByteArray requestLine(const QString &id, quint64 timeoutMs = 60000);
 
 private:
-    void exchange(const QByteArray &path, const QByteArray &line);
+    void exchange(const QString &socketPath, const QByteArray &line);
 
     std::thread m_thread;
     QByteArray m_reply;
