@@ -449,23 +449,6 @@ TEST(ActionTexts, SampleLeakHasItsShape)
     EXPECT_FALSE(sample.endsWith('\n'));
 }
 
-namespace {
-
-// Child processes of this test process that are still running.
-int liveChildren()
-{
-    int n = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
-        if (f.open(QIODevice::ReadOnly))
-            n += int(QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts).size());
-    }
-    return n;
-}
-
-} // namespace
-
 // The store may go away while engine runs, refreshes and timers are in flight: their replies
 // then find no store and are dropped (the sanitizer build catches any touch of the freed one).
 TEST_F(Actions, DestroyingTheStoreWithWorkInFlightIsSafe)

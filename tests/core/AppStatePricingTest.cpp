@@ -155,10 +155,10 @@ TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
     gate->holdNext();
     store->triggerPricingSync(true, false, "manual", true);
     ASSERT_TRUE(pumpUntil([&] { return gate->holding(); }));
-    // Time for the older reply to arrive: the flag must hold all along.
-    QDeadlineTimer watch(1500ms);
-    while (!watch.hasExpired() && store->isSyncingPricing())
-        pumpFor(10ms);
+    // The older engine run ends (its reply on its way) while the newer sync is held: the flag
+    // must hold all along, and after the reply has had its time on the main thread.
+    ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0 || !store->isSyncingPricing(); }, 20s));
+    EXPECT_FALSE(pumpUntil([&] { return !store->isSyncingPricing(); }, 300ms));
     EXPECT_TRUE(store->isSyncingPricing());
     gate->release();
     ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,6 +112,19 @@ private:
     bool m_holding = false;
     int m_calls = 0;
 };
+
+// The engine runs (or any other child processes) of this test process still going.
+inline int liveChildren()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
+        if (f.open(QIODevice::ReadOnly))
+            n += int(QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts).size());
+    }
+    return n;
+}
 
 class StoreFixture : public ::testing::Test
 {
