@@ -275,8 +275,11 @@ TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
     makeStore([](AppStateEnvironment &env) { env.startPricingEventMonitor = true; });
     ASSERT_NE(store->pricingEventMonitor(), nullptr);
     waitForStartup();
-    ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage(); }));
-    pumpFor(300ms);
+    // Scans, syncs and refreshes each start the next one synchronously: once none runs, none
+    // will, and the log shows only what the file change causes.
+    const auto idle
+        = [&] { return !store->isScanningUsage() && !store->isSyncingPricing() && !store->isRefreshInFlight(); };
+    ASSERT_TRUE(pumpUntil(idle));
     clearLog();
     QFile file(store->dataDirectory() + "/pricing.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -287,8 +290,7 @@ TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
 
     // While a scan runs, a change only refreshes. (The flag is set by hand: a real scan could
     // end before the refresh on a loaded machine.) Every scan starts by storing its window.
-    ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage() && !store->isRefreshInFlight(); }));
-    pumpFor(100ms);
+    ASSERT_TRUE(pumpUntil(idle));
     store->setIsScanningUsage(true);
     QSignalSpy scans(store.get(), &AppState::onboardingWindowChanged);
     QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
