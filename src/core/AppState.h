@@ -97,6 +97,8 @@ public:
     const AppStateTimings &timings() const { return m_timings; }
     const QString &homeDirectory() const { return m_homeDirectory; }
     const QString &dataDirectory() const { return m_dataDirectory; }
+    // The runner the store's operations use; null without services.
+    EngineBridge *engine() const { return m_servicesEnabled ? m_engine : nullptr; }
 
     // ---- Published fields ----
     const std::optional<GantrixStatusPayload> &status() const { return m_status; }
