@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "commandcenter/firewall/FirewallRules.h"
 #include "core/AppStateTasks.h"
 #include "engine/EngineBridge.h"
 #include "platform/Paths.h"
@@ -197,7 +198,7 @@ void AppState::simulateThreat(const QString &cmd, const QString &client)
     whenFinished(
         m_engine->triggerTestApproval(cmd, client, m_homeDirectory), this,
         [this, cmd](const QString &reply) {
-            const bool allowed = reply.contains(QStringLiteral("\"allowed\""));
+            const bool allowed = firewall::simulationAllowed(reply, cmd);
             refreshThen(true, true, nullptr, [this, cmd, allowed] {
                 if (allowed)
                     showToast(QStringLiteral("Simulation allowed: ") + cmd, ToastAccent::emerald);
@@ -343,10 +344,11 @@ void AppState::toggleMcpProxy(const DiscoveredMcpServer &server, bool wrap)
         });
 }
 
-void AppState::initRepoPolicy(const QString &cwdArg)
+void AppState::initRepoPolicy(const QString &cwd)
 {
-    const QString cwd = cwdArg.trimmed();
-    if (cwd.isEmpty() || !m_servicesEnabled)
+    // A blank folder is no folder; any other is passed exactly as chosen (a folder name may
+    // end in a space).
+    if (cwd.trimmed().isEmpty() || !m_servicesEnabled)
         return;
     whenFinished(
         m_engine->initRepoPolicy(cwd), this,
