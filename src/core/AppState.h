@@ -58,6 +58,8 @@ struct AppStateTimings
     int pollMillisecondsPerSecond = 1000;
     // How long quitting waits for the answers given to pending approvals to be written.
     std::chrono::milliseconds shutdownAnswerWait{1000};
+    // How long a refresh waits for workspace discovery before it publishes the last known value.
+    std::chrono::milliseconds workspaceDiscoveryBound{5000};
 };
 
 // Everything a store with services talks to. Left empty, the application's own parts are used.

@@ -526,8 +526,8 @@ TEST(Gallery, HoverPressAndOpenStates)
             // The open menu with its keyboard highlight on the third row.
             auto *keyboard = new DropdownKeyboardState(root);
             keyboard->setHighlightedIndex(2);
-            auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", 220,
-                false, DropdownHorizontalAlignment::trailing, keyboard, {}, 20);
+            auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex",
+                {.minWidth = 220, .margin = 20}, keyboard, {});
             card->setParent(root);
             card->move(kMargin, kMargin + 2 * (kH + kRowGap));
             card->resize(card->sizeHint());
@@ -551,8 +551,8 @@ TEST(Gallery, HoverPressAndOpenStates)
     const double cardTop = kMargin + 2 * (kH + kRowGap);
     for (const QImage *img : {&g.dark, &g.light}) {
         DropdownKeyboardState keys;
-        AffectDropdownMenuCard probe(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", 220, false,
-            DropdownHorizontalAlignment::trailing, &keys, {}, 20);
+        AffectDropdownMenuCard probe(
+            PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", {.minWidth = 220, .margin = 20}, &keys, {});
         probe.resize(probe.sizeHint());
         const QRectF highlighted = probe.rowRect(2).translated(kMargin, cardTop);
         const QRectF plain = probe.rowRect(1).translated(kMargin, cardTop);
