@@ -352,7 +352,8 @@ private:
     void onPricingFileChanged();
     void persistSidebarCollapsed();
     void persist(const char *key, const QVariant &value);
-    void afterPreferenceChange();
+    // Assigns one preference and saves them all.
+    template <typename M> void updatePreference(M AppPreferences::*member, M value);
     template <typename T> void assign(T &field, T value, void (AppState::*signal)());
     void initApprovalQueue();
     void applyApprovalHead(ApprovalQueue::Head head);

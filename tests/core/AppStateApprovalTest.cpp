@@ -1,9 +1,8 @@
 // The approval queue's state table.
-#include "StoreFixture.h"
-
-#include <QLocalSocket>
+#include "support/StoreFixture.h"
 
 #include "approval/ApprovalSocketServer.h"
+#include "support/ApprovalClient.h"
 
 using namespace gantrix;
 using namespace gantrix::test;
@@ -299,8 +298,8 @@ TEST_F(ApprovalWithServices, AnsweringRefreshesOnceShortlyAfter)
     store->respondImmediatelyToActive(allowOnce()); // a double click
     EXPECT_EQ(a.answers.size(), 1);
     EXPECT_EQ(countRuns("status"), 0) << "the refresh waits its delay";
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
-    spin(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
+    pumpFor(100ms);
     EXPECT_EQ(countRuns("status"), 1);
 }
 
@@ -315,22 +314,11 @@ TEST_F(ApprovalWithServices, AStoreWithoutServicesAnswersButNeverRefreshes)
     inert.enqueueApproval(request("a"), a.respond());
     inert.respondImmediatelyToActive(allowOnce());
     EXPECT_EQ(a.answers.size(), 1);
-    spin(300ms);
+    pumpFor(300ms);
     EXPECT_FALSE(logExists());
 }
 
-namespace {
-
-QByteArray requestLine(const QString &id)
-{
-    return QStringLiteral(R"({"id":"%1","client":"codex","cmd":"rm -rf dist","raw_cmd":"rm -rf dist",)"
-                          R"("cwd":"/tmp/p","project":"p","risk_level":"high","timeout_ms":60000,"ts":1})")
-               .arg(id)
-               .toUtf8()
-        + '\n';
-}
-
-} // namespace
+namespace { } // namespace
 
 // Quitting with requests pending on real connections: every connection gets its answer, the
 // repeated id included, and the answers are on the wire before the socket goes away.
@@ -344,16 +332,12 @@ TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
     q.store.waitForAnswersWritten
         = [&](std::chrono::milliseconds timeout) { return server.waitForAnswersWritten(timeout); };
 
-    QList<std::shared_ptr<QLocalSocket>> clients;
+    QList<std::shared_ptr<ApprovalClient>> clients;
     for (const QString &id : {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y")}) {
-        auto client = std::make_shared<QLocalSocket>();
-        client->connectToServer(server.socketPath());
-        ASSERT_TRUE(client->waitForConnected(2000));
-        client->write(requestLine(id));
-        ASSERT_TRUE(client->waitForBytesWritten(2000));
-        clients.append(client);
+        clients.append(std::make_shared<ApprovalClient>(server.socketPath(), ApprovalClient::requestLine(id)));
         const qsizetype pending = clients.size();
-        ASSERT_TRUE(waitFor([&] { return q.store.activeApproval() && q.store.approvalQueue().size() + 1 == pending; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return q.store.activeApproval() && q.store.approvalQueue().size() + 1 == pending; }));
     }
     // The server's own deadline travels with the request: timeout_ms 60000 counted from its
     // arrival at the server, a little before the store received it.
@@ -366,10 +350,8 @@ TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
     server.stop();
 
     QList<std::optional<ApprovalResponse>> answers;
-    for (const auto &client : clients) {
-        while (!client->canReadLine() && client->waitForReadyRead(2000)) { }
-        answers.append(decodeApprovalResponseLine(client->readLine()));
-    }
+    for (const auto &client : clients)
+        answers.append(decodeApprovalResponseLine(client->reply() + '\n'));
     ASSERT_TRUE(answers[0].has_value());
     EXPECT_EQ(answers[0]->decision, ApprovalDecision::allowOnce);
     for (int i : {1, 2}) {
