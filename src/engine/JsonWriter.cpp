@@ -73,7 +73,10 @@ JsonWriter &JsonWriter::key(QStringView name)
 {
     beforeValue();
     writeString(name);
-    m_out.append(m_style == Style::Pretty ? ": " : ":");
+    if (m_style == Style::Pretty)
+        m_out.append(m_spaceBeforeColon ? " : " : ": ");
+    else
+        m_out.append(':');
     m_afterKey = true;
     return *this;
 }
@@ -164,6 +167,12 @@ void JsonWriter::writeString(QStringView text)
             break;
         case '\\':
             m_out.append("\\\\");
+            break;
+        case '/':
+            if (m_escapeSolidus)
+                m_out.append("\\/");
+            else
+                m_out.append('/');
             break;
         case '\n':
             m_out.append("\\n");

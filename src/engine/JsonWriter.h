@@ -28,6 +28,19 @@ public:
 
     explicit JsonWriter(Style style = Style::Compact, int indent = 2);
 
+    // The pretty form of the audit export file: " : " between key and value, and "/" written
+    // as "\/", as the file's readers have always had it.
+    JsonWriter &setSpaceBeforeColon(bool on)
+    {
+        m_spaceBeforeColon = on;
+        return *this;
+    }
+    JsonWriter &setEscapeSolidus(bool on)
+    {
+        m_escapeSolidus = on;
+        return *this;
+    }
+
     JsonWriter &beginObject();
     JsonWriter &endObject();
     JsonWriter &beginArray();
@@ -67,6 +80,8 @@ private:
     };
     Style m_style;
     int m_indent;
+    bool m_spaceBeforeColon = false;
+    bool m_escapeSolidus = false;
     bool m_afterKey = false;
     std::vector<Level> m_stack;
     QByteArray m_out;

@@ -935,13 +935,12 @@ QByteArray encodeApprovalResponseLine(const ApprovalResponse &response)
 QByteArray encodeAuditExport(const QList<AuditEvent> &events)
 {
     JsonWriter w(JsonWriter::Style::Pretty);
+    w.setSpaceBeforeColon(true).setEscapeSolidus(true);
     w.beginArray();
     for (const AuditEvent &e : events)
         detail::encodeValue(w, e, true);
     w.endArray();
-    QByteArray text = w.take();
-    text.append('\n');
-    return text;
+    return w.take();
 }
 
 } // namespace gantrix

@@ -1,0 +1,215 @@
+#include "commandcenter/tools/VaultSystemRules.h"
+
+#include "ui/foundation/GantrixFormat.h"
+#include "ui/foundation/GantrixThemeRules.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace gantrix {
+
+QString rawValue(VaultSubTab tab)
+{
+    switch (tab) {
+    case VaultSubTab::audit:
+        return u"Audit Log"_s;
+    case VaultSubTab::scrubber:
+        return u"Scrubber"_s;
+    case VaultSubTab::ghostVault:
+        return u"Ghost Vault"_s;
+    case VaultSubTab::system:
+        return u"Diagnostics"_s;
+    }
+    return {};
+}
+
+std::optional<VaultSubTab> vaultSubTabFromRawValue(const QString &raw)
+{
+    for (const VaultSubTab tab : kAllVaultSubTabs) {
+        if (rawValue(tab) == raw)
+            return tab;
+    }
+    return std::nullopt;
+}
+
+QList<ToolOption> vaultSubTabOptions()
+{
+    QList<ToolOption> out;
+    for (const VaultSubTab tab : kAllVaultSubTabs)
+        out.append({rawValue(tab), rawValue(tab)});
+    return out;
+}
+
+QList<ToolOption> auditFilterOptions()
+{
+    return {{u"all"_s, u"All"_s}, {u"blocked"_s, u"Blocked"_s}, {u"redacted"_s, u"Redacted"_s},
+        {u"approved"_s, u"Approved"_s}};
+}
+
+namespace {
+
+bool isSpaceNotLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return false;
+    default:
+        return c.isSpace();
+    }
+}
+
+bool actionPasses(const QString &filter, const QString &action)
+{
+    if (filter == u"blocked")
+        return action == u"blocked" || action == u"denied" || action == u"read_only_blocked";
+    if (filter == u"redacted")
+        return action == u"redacted";
+    if (filter == u"approved")
+        return action == u"approved";
+    return true;
+}
+
+} // namespace
+
+QString trimmedExceptLineBreaks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceNotLineBreak(text[begin]))
+        ++begin;
+    while (end > begin && isSpaceNotLineBreak(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditFilter &filter)
+{
+    QList<qsizetype> out;
+    // The search matches the text as typed; only whether it is blank looks at the trimmed text.
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const AuditEvent &e = events[i];
+        if (filter.project && e.project != *filter.project)
+            continue;
+        if (!actionPasses(filter.action, e.action))
+            continue;
+        if (searching && !e.commandPreview.contains(filter.search, Qt::CaseInsensitive)
+            && !e.client.contains(filter.search, Qt::CaseInsensitive)
+            && !e.project.contains(filter.search, Qt::CaseInsensitive))
+            continue;
+        out.append(i);
+    }
+    return out;
+}
+
+bool auditFiltersActive(const AuditFilter &filter)
+{
+    return filter.project.has_value() || filter.action != u"all" || !trimmedExceptLineBreaks(filter.search).isEmpty();
+}
+
+QString auditEmptyText(bool filtersActive)
+{
+    return filtersActive ? u"No audit events match this filter."_s : u"No audit events recorded yet."_s;
+}
+
+std::optional<QString> auditFooterText(qsizetype matchingCount)
+{
+    if (matchingCount <= kAuditRowCap)
+        return std::nullopt;
+    return u"Showing latest 40 of "_s + GantrixFormat::groupedInt(quint64(matchingCount)) + u" matching events"_s;
+}
+
+QString auditExportToast(qsizetype exportedCount)
+{
+    return u"Exported "_s + GantrixFormat::plural(qint64(exportedCount), u"event"_s);
+}
+
+ToolBadge auditActionBadge(const QString &action)
+{
+    const QString lower = action.toLower();
+    QString label;
+    if (lower == u"read_only_blocked")
+        label = u"Read-only"_s;
+    else if (lower == u"blocked")
+        label = u"Blocked"_s;
+    else if (lower == u"denied")
+        label = u"Denied"_s;
+    else if (lower == u"redacted")
+        label = u"Redacted"_s;
+    else if (lower == u"approved")
+        label = u"Approved"_s;
+    else
+        label = capitalizedWords(action);
+    const QString help = lower == u"read_only_blocked" ? u"Blocked by Read-Only mode"_s : label;
+    return {label, GantrixTheme::toneForAction(action), true, false, help};
+}
+
+std::optional<QString> auditReasonItem(const AuditEvent &event)
+{
+    if (event.reasons.isEmpty())
+        return std::nullopt;
+    return u"\u00B7 "_s + event.reasons.first();
+}
+
+QString auditReasonsHelp(const AuditEvent &event)
+{
+    return event.reasons.join(u'\n');
+}
+
+QString scrubberCategoryText(const QString &category)
+{
+    QString words = category;
+    words.replace(u'_', u' ');
+    return capitalizedWords(words.toLower());
+}
+
+ToolBadge scrubberResultBadge(quint32 count)
+{
+    return {GantrixFormat::plural(quint64(count), u"secret"_s) + u" redacted"_s,
+        count > 0 ? SoftTone::success : SoftTone::neutral, true, count == 0, {}};
+}
+
+QString scrubberPlaceholder()
+{
+    return u"Click \"Load Sample .env Leak\" to test live secret redaction."_s;
+}
+
+bool vaultSaveEnabled(const QString &name, const QString &envVar, const QString &value)
+{
+    return !name.trimmed().isEmpty() && !envVar.trimmed().isEmpty() && !value.isEmpty();
+}
+
+QString vaultUsesText(const VaultSecretEntry &entry)
+{
+    return GantrixFormat::plural(entry.useCount, u"use"_s);
+}
+
+QString vaultWhenText(const VaultSecretEntry &entry, quint64 nowMs)
+{
+    if (entry.lastUsedMs && *entry.lastUsedMs != 0)
+        return u"\u00B7 last used "_s + GantrixFormat::safeRelativeTimeMs(*entry.lastUsedMs, nowMs);
+    return u"\u00B7 added "_s + GantrixFormat::safeRelativeTimeMs(entry.createdMs, nowMs);
+}
+
+QList<BenchTile> benchTiles(const DoctorReport &report)
+{
+    return {
+        {u"Built-in"_s, formatFixed(report.builtinMedianMs, 2) + u" ms"_s, true},
+        {u"12x Parallel"_s, QString::number(report.parallelBurstMs) + u" ms"_s, false},
+        {report.shellBaselineLabel,
+            report.shellBaselineMs ? formatFixed(*report.shellBaselineMs, 1) + u" ms"_s : u"n/a"_s, false},
+        {u"Filesystem"_s, report.storageFs.value_or(u"APFS"_s).toUpper(), false},
+    };
+}
+
+QString benchCompletedText(const DoctorReport &report)
+{
+    return u"Completed in "_s + QString::number(report.totalMs) + u" ms"_s;
+}
+
+} // namespace gantrix
