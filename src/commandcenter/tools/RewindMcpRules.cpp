@@ -30,7 +30,8 @@ QList<ToolOption> rewindSubTabOptions(qsizetype checkpointCount, qsizetype mcpEv
 {
     return {
         {rawValue(RewindSubTab::rewind),
-            u"APFS Rewind ("_s + GantrixFormat::compactCount(quint64(std::max<qsizetype>(0, checkpointCount))) + u")"_s},
+            u"APFS Rewind ("_s + GantrixFormat::compactCount(quint64(std::max<qsizetype>(0, checkpointCount)))
+                + u")"_s},
         {rawValue(RewindSubTab::mcpInspector),
             u"MCP Inspector ("_s + GantrixFormat::compactCount(quint64(std::max<qsizetype>(0, mcpEventCount)))
                 + u")"_s},
@@ -113,7 +114,8 @@ DiffBoxContent diffBoxContent(const std::optional<CheckpointDiff> &diff, bool lo
         return box;
     }
     const auto count = [](qsizetype n, SoftTone whenAny, const QString &sign, const QString &word) {
-        return ToolBadge{sign + QString::number(n) + u" "_s + word, n != 0 ? whenAny : SoftTone::neutral, false, false, {}};
+        return ToolBadge{
+            sign + QString::number(n) + u" "_s + word, n != 0 ? whenAny : SoftTone::neutral, false, false, {}};
     };
     box.summary = {count(diff->added.size(), SoftTone::success, u"+"_s, u"added"_s),
         count(diff->modified.size(), SoftTone::warning, u"~"_s, u"modified"_s),

@@ -3,6 +3,7 @@
 #include "commandcenter/tools/ToolWidgets.h"
 #include "core/AppState.h"
 #include "platform/FileDialogs.h"
+#include "platform/Symbols.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixFormat.h"
@@ -15,8 +16,11 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +37,41 @@ const DynamicColor &toneInk(SoftTone tone)
 {
     return toneColors(tone).ink;
 }
+
+// The Diff button's chevron: it points up while the box is open.
+class DiffChevron : public QWidget
+{
+public:
+    DiffChevron()
+    {
+        const int box = int(std::ceil(Symbols::boxSize(9)));
+        setFixedSize(box, box);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpen(bool open)
+    {
+        if (open == m_open)
+            return;
+        m_open = open;
+        update();
+    }
+    bool isOpen() const { return m_open; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        p.translate(centre);
+        p.rotate(m_open ? 180 : 0);
+        p.translate(-centre);
+        Symbols::paint(&p, rect(), u"chevron.down"_s, GantrixTheme::muted().resolve(this), 9);
+    }
+
+private:
+    bool m_open = false;
+};
 
 // ---- The diff box under a checkpoint row
 
@@ -63,9 +102,9 @@ public:
             col->addWidget(new GantrixLabel(u"Comparing workspace against snapshot..."_s, GantrixType::detail));
             break;
         case DiffBoxContent::State::failed:
-            col->addWidget(ToolWidgets::wrapping(
-                u"Could not compare the workspace. Close and open Diff to try again."_s, GantrixType::detail,
-                toneInk(SoftTone::danger)));
+            col->addWidget(
+                ToolWidgets::wrapping(u"Could not compare the workspace. Close and open Diff to try again."_s,
+                    GantrixType::detail, toneInk(SoftTone::danger)));
             break;
         case DiffBoxContent::State::matching:
         case DiffBoxContent::State::listing: {
@@ -74,8 +113,8 @@ public:
             for (const ToolBadge &b : content.summary)
                 summary->addWidget(ToolWidgets::badge(b));
             summary->addStretch(1);
-            summary->addWidget(
-                ToolWidgets::line(content.unchangedText, gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder()));
+            summary->addWidget(ToolWidgets::line(
+                content.unchangedText, gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder()));
             col->addLayout(summary);
             if (content.state == DiffBoxContent::State::matching) {
                 col->addWidget(ToolWidgets::wrapping(
@@ -109,6 +148,7 @@ public:
         }
         }
         m_column->addWidget(m_body);
+        m_body->show();
     }
 
 private:
@@ -126,8 +166,11 @@ public:
         , m_tab(tab)
         , m_state(state)
     {
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(12, 8, 12, 8);
+        // The row's own layout holds one column: the main line, then the diff box.
+        auto *holder = new QWidget(this);
+        layout()->addWidget(holder);
+        m_column = new QVBoxLayout(holder);
+        m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(10);
     }
 
@@ -140,21 +183,22 @@ public:
         const RewindControlState control = rewindControlState(record, m_state.rewindingCheckpointId(), now);
         if (m_rewind) {
             m_rewind->setEnabled(control.enabled);
-            m_rewind->setText(control.label);
+            ToolWidgets::setPrimaryText(m_rewind, control.label);
             m_rewind->setToolTip(plainToolTip(control.help));
         }
         if (m_rewound)
             m_rewound->setToolTip(plainToolTip(control.help));
         m_diffButton->setToolTip(diffButtonHelp(expanded));
-        m_chevron->setName(expanded ? u"chevron.up.chevron.down"_s : u"chevron.down"_s);
+        m_chevron->setOpen(expanded);
         if (expanded) {
             if (!m_box) {
                 m_box = new DiffBox(this);
-                m_boxHolder = new QWidget(this);
+                m_boxHolder = new QWidget(m_column->parentWidget());
                 auto *pad = new QHBoxLayout(m_boxHolder);
                 pad->setContentsMargins(40, 0, 0, 0);
                 pad->addWidget(m_box);
                 m_column->addWidget(m_boxHolder);
+                m_box->show();
                 m_boxShown.reset();
             }
             // Rebuilt only when what it shows changed, so a poll leaves an open box alone.
@@ -180,7 +224,7 @@ private:
             m_main->hide();
             m_main->deleteLater();
         }
-        m_main = new QWidget(this);
+        m_main = new QWidget(m_column->parentWidget());
         auto *row = new QHBoxLayout(m_main);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
@@ -218,7 +262,7 @@ private:
         diffRow->setContentsMargins(0, 0, 0, 0);
         diffRow->setSpacing(4);
         diffRow->addWidget(ToolWidgets::line(u"Diff"_s, systemFont(11.5, QFont::Medium), GantrixTheme::ink()));
-        m_chevron = new SymbolLabel(u"chevron.down"_s, 9, GantrixTheme::muted());
+        m_chevron = new DiffChevron;
         diffRow->addWidget(m_chevron);
         m_diffButton->setContentWidget(diffLabel);
         const QString id = record.id;
@@ -234,14 +278,16 @@ private:
             auto *button = new BeveledPrimaryButton(u"Working"_s, {.controlHeight = 26, .cornerRadius = 6});
             // The wider word reserves the width, so the button keeps its size when it turns.
             button->setMinimumWidth(button->sizeHint().width());
-            button->setText(u"Rewind"_s);
+            ToolWidgets::setPrimaryText(button, u"Rewind"_s);
             AppState *state = &m_state;
-            QObject::connect(button, &QAbstractButton::clicked, m_tab, [state, record] { state->rewindCheckpoint(record); });
+            QObject::connect(
+                button, &QAbstractButton::clicked, m_tab, [state, record] { state->rewindCheckpoint(record); });
             m_rewind = button;
             actions->addWidget(button);
         }
         row->addLayout(actions);
         m_column->insertWidget(0, m_main);
+        m_main->show();
     }
 
     RewindMcpTabView *m_tab;
@@ -251,8 +297,8 @@ private:
     QWidget *m_main = nullptr;
     GantrixLabel *m_time = nullptr;
     QuietSecondaryButton *m_diffButton = nullptr;
-    SymbolLabel *m_chevron = nullptr;
-    QAbstractButton *m_rewind = nullptr;
+    DiffChevron *m_chevron = nullptr;
+    BeveledPrimaryButton *m_rewind = nullptr;
     SoftBadge *m_rewound = nullptr;
     QWidget *m_boxHolder = nullptr;
     DiffBox *m_box = nullptr;
@@ -267,10 +313,7 @@ public:
     explicit McpEventRow(QWidget *parent = nullptr)
         : TactileRow(12, 8, false, parent)
     {
-        m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(12, 8, 12, 8);
-        m_row->setSpacing(12);
-        m_row->setAlignment(Qt::AlignTop);
+        m_row = static_cast<QHBoxLayout *>(layout());
     }
 
     void apply(const McpTrafficEvent &event)
@@ -295,7 +338,8 @@ private:
 
         const StatusWord word = mcpStatus(e.action);
         auto *statusFrame = new QWidget;
-        statusFrame->setFixedWidth(86);
+        // A label longer than the column widens it rather than being cut.
+        statusFrame->setMinimumWidth(86);
         auto *statusBox = new QHBoxLayout(statusFrame);
         statusBox->setContentsMargins(0, 0, 0, 0);
         statusBox->addWidget(ToolWidgets::badge({word.label, word.tone, true}));
@@ -305,8 +349,8 @@ private:
         auto *col = new QVBoxLayout;
         col->setSpacing(4);
         auto *title = new MetaLine(6);
-        auto *server = ToolWidgets::line(e.server, systemFont(11.5, QFont::DemiBold, -0.08), GantrixTheme::ink(),
-            Qt::ElideRight, true);
+        auto *server = ToolWidgets::line(
+            e.server, systemFont(11.5, QFont::DemiBold, -0.08), GantrixTheme::ink(), Qt::ElideRight, true);
         title->addFlexible(server, 1);
         title->addFixed(ToolWidgets::line(u"\u00B7"_s, systemFont(11.5), GantrixTheme::placeholder()));
         auto *tool = ToolWidgets::line(e.tool, monoFont(11.5, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle);
@@ -325,8 +369,8 @@ private:
         meta->addCapped(
             ToolWidgets::line(e.client, systemFont(11.5, QFont::Medium), GantrixTheme::muted(), Qt::ElideRight, true),
             96, 2);
-        meta->addFixed(
-            ToolWidgets::line(mcpLatencyText(e.latencyMs), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder()));
+        meta->addFixed(ToolWidgets::line(
+            mcpLatencyText(e.latencyMs), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder()));
         if (const auto trim = mcpTrimBadge(e.rawBytes, e.sentBytes))
             meta->addFixed(ToolWidgets::badge(*trim));
         if (const auto scrub = mcpScrubBadge(e.secretsScrubbed))
@@ -343,6 +387,7 @@ private:
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
         row->addWidget(m_time, 0, Qt::AlignTop);
         m_row->addWidget(m_body);
+        m_body->show();
     }
 
     McpTrafficEvent m_event;
@@ -373,11 +418,10 @@ RewindMcpTabView::RewindMcpTabView(AppState &state, QWidget *parent)
     column->setSpacing(12);
     buildHeader(column);
 
-    m_subTabs = new TraySegmentedControl(
-        {}, rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
-            if (const auto tab = rewindSubTabFromRawValue(value))
-                setSubTab(*tab);
-        });
+    m_subTabs = new TraySegmentedControl({}, rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
+        if (const auto tab = rewindSubTabFromRawValue(value))
+            setSubTab(*tab);
+    });
     column->addWidget(m_subTabs, 0, Qt::AlignLeft);
 
     buildCheckpointCard();
@@ -416,8 +460,8 @@ void RewindMcpTabView::contentWidthDidChange(qreal width)
 {
     // Wide: title and button side by side when the title's first line and the button fit;
     // narrow: the button under the title.
-    const int needed = m_titleBlock->findChild<GantrixLabel *>()->sizeHint().width() + 8
-        + m_snapshotButton->sizeHint().width();
+    const int needed
+        = m_titleBlock->findChild<GantrixLabel *>()->sizeHint().width() + 8 + m_snapshotButton->sizeHint().width();
     const bool wide = width >= needed + 12;
     m_headerLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_headerLayout->setSpacing(wide ? 12 : 10);
@@ -428,7 +472,8 @@ void RewindMcpTabView::buildCheckpointCard()
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *row = nullptr;
     QWidget *header = ToolWidgets::cardHeader(u"APFS Workspace Checkpoints"_s, &row);
-    m_checkpointCount = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_checkpointCount
+        = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     row->addWidget(m_checkpointCount);
     row->addStretch(1);
     m_snapshotMode = ToolWidgets::badge(snapshotModeBadge(true));
@@ -471,7 +516,8 @@ void RewindMcpTabView::buildMcpCard()
     auto *labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(4);
-    m_mcpHeaderButtonText = ToolWidgets::line(mcpProxyButtonText(0), systemFont(11.5, QFont::Medium), GantrixTheme::ink());
+    m_mcpHeaderButtonText
+        = ToolWidgets::line(mcpProxyButtonText(0), systemFont(11.5, QFont::Medium), GantrixTheme::ink());
     labelRow->addWidget(m_mcpHeaderButtonText);
     labelRow->addWidget(new SymbolLabel(u"arrow.right"_s, 10, GantrixTheme::ink()));
     m_mcpHeaderButton->setContentWidget(label);

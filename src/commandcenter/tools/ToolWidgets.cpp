@@ -1,5 +1,6 @@
 #include "commandcenter/tools/ToolWidgets.h"
 
+#include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/Painting.h"
@@ -65,11 +66,19 @@ GantrixLabel *line(
 
 SoftBadge *badge(const ToolBadge &b)
 {
-    auto *pill = new SoftBadge(b.text, b.tone,
-        SoftBadgeStyle{.size = SoftBadgeSize::sm, .leadingDot = b.leadingDot, .bordered = b.bordered});
+    auto *pill = new SoftBadge(
+        b.text, b.tone, SoftBadgeStyle{.size = SoftBadgeSize::sm, .leadingDot = b.leadingDot, .bordered = b.bordered});
     if (!b.help.isEmpty())
         pill->setToolTip(plainToolTip(b.help));
     return pill;
+}
+
+void setPrimaryText(BeveledPrimaryButton *button, const QString &text)
+{
+    if (button->text() == text)
+        return;
+    button->setText(text);
+    button->setButtonStyle(button->buttonStyle());
 }
 
 void applyBadge(SoftBadge *pill, const ToolBadge &b)

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace gantrix {
 
+class BeveledPrimaryButton;
 class GroupDivider;
 class SoftBadge;
 
@@ -35,6 +36,9 @@ GantrixLabel *wrapping(const QString &text, GantrixType style, std::optional<Dyn
 GantrixLabel *line(const QString &text, const QFont &font, const DynamicColor &color,
     Qt::TextElideMode elide = Qt::ElideNone, bool tooltip = false);
 SoftBadge *badge(const ToolBadge &badge);
+// A primary button's new title; the faced button draws its title from its own label, which
+// takes the text when the button is configured again.
+void setPrimaryText(BeveledPrimaryButton *button, const QString &text);
 void applyBadge(SoftBadge *pill, const ToolBadge &badge);
 
 } // namespace ToolWidgets

@@ -13,8 +13,8 @@ namespace gantrix {
 // ---- Vault & System tab ----
 
 enum class VaultSubTab { audit, scrubber, ghostVault, system };
-inline constexpr VaultSubTab kAllVaultSubTabs[] = {
-    VaultSubTab::audit, VaultSubTab::scrubber, VaultSubTab::ghostVault, VaultSubTab::system};
+inline constexpr VaultSubTab kAllVaultSubTabs[]
+    = {VaultSubTab::audit, VaultSubTab::scrubber, VaultSubTab::ghostVault, VaultSubTab::system};
 // The raw value is also the title: "Audit Log", "Scrubber", "Ghost Vault", "Diagnostics".
 QString rawValue(VaultSubTab tab);
 // Exactly those four titles, case-sensitive.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +51,23 @@ void themeInput(QWidget *input, const QWidget *context)
     p.setColor(QPalette::Base, QColor(0, 0, 0, 0));
     p.setColor(QPalette::Window, QColor(0, 0, 0, 0));
     input->setPalette(p);
+    // The scroll bars of a pane take the pane's colours instead of the desktop's.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(input)) {
+        const QColor pane = GantrixTheme::recessedBg().resolve(context);
+        const QColor handle = GantrixTheme::border().resolve(context);
+        for (QWidget *bar :
+            {static_cast<QWidget *>(area->verticalScrollBar()), static_cast<QWidget *>(area->horizontalScrollBar())}) {
+            QPalette bp = bar->palette();
+            for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+                bp.setColor(role, pane);
+            for (const auto role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
+                bp.setColor(role, handle);
+            for (const auto role : {QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+                bp.setColor(role, handle.darker(115));
+            bp.setColor(QPalette::ButtonText, GantrixTheme::muted().resolve(context));
+            bar->setPalette(bp);
+        }
+    }
 }
 
 // The rounded frame of a text input: surface or recessed fill, a hairline inside its edge and
@@ -105,10 +123,13 @@ QPlainTextEdit *plainTextPane(const QFont &font, bool readOnly)
     edit->setFrameShape(QFrame::NoFrame);
     edit->setFont(font);
     edit->setReadOnly(readOnly);
-    edit->setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                           : Qt::TextEditorInteraction);
+    edit->setTextInteractionFlags(
+        readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction);
     edit->viewport()->setAutoFillBackground(false);
     edit->setBackgroundVisible(false);
+    // The desktop style's scroll bar would sit light on a dark pane; the wheel still scrolls.
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return edit;
 }
 
@@ -131,8 +152,7 @@ public:
     explicit AuditRow(QWidget *parent = nullptr)
         : TactileRow(12, 8, false, parent)
     {
-        m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(12, 8, 12, 8);
+        m_row = static_cast<QHBoxLayout *>(layout());
     }
 
     void apply(const AuditEvent &event)
@@ -156,7 +176,8 @@ private:
         row->setSpacing(12);
 
         auto *badgeFrame = new QWidget;
-        badgeFrame->setFixedWidth(100);
+        // A label longer than the column widens it rather than being cut.
+        badgeFrame->setMinimumWidth(100);
         auto *badgeBox = new QHBoxLayout(badgeFrame);
         badgeBox->setContentsMargins(0, 0, 0, 0);
         const ToolBadge b = auditActionBadge(e.action);
@@ -197,6 +218,7 @@ private:
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
         row->addWidget(m_time, 0, Qt::AlignTop);
         m_row->addWidget(m_body);
+        m_body->show();
     }
 
     AuditEvent m_event;
@@ -254,8 +276,8 @@ protected:
         p.setOpacity(pressOpacity());
         const QRectF r = rect();
         const QPainterPath shape = Paint::capsule(r);
-        Paint::fill(&p, shape,
-            (m_copied ? toneColors(SoftTone::success).fill : GantrixTheme::recessedBg()).resolve(this));
+        Paint::fill(
+            &p, shape, (m_copied ? toneColors(SoftTone::success).fill : GantrixTheme::recessedBg()).resolve(this));
         if (!m_copied)
             Paint::strokeInside(&p, r, r.height() / 2, GantrixTheme::border().resolve(this), 0.5);
     }
@@ -274,8 +296,7 @@ public:
         , m_tab(tab)
         , m_state(state)
     {
-        m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(12, 8, 12, 8);
+        m_row = static_cast<QHBoxLayout *>(layout());
     }
 
     void apply(const VaultSecretEntry &entry, bool copied)
@@ -313,7 +334,8 @@ private:
         auto *chipFrame = new RecessedBox(5, GantrixTheme::borderSubtle());
         auto *chipBox = new QHBoxLayout(chipFrame);
         chipBox->setContentsMargins(6, 2, 6, 2);
-        auto *env = ToolWidgets::line(entry.envVar, monoFont(11, QFont::Medium), GantrixTheme::muted(), Qt::ElideMiddle);
+        auto *env
+            = ToolWidgets::line(entry.envVar, monoFont(11, QFont::Medium), GantrixTheme::muted(), Qt::ElideMiddle);
         env->setToolTip(plainToolTip(entry.envVar));
         env->setMinimumWidth(0);
         chipBox->addWidget(env);
@@ -340,11 +362,11 @@ private:
         m_delete->setAccessibleName(u"Delete "_s + entry.name);
         m_delete->setToolTip(plainToolTip(u"Remove "_s + entry.name + u" from Keychain"_s));
         AppState *state = &m_state;
-        QObject::connect(m_delete, &QAbstractButton::clicked, m_tab, [state, handleName] {
-            state->deleteVaultSecret(handleName);
-        });
+        QObject::connect(
+            m_delete, &QAbstractButton::clicked, m_tab, [state, handleName] { state->deleteVaultSecret(handleName); });
         row->addWidget(m_delete);
         m_row->addWidget(m_body);
+        m_body->show();
     }
 
     VaultSystemTabView *m_tab;
@@ -400,8 +422,8 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     buildHeader(column);
-    m_subTabs = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false,
-        [this](const QString &value) {
+    m_subTabs = new TraySegmentedControl(
+        segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
             if (const auto tab = vaultSubTabFromRawValue(value))
                 setSubTab(*tab);
         });
@@ -440,6 +462,8 @@ void VaultSystemTabView::buildHeader(QVBoxLayout *column)
 
 void VaultSystemTabView::setSubTab(VaultSubTab tab)
 {
+    if (m_subTab == VaultSubTab::ghostVault && tab != VaultSubTab::ghostVault)
+        endCopiedLook();
     m_subTab = tab;
     m_subTabs->setSelection(rawValue(tab));
     const bool audit = tab == VaultSubTab::audit;
@@ -465,7 +489,8 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
         project.value_or(QString()), systemFont(12, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle, true);
     m_projectName->setMinimumWidth(0);
     projectRow->addWidget(m_projectName, 1);
-    auto *allProjects = new QuietSecondaryButton(u"All projects"_s, {.ghost = true, .controlHeight = 22, .cornerRadius = 6});
+    auto *allProjects
+        = new QuietSecondaryButton(u"All projects"_s, {.ghost = true, .controlHeight = 22, .cornerRadius = 6});
     connect(allProjects, &QAbstractButton::clicked, this, &VaultSystemTabView::showAllProjects);
     projectRow->addWidget(allProjects);
     column->addWidget(m_projectRow);
@@ -513,7 +538,8 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = ToolWidgets::cardHeader(u"Security Audit Ledger"_s, &header);
-    m_auditCount = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_auditCount
+        = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     header->addWidget(m_auditCount);
     header->addStretch(1);
     card->setHeader(headerWidget);
@@ -524,7 +550,8 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     empty->setSpacing(10);
     m_auditEmptyText = ToolWidgets::wrapping(auditEmptyText(false), GantrixType::detail);
     empty->addWidget(m_auditEmptyText, 1);
-    m_clearFilters = new QuietSecondaryButton(u"Clear filters"_s, {.ghost = true, .controlHeight = 24, .cornerRadius = 6});
+    m_clearFilters
+        = new QuietSecondaryButton(u"Clear filters"_s, {.ghost = true, .controlHeight = 24, .cornerRadius = 6});
     connect(m_clearFilters, &QAbstractButton::clicked, this, &VaultSystemTabView::clearFilters);
     empty->addWidget(m_clearFilters);
     card->contentLayout()->addWidget(m_auditEmpty);
@@ -618,8 +645,8 @@ void VaultSystemTabView::showAllProjects()
 
 void VaultSystemTabView::exportAuditJson()
 {
-    const auto path = platform::FileDialogs::current().chooseSaveFile(
-        this, u"Export Audit Log"_s, QString::fromLatin1(kAuditExportFileName), QString::fromLatin1(kAuditExportFilter));
+    const auto path = platform::FileDialogs::current().chooseSaveFile(this, u"Export Audit Log"_s,
+        QString::fromLatin1(kAuditExportFileName), QString::fromLatin1(kAuditExportFilter));
     if (!path || path->isEmpty())
         return;
     // The export holds what the filters match now, not only the rows shown.
@@ -698,6 +725,8 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
     catRow->setContentsMargins(0, 0, 0, 0);
     catRow->setSpacing(6);
     scroll->setWidget(m_categoriesRow);
+    // A scroll area paints its widget's background; the badges sit on the card.
+    m_categoriesRow->setAutoFillBackground(false);
     scroll->setFixedHeight(22);
     col->addWidget(m_categories);
     card->setContent(body);
@@ -741,6 +770,8 @@ void VaultSystemTabView::refreshScrubber()
     if (showCategories) {
         for (const QString &c : report->categories)
             row->addWidget(ToolWidgets::badge({scrubberCategoryText(c), SoftTone::warning}));
+        for (SoftBadge *b : m_categoriesRow->findChildren<SoftBadge *>(Qt::FindDirectChildrenOnly))
+            b->show();
         row->addStretch(1);
     }
 }
@@ -752,7 +783,8 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = ToolWidgets::cardHeader(u"Keychain Ghost Secrets"_s, &header);
-    m_vaultCount = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_vaultCount
+        = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     header->addWidget(m_vaultCount);
     header->addStretch(1);
     header->addWidget(ToolWidgets::badge({u"macOS Keychain"_s, SoftTone::info, true}));
@@ -870,6 +902,13 @@ void VaultSystemTabView::copyHandle(const VaultSecretEntry &entry)
     refreshVault();
 }
 
+bool VaultSystemTabView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_vaultCard && event->type() == QEvent::Hide)
+        endCopiedLook();
+    return CommandTabView::eventFilter(watched, event);
+}
+
 void VaultSystemTabView::endCopiedLook()
 {
     m_copyReset->stop();
@@ -950,8 +989,8 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
         auto *tileCol = new QVBoxLayout(tile);
         tileCol->setContentsMargins(8, 0, 8, 0);
         tileCol->setSpacing(2);
-        auto *value = ToolWidgets::line(QString(), systemFont(14, QFont::DemiBold, -0.2, true), GantrixTheme::ink(),
-            Qt::ElideRight);
+        auto *value = ToolWidgets::line(
+            QString(), systemFont(14, QFont::DemiBold, -0.2, true), GantrixTheme::ink(), Qt::ElideRight);
         value->setAlignment(Qt::AlignCenter);
         value->setMinimumWidth(0);
         auto *title = ToolWidgets::line(QString(), systemFont(11), GantrixTheme::muted(), Qt::ElideRight);
@@ -975,8 +1014,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     cli->setHeader(cliHeaderWidget);
     const auto cliRow = [&](QWidget *title, const QString &description) {
         auto *row = new TactileRow(12, 8, true);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(12, 8, 12, 8);
+        auto *h = static_cast<QHBoxLayout *>(row->layout());
         h->setSpacing(10);
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
@@ -993,8 +1031,8 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     installTitleRow->addWidget(ToolWidgets::line(u"gantrix"_s, monoFont(11.5, QFont::Medium), GantrixTheme::ink()));
     installTitleRow->addWidget(new GantrixLabel(u" CLI"_s, GantrixType::bodyMedium));
     installTitleRow->addStretch(1);
-    auto [installRow, installLayout] =
-        cliRow(installTitle, u"Links ~/.local/bin/gantrix to the bundled native binary."_s);
+    auto [installRow, installLayout]
+        = cliRow(installTitle, u"Links ~/.local/bin/gantrix to the bundled native binary."_s);
     m_installed = ToolWidgets::badge({u"Installed"_s, SoftTone::success, true});
     installLayout->addWidget(m_installed);
     auto *install = new QuietSecondaryButton(u"Install CLI"_s, {.controlHeight = 25, .cornerRadius = 7});
@@ -1002,8 +1040,9 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     installLayout->addWidget(install);
     cli->contentLayout()->addWidget(installRow);
     cli->contentLayout()->addWidget(new GroupDivider(14));
-    auto [noticesRow, noticesLayout] = cliRow(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
-        u"Includes MIT and permissive open-source notices for bundled components."_s);
+    auto [noticesRow, noticesLayout]
+        = cliRow(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
+            u"Includes MIT and permissive open-source notices for bundled components."_s);
     auto *view = new QuietSecondaryButton(u"View Licenses"_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(view, &QAbstractButton::clicked, this, [this] { setShowLicenses(true); });
     noticesLayout->addWidget(view);
@@ -1027,7 +1066,7 @@ void VaultSystemTabView::refreshDiagnostics()
         }
     }
     m_benchButton->setEnabled(!m_state.isRunningDoctor());
-    m_benchButton->setText(m_state.isRunningDoctor() ? u"Running..."_s : u"Run Benchmark"_s);
+    ToolWidgets::setPrimaryText(m_benchButton, m_state.isRunningDoctor() ? u"Running..."_s : u"Run Benchmark"_s);
     m_installed->setVisible(m_state.cliInstalledOnPath());
     if (m_licensesText) {
         const QString text = m_state.licenseText().isEmpty() ? u"Loading..."_s : m_state.licenseText();

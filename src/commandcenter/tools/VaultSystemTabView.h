@@ -85,6 +85,9 @@ public:
     SoftBadge *scrubberBadge() const { return m_scrubBadge; }
     QWidget *scrubberCategories() const { return m_categories; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildHeader(QVBoxLayout *column);
     void buildAudit(QVBoxLayout *column);

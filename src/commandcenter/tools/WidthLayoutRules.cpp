@@ -39,8 +39,8 @@ bool hideIfNarrowShows(double minWidth, double idealWidth, double boundsWidth)
 namespace {
 
 // One pass over the items not yet hidden; fills `hidden` with the ones this pass hides.
-QList<double> allocateOnce(
-    const QList<MetaLineItem> &items, const QList<bool> &excluded, double available, double spacing, QList<bool> &hidden)
+QList<double> allocateOnce(const QList<MetaLineItem> &items, const QList<bool> &excluded, double available,
+    double spacing, QList<bool> &hidden)
 {
     const qsizetype n = items.size();
     QList<double> widths(n, 0.0);

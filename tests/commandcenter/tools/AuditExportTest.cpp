@@ -34,8 +34,8 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-AuditEvent event(QString id, quint64 ts, QString action, QString client, QString project, QString risk,
-    QString preview, QList<QString> reasons, QList<QString> categories, quint32 secrets)
+AuditEvent event(QString id, quint64 ts, QString action, QString client, QString project, QString risk, QString preview,
+    QList<QString> reasons, QList<QString> categories, quint32 secrets)
 {
     return AuditEvent{std::move(id), ts, std::move(action), std::move(client), std::move(project), std::move(risk),
         std::move(preview), std::move(reasons), std::move(categories), secrets};

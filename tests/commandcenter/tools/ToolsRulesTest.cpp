@@ -166,8 +166,8 @@ TEST(ToolsRules, DiffOpeningAndLoading)
     {
         bool expanded, hasDiff, open, load;
     };
-    for (const Case &k : {Case{false, false, true, true}, Case{false, true, true, false}, Case{true, false, false, false},
-             Case{true, true, false, false}}) {
+    for (const Case &k : {Case{false, false, true, true}, Case{false, true, true, false},
+             Case{true, false, false, false}, Case{true, true, false, false}}) {
         const DiffPress p = diffButtonPress(k.expanded, k.hasDiff);
         EXPECT_EQ(p.open, k.open);
         EXPECT_EQ(p.load, k.load);
@@ -331,8 +331,9 @@ TEST(ToolsRules, ScrubberVaultAndDiagnostics)
     r.parallelBurstMs = 12345;
     r.shellBaselineLabel = u""_s;
     r.totalMs = 12345;
-    EXPECT_EQ(benchTiles(r), (QList<BenchTile>{{u"Built-in"_s, u"0.12 ms"_s, true}, {u"12x Parallel"_s, u"12345 ms"_s},
-                                 {u""_s, u"n/a"_s}, {u"Filesystem"_s, u"APFS"_s}}));
+    EXPECT_EQ(benchTiles(r),
+        (QList<BenchTile>{{u"Built-in"_s, u"0.12 ms"_s, true}, {u"12x Parallel"_s, u"12345 ms"_s}, {u""_s, u"n/a"_s},
+            {u"Filesystem"_s, u"APFS"_s}}));
     r.shellBaselineMs = 3.46;
     r.shellBaselineLabel = u"zsh -c true"_s;
     r.storageFs = u"apfs"_s;
