@@ -1,4 +1,5 @@
 #include "commandcenter/tools/AuditExportFile.h"
+#include "commandcenter/tools/ReadOnlyFolder.h"
 #include "commandcenter/tools/VaultSystemRules.h"
 #include "support/TestSupport.h"
 
@@ -9,9 +10,6 @@
 #include <QFileInfo>
 
 #include <csignal>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,44 +53,6 @@ QList<AuditEvent> manyEvents()
             {u"allowlisted"_s, u"second"_s}, {}, 1),
     };
 }
-
-// A folder nobody may write into, root included: mode 0555 and, for root, the immutable flag.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString &dir)
-        : m_dir(QFile::encodeName(dir))
-    {
-        ::chmod(m_dir.constData(), 0555);
-        if (::geteuid() == 0)
-            m_immutable = setFlag(true);
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_immutable)
-            setFlag(false);
-        ::chmod(m_dir.constData(), 0755);
-    }
-    bool effective() const { return ::geteuid() != 0 || m_immutable; }
-
-private:
-    bool setFlag(bool on)
-    {
-        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QByteArray m_dir;
-    bool m_immutable = false;
-};
 
 // The disk is "full" past `bytes` for this process: writes beyond fail with EFBIG.
 class FileSizeLimit
@@ -159,7 +119,7 @@ TEST(AuditExport, WritesAtomicallyAndAFailureLeavesTheOldFile)
     // temporary file is left behind.
     ASSERT_FALSE(writeFileAtomically(path, "keep me"));
     {
-        ReadOnlyFolder readOnly(dir);
+        test::ReadOnlyFolder readOnly(dir);
         ASSERT_TRUE(readOnly.effective()) << "cannot make a read-only folder here";
         const auto error = writeFileAtomically(path, "new");
         ASSERT_TRUE(error);
