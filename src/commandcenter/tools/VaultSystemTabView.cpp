@@ -144,6 +144,22 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     return block;
 }
 
+// The notices sheet: a dialog on the window background.
+class NoticesDialog : public QDialog
+{
+public:
+    explicit NoticesDialog(QWidget *parent)
+        : QDialog(parent)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
+    }
+};
+
 // ---- One audit row
 
 class AuditRow : public TactileRow
@@ -1084,7 +1100,7 @@ void VaultSystemTabView::setShowLicenses(bool on)
         return;
     }
     if (!m_licenses) {
-        m_licenses = new QDialog(this);
+        m_licenses = new NoticesDialog(this);
         m_licenses->setWindowTitle(u"Third-Party Open-Source Notices"_s);
         m_licenses->setFixedSize(640, 480);
         m_licenses->setModal(true);
