@@ -1,16 +1,23 @@
 #include "commandcenter/CommandTabView.h"
 
+#include "ui/foundation/GantrixType.h"
+
 namespace gantrix {
 
 CommandTabView::CommandTabView(QWidget *parent)
     : QWidget(parent)
 { }
 
+qreal CommandTabView::contentWidth() const
+{
+    return gantrixContentWidth(this);
+}
+
 void CommandTabView::setContentWidth(qreal width)
 {
-    if (qFuzzyCompare(width, m_contentWidth))
+    if (property("gantrixContentWidth").isValid() && qFuzzyCompare(width, contentWidth()))
         return;
-    m_contentWidth = width;
+    setGantrixContentWidth(this, width);
     contentWidthDidChange(width);
     emit contentWidthChanged(width);
 }

@@ -7,7 +7,8 @@ namespace gantrix {
 
 // What every Command Center tab is to the shell: a widget that lays itself out for the content
 // width the shell hands it (between 320 and the tab's cap), and that can name a child the shell
-// should scroll to.
+// should scroll to. The width is also the tab's gantrixContentWidth, so controls inside it that
+// read that value see the same number.
 class CommandTabView : public QWidget
 {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     explicit CommandTabView(QWidget *parent = nullptr);
 
     // 760 until the shell says otherwise, as outside the shell.
-    qreal contentWidth() const { return m_contentWidth; }
+    qreal contentWidth() const;
     void setContentWidth(qreal width);
 
     // The child carrying the scroll identifier (the Firewall tab's "workspace-fence"), or null.
@@ -27,9 +28,6 @@ signals:
 protected:
     // Called after the width changed; tabs re-choose their breakpoints here.
     virtual void contentWidthDidChange(qreal width);
-
-private:
-    qreal m_contentWidth = 760;
 };
 
 } // namespace gantrix

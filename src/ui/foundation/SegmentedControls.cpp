@@ -34,6 +34,16 @@ SegmentedTray::SegmentedTray(Metrics metrics, QWidget *parent)
     setSizePolicy(m_m.equalWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SegmentedTray::setHorizontalPadding(double padding)
+{
+    if (m_m.horizontalPadding == padding)
+        return;
+    m_m.horizontalPadding = padding;
+    updateGeometry();
+    placePill(false);
+    update();
+}
+
 void SegmentedTray::setSegments(const QStringList &labels, const QList<std::optional<DynamicColor>> &dots)
 {
     m_labels = labels;

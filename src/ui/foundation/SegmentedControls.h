@@ -43,6 +43,9 @@ public:
     std::optional<int> hoveredIndex() const { return m_hovered; }
     // The segment rectangles, in the control's coordinates.
     QList<QRectF> segmentRects() const;
+    double horizontalPadding() const { return m_m.horizontalPadding; }
+    // Narrow layouts tighten the segments without rebuilding the control.
+    void setHorizontalPadding(double padding);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
