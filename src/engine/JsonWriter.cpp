@@ -83,7 +83,22 @@ JsonWriter &JsonWriter::key(QStringView name)
 
 JsonWriter &JsonWriter::key(QLatin1StringView name)
 {
-    return key(QStringView(QString(name)));
+    // Record keys are plain ASCII names: written as they are when nothing in them needs escaping.
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\' || c == '/')
+            return key(QStringView(QString(name)));
+    }
+    beforeValue();
+    m_out.append('"');
+    m_out.append(name.data(), name.size());
+    m_out.append('"');
+    if (m_style == Style::Pretty)
+        m_out.append(m_spaceBeforeColon ? " : " : ": ");
+    else
+        m_out.append(':');
+    m_afterKey = true;
+    return *this;
 }
 
 JsonWriter &JsonWriter::value(QStringView text)
@@ -108,14 +123,18 @@ JsonWriter &JsonWriter::value(bool flag)
 JsonWriter &JsonWriter::value(quint64 number)
 {
     beforeValue();
-    m_out.append(QByteArray::number(number));
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    m_out.append(buffer, end - buffer);
     return *this;
 }
 
 JsonWriter &JsonWriter::value(qint64 number)
 {
     beforeValue();
-    m_out.append(QByteArray::number(number));
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    m_out.append(buffer, end - buffer);
     return *this;
 }
 
@@ -155,50 +174,83 @@ QByteArray JsonWriter::quoted(QStringView text)
 
 void JsonWriter::writeString(QStringView text)
 {
+    // UTF-16 straight to escaped UTF-8 in the output buffer: a long export writes millions of
+    // strings, so no temporary per string. Room for the worst case (six bytes per unit, "\u001f").
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    m_out.reserve(m_out.size() + utf8.size() + 2);
-    m_out.append('"');
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            m_out.append("\\\"");
-            break;
-        case '\\':
-            m_out.append("\\\\");
-            break;
-        case '/':
-            if (m_escapeSolidus)
-                m_out.append("\\/");
-            else
-                m_out.append('/');
-            break;
-        case '\n':
-            m_out.append("\\n");
-            break;
-        case '\r':
-            m_out.append("\\r");
-            break;
-        case '\t':
-            m_out.append("\\t");
-            break;
-        case '\b':
-            m_out.append("\\b");
-            break;
-        case '\f':
-            m_out.append("\\f");
-            break;
-        default:
-            if (c < 0x20) {
-                const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                m_out.append(esc, sizeof esc);
-            } else {
-                m_out.append(ch);
+    const qsizetype start = m_out.size();
+    m_out.resize(start + text.size() * 6 + 2);
+    char *out = m_out.data() + start;
+    *out++ = '"';
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            switch (c) {
+            case u'"':
+                *out++ = '\\';
+                *out++ = '"';
+                break;
+            case u'\\':
+                *out++ = '\\';
+                *out++ = '\\';
+                break;
+            case u'/':
+                if (m_escapeSolidus)
+                    *out++ = '\\';
+                *out++ = '/';
+                break;
+            case u'\n':
+                *out++ = '\\';
+                *out++ = 'n';
+                break;
+            case u'\r':
+                *out++ = '\\';
+                *out++ = 'r';
+                break;
+            case u'\t':
+                *out++ = '\\';
+                *out++ = 't';
+                break;
+            case u'\b':
+                *out++ = '\\';
+                *out++ = 'b';
+                break;
+            case u'\f':
+                *out++ = '\\';
+                *out++ = 'f';
+                break;
+            default:
+                if (c < 0x20) {
+                    *out++ = '\\';
+                    *out++ = 'u';
+                    *out++ = '0';
+                    *out++ = '0';
+                    *out++ = hex[c >> 4];
+                    *out++ = hex[c & 0xF];
+                } else {
+                    *out++ = char(c);
+                }
             }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate is not text: it is written as U+FFFD, as QString::toUtf8 does.
+            const char32_t u = QChar::isSurrogate(c) ? 0xFFFD : c;
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
         }
     }
-    m_out.append('"');
+    *out++ = '"';
+    m_out.resize(out - m_out.constData());
 }
 
 } // namespace gantrix

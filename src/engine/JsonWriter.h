@@ -60,6 +60,9 @@ public:
     JsonWriter &value(double number);
     JsonWriter &null();
 
+    // Room for about `bytes` of output, so a long text grows its buffer once.
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+
     // The text so far; the writer is left empty.
     QByteArray take();
     const QByteArray &text() const { return m_out; }

@@ -128,6 +128,17 @@ void MetaLine::addHideIfNarrow(QWidget *w, double minWidth, int priority)
     updateGeometry();
 }
 
+void MetaLine::setMaxWidth(QWidget *w, std::optional<double> maxWidth)
+{
+    for (Entry &e : m_entries) {
+        if (e.widget == w && e.item.maxWidth != maxWidth) {
+            e.item.maxWidth = maxWidth;
+            updateGeometry();
+            place();
+        }
+    }
+}
+
 QSize MetaLine::sizeHint() const
 {
     int w = 0;
@@ -210,6 +221,21 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
     QHash<QString, QWidget *> kept;
     QHash<QString, GroupDivider *> keptDividers;
     kept.reserve(ids.size());
+    QSet<QString> wanted(ids.cbegin(), ids.cend());
+    // Rows whose ids went away; with recycling they take the new ids.
+    QList<QWidget *> spare;
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!wanted.contains(it.key())) {
+            spare.append(it.value());
+            if (GroupDivider *d = m_dividers.take(it.key())) {
+                d->hide();
+                d->deleteLater();
+            }
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const QString &id = ids[i];
         if (kept.contains(id))
@@ -220,6 +246,10 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
             kept.insert(id, existing);
             if (GroupDivider *d = m_dividers.take(id))
                 keptDividers.insert(id, d);
+        } else if (m_recycle && !spare.isEmpty() && update) {
+            QWidget *w = spare.takeLast();
+            update(w, i);
+            kept.insert(id, w);
         } else {
             QWidget *w = make(i);
             w->setParent(this);
@@ -227,7 +257,7 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
             kept.insert(id, w);
         }
     }
-    for (QWidget *gone : std::as_const(m_rows)) {
+    for (QWidget *gone : std::as_const(spare)) {
         gone->hide();
         gone->deleteLater();
     }

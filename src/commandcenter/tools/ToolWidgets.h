@@ -56,6 +56,8 @@ public:
     void addCapped(QWidget *w, double maxWidth, int priority);
     void addFlexible(QWidget *w, int priority);
     void addHideIfNarrow(QWidget *w, double minWidth, int priority);
+    // Changes an item's cap (none: it takes what it needs of what is left).
+    void setMaxWidth(QWidget *w, std::optional<double> maxWidth);
     // Widths given at the last layout (0: hidden).
     QList<double> lastWidths() const { return m_lastWidths; }
 
@@ -87,7 +89,10 @@ class KeyedRowList : public QWidget
 public:
     explicit KeyedRowList(double dividerInset, QWidget *parent = nullptr);
 
-    // `make(i)` builds the row of ids[i]; `update(row, i)` refreshes an existing one.
+    // `make(i)` builds the row of ids[i]; `update(row, i)` refreshes an existing one. With
+    // recycling on, a row whose id went away is handed to `update` for a new id instead of being
+    // destroyed (for lists whose rows update wholly in place, like a filtered page).
+    void setRecycling(bool on) { m_recycle = on; }
     void setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
         const std::function<void(QWidget *, qsizetype)> &update);
     QWidget *row(const QString &id) const { return m_rows.value(id); }
@@ -101,6 +106,7 @@ private:
     QHash<QString, QWidget *> m_rows;
     QHash<QString, GroupDivider *> m_dividers;
     qsizetype m_created = 0;
+    bool m_recycle = false;
 };
 
 // A rounded box in the recessed colour with a hairline inside its edge (the diff box, the tile

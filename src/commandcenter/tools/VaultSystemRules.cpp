@@ -3,6 +3,10 @@
 #include "ui/foundation/GantrixFormat.h"
 #include "ui/foundation/GantrixThemeRules.h"
 
+#include <QStringMatcher>
+
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace gantrix {
@@ -103,6 +107,51 @@ QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditF
             && !e.project.contains(filter.search, Qt::CaseInsensitive))
             continue;
         out.append(i);
+    }
+    return out;
+}
+
+AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events)
+    : m_source(events.constData())
+    , m_count(events.size())
+    , m_built(true)
+{
+    qsizetype size = 0;
+    for (const AuditEvent &e : events)
+        size += e.commandPreview.size() + e.client.size() + e.project.size() + 3;
+    m_text.reserve(size);
+    m_starts.reserve(events.size() + 1);
+    for (const AuditEvent &e : events) {
+        m_starts.append(m_text.size());
+        for (const QString *field : {&e.commandPreview, &e.client, &e.project}) {
+            m_text += *field;
+            m_text += QChar(u'\0');
+        }
+    }
+    m_starts.append(m_text.size());
+    m_text = std::move(m_text).toCaseFolded();
+}
+
+QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
+{
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    if (!searching || !isFor(events) || filter.search.contains(QChar(u'\0')))
+        return filterAuditEvents(events, filter);
+    const QString needle = filter.search.toCaseFolded();
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    QList<qsizetype> out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype hit = matcher.indexIn(m_text, from);
+        if (hit < 0)
+            break;
+        // The event whose block holds the hit; the separators keep a match inside one field.
+        const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), hit);
+        const qsizetype i = qsizetype(it - m_starts.cbegin()) - 1;
+        const AuditEvent &e = events[i];
+        if ((!filter.project || e.project == *filter.project) && actionPasses(filter.action, e.action))
+            out.append(i);
+        from = m_starts[i + 1];
     }
     return out;
 }

@@ -42,6 +42,29 @@ QString trimmedExceptLineBreaks(const QString &text);
 // The indexes of the events that pass all three tests, in source order.
 QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditFilter &filter);
 bool auditFiltersActive(const AuditFilter &filter);
+
+// The search fields of an audit list, case-folded once, so that a search over a long list is a
+// single pass of a string matcher over one buffer. filter() gives exactly what
+// filterAuditEvents gives for the list the index was built from.
+class AuditSearchIndex
+{
+public:
+    AuditSearchIndex() = default;
+    explicit AuditSearchIndex(const QList<AuditEvent> &events);
+    QList<qsizetype> filter(const QList<AuditEvent> &events, const AuditFilter &filter) const;
+    // Whether it was built from this list (the same shared data).
+    bool isFor(const QList<AuditEvent> &events) const
+    {
+        return m_built && m_source == events.constData() && m_count == events.size();
+    }
+
+private:
+    QString m_text; // per event: preview, client, project, each ended by U+0000
+    QList<qsizetype> m_starts;
+    const void *m_source = nullptr;
+    qsizetype m_count = 0;
+    bool m_built = false;
+};
 QString auditEmptyText(bool filtersActive);
 // "Showing latest 40 of 1,234 matching events" past 40 matches; none otherwise.
 std::optional<QString> auditFooterText(qsizetype matchingCount);

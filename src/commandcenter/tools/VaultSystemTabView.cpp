@@ -161,6 +161,9 @@ protected:
 };
 
 // ---- One audit row
+//
+// Built once and then filled in place: a keystroke in the search hands the page's rows new
+// events, and refilling forty rows costs far less than building them.
 
 class AuditRow : public TactileRow
 {
@@ -168,26 +171,9 @@ public:
     explicit AuditRow(QWidget *parent = nullptr)
         : TactileRow(12, 8, false, parent)
     {
-        m_row = static_cast<QHBoxLayout *>(layout());
-    }
-
-    void apply(const AuditEvent &event)
-    {
-        if (!m_body || !(event == m_event))
-            rebuild(event);
-        m_time->setText(GantrixFormat::safeRelativeTimeMs(event.ts, nowMs()));
-    }
-
-private:
-    void rebuild(const AuditEvent &e)
-    {
-        m_event = e;
-        if (m_body) {
-            m_body->hide();
-            m_body->deleteLater();
-        }
-        m_body = new QWidget(this);
-        auto *row = new QHBoxLayout(m_body);
+        auto *body = new QWidget(this);
+        layout()->addWidget(body);
+        auto *row = new QHBoxLayout(body);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
 
@@ -196,51 +182,75 @@ private:
         badgeFrame->setMinimumWidth(100);
         auto *badgeBox = new QHBoxLayout(badgeFrame);
         badgeBox->setContentsMargins(0, 0, 0, 0);
-        const ToolBadge b = auditActionBadge(e.action);
-        auto *pill = new SoftBadge(b.text, b.tone, {.leadingDot = true});
-        pill->setToolTip(plainToolTip(b.help));
-        badgeBox->addWidget(pill);
+        m_badge = new SoftBadge(QString(), SoftTone::info, {.leadingDot = true});
+        badgeBox->addWidget(m_badge);
         badgeBox->addStretch(1);
         row->addWidget(badgeFrame, 0, Qt::AlignTop);
 
         auto *col = new QVBoxLayout;
         col->setSpacing(3);
-        auto *preview = ToolWidgets::wrapping(e.commandPreview, GantrixType::mono, GantrixTheme::ink());
-        preview->setWordWrap(true);
-        preview->setMaximumHeight(2 * QFontMetrics(preview->font()).lineSpacing() + 2);
-        preview->setToolTip(plainToolTip(e.commandPreview));
-        preview->setMinimumWidth(0);
-        preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        col->addWidget(preview);
+        // One line cut at the tail: a wrapping label would make every keystroke lay out forty
+        // paragraphs again.
+        m_preview = ToolWidgets::line(QString(), gantrixFont(GantrixType::mono), GantrixTheme::ink(), Qt::ElideRight);
+        m_preview->setMinimumWidth(0);
+        m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        col->addWidget(m_preview);
 
-        auto *meta = new MetaLine(6);
-        meta->addFixed(new BrandLogoGlyph(BrandLogoKind::resolve(e.client), 12, true, false));
-        meta->addCapped(
-            ToolWidgets::line(e.client, systemFont(11.5, QFont::Medium), GantrixTheme::muted(), Qt::ElideRight, true),
-            145, 2);
-        auto *project = ToolWidgets::line(
-            e.project, gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder(), Qt::ElideMiddle, true);
-        if (const auto reason = auditReasonItem(e)) {
-            meta->addCapped(project, 135, 1);
-            auto *r = ToolWidgets::line(*reason, systemFont(11.5), GantrixTheme::placeholder(), Qt::ElideRight);
-            r->setToolTip(plainToolTip(auditReasonsHelp(e)));
-            meta->addHideIfNarrow(r, 64, 0);
-        } else {
-            meta->addFlexible(project, 1);
-        }
-        col->addWidget(meta);
+        m_meta = new MetaLine(6);
+        m_glyph = new BrandLogoGlyph(BrandLogoKind::resolve(QString()), 12, true, false);
+        m_meta->addFixed(m_glyph);
+        m_client = ToolWidgets::line(QString(), systemFont(11.5, QFont::Medium), GantrixTheme::muted(), Qt::ElideRight);
+        m_meta->addCapped(m_client, 145, 2);
+        m_project = ToolWidgets::line(
+            QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder(), Qt::ElideMiddle);
+        m_meta->addCapped(m_project, 135, 1);
+        m_reason = ToolWidgets::line(QString(), systemFont(11.5), GantrixTheme::placeholder(), Qt::ElideRight);
+        m_meta->addHideIfNarrow(m_reason, 64, 0);
+        col->addWidget(m_meta);
         row->addLayout(col, 1);
 
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
         row->addWidget(m_time, 0, Qt::AlignTop);
-        m_row->addWidget(m_body);
-        m_body->show();
     }
 
+    void apply(const AuditEvent &e)
+    {
+        if (!m_filled || !(e == m_event)) {
+            m_filled = true;
+            m_event = e;
+            const ToolBadge b = auditActionBadge(e.action);
+            m_badge->setText(b.text);
+            m_badge->setTone(b.tone);
+            m_badge->setToolTip(plainToolTip(b.help));
+            m_preview->setText(e.commandPreview);
+            m_preview->setToolTip(plainToolTip(e.commandPreview));
+            m_glyph->setKind(BrandLogoKind::resolve(e.client));
+            m_client->setText(e.client);
+            m_client->setToolTip(plainToolTip(e.client));
+            m_project->setText(e.project);
+            m_project->setToolTip(plainToolTip(e.project));
+            const auto reason = auditReasonItem(e);
+            // Without a reason the project name is not capped.
+            m_meta->setMaxWidth(m_project, reason ? std::optional<double>(135) : std::nullopt);
+            m_reason->setText(reason.value_or(QString()));
+            m_reason->setToolTip(reason ? plainToolTip(auditReasonsHelp(e)) : QString());
+            m_reason->setVisible(reason.has_value());
+            m_meta->updateGeometry();
+        }
+        m_time->setText(GantrixFormat::safeRelativeTimeMs(e.ts, nowMs()));
+    }
+
+private:
     AuditEvent m_event;
-    QHBoxLayout *m_row;
-    QWidget *m_body = nullptr;
-    GantrixLabel *m_time = nullptr;
+    bool m_filled = false;
+    SoftBadge *m_badge;
+    GantrixLabel *m_preview;
+    MetaLine *m_meta;
+    BrandLogoGlyph *m_glyph;
+    GantrixLabel *m_client;
+    GantrixLabel *m_project;
+    GantrixLabel *m_reason;
+    GantrixLabel *m_time;
 };
 
 // ---- One ghost vault row
@@ -572,6 +582,7 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     empty->addWidget(m_clearFilters);
     card->contentLayout()->addWidget(m_auditEmpty);
     m_auditList = new KeyedRowList(14);
+    m_auditList->setRecycling(true);
     card->contentLayout()->addWidget(m_auditList);
 
     m_auditFooterBox = ToolWidgets::cardFooter(QString());
@@ -608,7 +619,12 @@ void VaultSystemTabView::setSearchText(const QString &text)
 
 void VaultSystemTabView::refilter()
 {
-    m_filtered = filterAuditEvents(auditOf(m_state), auditFilter());
+    const QList<AuditEvent> &events = auditOf(m_state);
+    const AuditFilter filter = auditFilter();
+    // The folded search buffer is built once per audit list, the first time a search needs it.
+    if (!trimmedExceptLineBreaks(filter.search).isEmpty() && !m_searchIndex.isFor(events))
+        m_searchIndex = AuditSearchIndex(events);
+    m_filtered = m_searchIndex.filter(events, filter);
     refreshAuditView();
 }
 

@@ -110,6 +110,7 @@ private:
     std::optional<QString> m_copiedHandleId;
     QTimer *m_copyReset = nullptr;
     QList<qsizetype> m_filtered;
+    AuditSearchIndex m_searchIndex;
 
     TraySegmentedControl *m_subTabs = nullptr;
 

@@ -249,10 +249,16 @@ TEST(ToolsRules, AuditFilterTable)
         {"two spaces before the word", {std::nullopt, u"all"_s, u"  rm"_s}, {"7"}, true},
         {"a line break is not trimmed", {std::nullopt, u"all"_s, u"\n"_s}, {}, true},
     };
+    const AuditSearchIndex index(events);
     for (const Case &k : cases) {
         EXPECT_EQ(ids(events, filterAuditEvents(events, k.filter)), k.kept) << k.name;
+        // The folded index the view searches with gives the same events.
+        EXPECT_EQ(ids(events, index.filter(events, k.filter)), k.kept) << k.name;
         EXPECT_EQ(auditFiltersActive(k.filter), k.active) << k.name;
     }
+    // A match never spans two fields or two events.
+    EXPECT_TRUE(index.filter(events, {std::nullopt, u"all"_s, u"buildclaude"_s}).isEmpty());
+    EXPECT_TRUE(index.filter(events, {std::nullopt, u"all"_s, u"codeweb"_s}).isEmpty());
     EXPECT_EQ(trimmedExceptLineBreaks(u"\u00A0 a b\t\u2003"_s), u"a b"_s);
     EXPECT_EQ(trimmedExceptLineBreaks(u"\n a \n"_s), u"\n a \n"_s);
 }
