@@ -119,10 +119,6 @@ void BM_AuditSearchKeystroke(benchmark::State &state)
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    if (qEnvironmentVariableIsSet("GANTRIX_BENCH_PHASES")) {
-        for (size_t k = 0; k < 24 && k < samples.size(); ++k)
-            std::printf("key %zu: %.2f ms\n", k, samples[k]);
-    }
     state.counters["median_ms"] = percentile(samples, 0.5);
     state.counters["p99_ms"] = percentile(samples, 0.99);
     state.counters["matching"] = double(f.tab->filteredEvents().size());

@@ -1,5 +1,6 @@
 #include "engine/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,12 +11,27 @@ JsonWriter::JsonWriter(Style style, int indent)
     , m_indent(indent)
 { }
 
+void JsonWriter::room(qsizetype extra)
+{
+    if (m_size + extra <= m_capacity)
+        return;
+    const qsizetype capacity = std::max(m_capacity * 2, m_size + extra + 256);
+    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
+    if (m_size > 0)
+        std::memcpy(grown.get(), m_data.get(), size_t(m_size));
+    m_data = std::move(grown);
+    m_capacity = capacity;
+}
+
 void JsonWriter::newline()
 {
     if (m_style != Style::Pretty)
         return;
-    m_out.append('\n');
-    m_out.append(qsizetype(m_stack.size()) * m_indent, ' ');
+    const qsizetype n = qsizetype(m_stack.size()) * m_indent;
+    room(n + 1);
+    m_data[m_size++] = '\n';
+    std::memset(m_data.get() + m_size, ' ', size_t(n));
+    m_size += n;
 }
 
 void JsonWriter::beforeValue()
@@ -28,7 +44,7 @@ void JsonWriter::beforeValue()
         return;
     Level &level = m_stack.back();
     if (!level.empty)
-        m_out.append(',');
+        put(',');
     level.empty = false;
     newline();
 }
@@ -36,7 +52,7 @@ void JsonWriter::beforeValue()
 JsonWriter &JsonWriter::beginObject()
 {
     beforeValue();
-    m_out.append('{');
+    put('{');
     m_stack.push_back({true, true});
     return *this;
 }
@@ -47,7 +63,7 @@ JsonWriter &JsonWriter::close(char bracket)
     m_stack.pop_back();
     if (!empty)
         newline();
-    m_out.append(bracket);
+    put(bracket);
     return *this;
 }
 
@@ -59,7 +75,7 @@ JsonWriter &JsonWriter::endObject()
 JsonWriter &JsonWriter::beginArray()
 {
     beforeValue();
-    m_out.append('[');
+    put('[');
     m_stack.push_back({false, true});
     return *this;
 }
@@ -74,9 +90,9 @@ JsonWriter &JsonWriter::key(QStringView name)
     beforeValue();
     writeString(name);
     if (m_style == Style::Pretty)
-        m_out.append(m_spaceBeforeColon ? " : " : ": ");
+        put(m_spaceBeforeColon ? " : " : ": ", m_spaceBeforeColon ? 3 : 2);
     else
-        m_out.append(':');
+        put(':');
     m_afterKey = true;
     return *this;
 }
@@ -90,13 +106,13 @@ JsonWriter &JsonWriter::key(QLatin1StringView name)
             return key(QStringView(QString(name)));
     }
     beforeValue();
-    m_out.append('"');
-    m_out.append(name.data(), name.size());
-    m_out.append('"');
+    put('"');
+    put(name.data(), name.size());
+    put('"');
     if (m_style == Style::Pretty)
-        m_out.append(m_spaceBeforeColon ? " : " : ": ");
+        put(m_spaceBeforeColon ? " : " : ": ", m_spaceBeforeColon ? 3 : 2);
     else
-        m_out.append(':');
+        put(':');
     m_afterKey = true;
     return *this;
 }
@@ -116,7 +132,7 @@ JsonWriter &JsonWriter::value(const char *utf8Text)
 JsonWriter &JsonWriter::value(bool flag)
 {
     beforeValue();
-    m_out.append(flag ? "true" : "false");
+    put(flag ? "true" : "false", flag ? 4 : 5);
     return *this;
 }
 
@@ -125,7 +141,7 @@ JsonWriter &JsonWriter::value(quint64 number)
     beforeValue();
     char buffer[24];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, end - buffer);
+    put(buffer, end - buffer);
     return *this;
 }
 
@@ -134,7 +150,7 @@ JsonWriter &JsonWriter::value(qint64 number)
     beforeValue();
     char buffer[24];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, end - buffer);
+    put(buffer, end - buffer);
     return *this;
 }
 
@@ -145,21 +161,23 @@ JsonWriter &JsonWriter::value(double number)
     beforeValue();
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, end - buffer);
+    put(buffer, end - buffer);
     return *this;
 }
 
 JsonWriter &JsonWriter::null()
 {
     beforeValue();
-    m_out.append("null");
+    put("null", 4);
     return *this;
 }
 
 QByteArray JsonWriter::take()
 {
-    QByteArray out = std::move(m_out);
-    m_out = QByteArray();
+    QByteArray out(m_data.get(), m_size);
+    m_data.reset();
+    m_size = 0;
+    m_capacity = 0;
     m_stack.clear();
     m_afterKey = false;
     return out;
@@ -177,9 +195,8 @@ void JsonWriter::writeString(QStringView text)
     // UTF-16 straight to escaped UTF-8 in the output buffer: a long export writes millions of
     // strings, so no temporary per string. Room for the worst case (six bytes per unit, "\u001f").
     static const char hex[] = "0123456789abcdef";
-    const qsizetype start = m_out.size();
-    m_out.resize(start + text.size() * 6 + 2);
-    char *out = m_out.data() + start;
+    room(text.size() * 6 + 2);
+    char *out = m_data.get() + m_size;
     *out++ = '"';
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
@@ -250,7 +267,7 @@ void JsonWriter::writeString(QStringView text)
         }
     }
     *out++ = '"';
-    m_out.resize(out - m_out.constData());
+    m_size = out - m_data.get();
 }
 
 } // namespace gantrix

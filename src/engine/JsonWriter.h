@@ -5,6 +5,8 @@
 #include <QLatin1StringView>
 #include <QStringView>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace gantrix {
@@ -61,11 +63,11 @@ public:
     JsonWriter &null();
 
     // Room for about `bytes` of output, so a long text grows its buffer once.
-    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+    void reserve(qsizetype bytes) { room(bytes); }
 
     // The text so far; the writer is left empty.
     QByteArray take();
-    const QByteArray &text() const { return m_out; }
+    QByteArray text() const { return QByteArray(m_data.get(), m_size); }
 
     // A JSON string literal (with its quotes) for `text`.
     static QByteArray quoted(QStringView text);
@@ -87,7 +89,23 @@ private:
     bool m_escapeSolidus = false;
     bool m_afterKey = false;
     std::vector<Level> m_stack;
-    QByteArray m_out;
+    // The output: a plain growing buffer, so that the many small writes of a long export cost
+    // a copy each and nothing more.
+    void room(qsizetype extra);
+    void put(char c)
+    {
+        room(1);
+        m_data[m_size++] = c;
+    }
+    void put(const char *bytes, qsizetype n)
+    {
+        room(n);
+        std::memcpy(m_data.get() + m_size, bytes, size_t(n));
+        m_size += n;
+    }
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 } // namespace gantrix

@@ -140,3 +140,22 @@ TEST(AuditExport, WritesAtomicallyAndAFailureLeavesTheOldFile)
     // A folder that does not exist.
     EXPECT_TRUE(writeFileAtomically(dir + u"/missing/x.json"_s, "[]"));
 }
+
+TEST(AuditExport, ALongExportEncodedInPartsIsTheSameText)
+{
+    QList<AuditEvent> events;
+    QList<qsizetype> all;
+    for (int i = 0; i < 20000; ++i) {
+        events.append(event(u"e"_s + QString::number(i), quint64(i) * 977, i % 3 ? u"blocked"_s : u"redacted"_s,
+            u"codex"_s, u"web/app"_s, u"low"_s, u"cmd \""_s + QString::number(i) + u"\""_s, {u"r"_s}, {}, quint32(i)));
+        all.append(i);
+    }
+    EXPECT_EQ(encodeAuditSelection(events, all), encodeAuditExport(events));
+    QList<qsizetype> some;
+    QList<AuditEvent> chosen;
+    for (qsizetype i = 0; i < events.size(); i += 2) {
+        some.append(i);
+        chosen.append(events[i]);
+    }
+    EXPECT_EQ(encodeAuditSelection(events, some), encodeAuditExport(chosen));
+}
