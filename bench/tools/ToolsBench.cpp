@@ -95,21 +95,31 @@ void BM_AuditSearchKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture();
     QLineEdit *field = f.tab->searchField();
-    // Typing "rm -rf" and then erasing it, over and over: each key re-filters 100,000 events.
-    const QString word = QStringLiteral("rm -rf");
+    // Typing a search and erasing it again, each time another one, so no answer is reused but
+    // the ones a backspace returns to: each key filters 100,000 events.
+    const QStringList words = {QStringLiteral("rm -rf #1"), QStringLiteral("git push #2"), QStringLiteral("curl #3"),
+        QStringLiteral("kubectl #4"), QStringLiteral("cat .env #5"), QStringLiteral("npm #6"),
+        QStringLiteral("codex #7"), QStringLiteral("cursor #8")};
     std::vector<double> samples;
-    int step = 0;
+    qsizetype word = 0;
+    qsizetype typed = 0;
+    bool erasing = false;
     for (auto _ : state) {
-        const int phase = step++ % (2 * int(word.size()));
+        const QString &w = words[word % words.size()];
         QElapsedTimer timer;
         timer.start();
-        if (phase < word.size()) {
-            const QChar c = word[phase];
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        if (!erasing) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(w[typed]));
             QCoreApplication::sendEvent(field, &press);
+            if (++typed == w.size())
+                erasing = true;
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
             QCoreApplication::sendEvent(field, &press);
+            if (--typed == 0) {
+                erasing = false;
+                ++word;
+            }
         }
         // The re-layout the new rows asked for; the paint that follows is measured on its own
         // (BM_TabPaintOnly), since the window paints only what the scroll area shows.
@@ -165,7 +175,7 @@ void BM_EncodeOnly(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_AuditSearchKeystroke)->UseManualTime()->Iterations(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditSearchKeystroke)->UseManualTime()->Iterations(320)->Unit(benchmark::kMillisecond);
 
 void BM_ExportFloor(benchmark::State &state)
 {

@@ -119,17 +119,33 @@ AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events)
     qsizetype size = 0;
     for (const AuditEvent &e : events)
         size += e.commandPreview.size() + e.client.size() + e.project.size() + 3;
-    m_text.reserve(size);
-    m_starts.reserve(events.size() + 1);
-    for (const AuditEvent &e : events) {
-        m_starts.append(m_text.size());
+    // One pass: fold each character (ASCII directly, the rest through Qt's simple case folding,
+    // as a case-insensitive comparison does) and note which ASCII characters each event holds.
+    m_text.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
+    m_starts.resize(events.size() + 1);
+    m_masks.resize(events.size());
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const AuditEvent &e = events[i];
+        m_starts[i] = at;
+        CharMask &mask = m_masks[i];
         for (const QString *field : {&e.commandPreview, &e.client, &e.project}) {
-            m_text += *field;
-            m_text += QChar(u'\0');
+            for (const QChar qc : *field) {
+                char16_t c = qc.unicode();
+                if (c < 128) {
+                    if (c >= u'A' && c <= u'Z')
+                        c = char16_t(c + 32);
+                    mask.bits[c >> 6] |= quint64(1) << (c & 63);
+                } else {
+                    c = QChar::toCaseFolded(c);
+                }
+                out[at++] = c;
+            }
+            out[at++] = u'\0';
         }
     }
-    m_starts.append(m_text.size());
-    m_text = std::move(m_text).toCaseFolded();
+    m_starts[events.size()] = at;
 }
 
 QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
@@ -138,20 +154,52 @@ QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const
     if (!searching || !isFor(events) || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
     const QString needle = filter.search.toCaseFolded();
+    CharMask need;
+    bool onlyAscii = true;
+    for (const QChar c : needle) {
+        if (c.unicode() < 128)
+            need.bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+        else
+            onlyAscii = false;
+    }
+    const bool singleChar = needle.size() == 1 && onlyAscii;
     const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    const QStringView text(m_text);
     QList<qsizetype> out;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype hit = matcher.indexIn(m_text, from);
-        if (hit < 0)
-            break;
-        // The event whose block holds the hit; the separators keep a match inside one field.
-        const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), hit);
-        const qsizetype i = qsizetype(it - m_starts.cbegin()) - 1;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const CharMask &have = m_masks[i];
+        if ((have.bits[0] & need.bits[0]) != need.bits[0] || (have.bits[1] & need.bits[1]) != need.bits[1])
+            continue;
         const AuditEvent &e = events[i];
-        if ((!filter.project || e.project == *filter.project) && actionPasses(filter.action, e.action))
+        if (filter.project && e.project != *filter.project)
+            continue;
+        if (!actionPasses(filter.action, e.action))
+            continue;
+        // One character present anywhere in the three fields is a match; the separators are
+        // never searched for.
+        if (singleChar || matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
             out.append(i);
-        from = m_starts[i + 1];
+    }
+    return out;
+}
+
+QList<qsizetype> AuditSearchIndex::filterWithin(
+    const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const
+{
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    if (!searching || !isFor(events) || filter.search.contains(QChar(u'\0')))
+        return filterAuditEvents(events, filter);
+    const QStringMatcher matcher(filter.search.toCaseFolded(), Qt::CaseSensitive);
+    const QStringView text(m_text);
+    QList<qsizetype> out;
+    for (const qsizetype i : candidates) {
+        const AuditEvent &e = events[i];
+        if (filter.project && e.project != *filter.project)
+            continue;
+        if (!actionPasses(filter.action, e.action))
+            continue;
+        if (matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+            out.append(i);
     }
     return out;
 }

@@ -52,6 +52,10 @@ public:
     AuditSearchIndex() = default;
     explicit AuditSearchIndex(const QList<AuditEvent> &events);
     QList<qsizetype> filter(const QList<AuditEvent> &events, const AuditFilter &filter) const;
+    // The same, looking only at `candidates` (indexes in list order): what a narrower search
+    // needs when the previous one's matches are known.
+    QList<qsizetype> filterWithin(
+        const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const;
     // Whether it was built from this list (the same shared data).
     bool isFor(const QList<AuditEvent> &events) const
     {
@@ -61,6 +65,13 @@ public:
 private:
     QString m_text; // per event: preview, client, project, each ended by U+0000
     QList<qsizetype> m_starts;
+    // Per event, which ASCII characters its folded fields hold: a search skips at once every
+    // event that lacks one of its characters, and a one-character search needs nothing more.
+    struct CharMask
+    {
+        quint64 bits[2] = {0, 0};
+    };
+    QList<CharMask> m_masks;
     const void *m_source = nullptr;
     qsizetype m_count = 0;
     bool m_built = false;

@@ -622,9 +622,28 @@ void VaultSystemTabView::refilter()
     const QList<AuditEvent> &events = auditOf(m_state);
     const AuditFilter filter = auditFilter();
     // The folded search buffer is built once per audit list, the first time a search needs it.
-    if (!trimmedExceptLineBreaks(filter.search).isEmpty() && !m_searchIndex.isFor(events))
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    const bool sameList = m_searchIndex.isFor(events);
+    if (searching && !sameList)
         m_searchIndex = AuditSearchIndex(events);
-    m_filtered = m_searchIndex.filter(events, filter);
+    // Answers kept for this list, project and action filter only.
+    if (!m_lastFilter || !sameList || m_lastFilter->project != filter.project || m_lastFilter->action != filter.action)
+        m_searchCache.clear();
+    const auto cached = m_searchCache.constFind(filter.search);
+    if (cached != m_searchCache.constEnd()) {
+        m_filtered = *cached;
+    } else if (searching && m_lastFilter && sameList && m_lastFilter->project == filter.project
+        && m_lastFilter->action == filter.action && !trimmedExceptLineBreaks(m_lastFilter->search).isEmpty()
+        && filter.search.toCaseFolded().contains(m_lastFilter->search.toCaseFolded())) {
+        // Whatever holds the longer text holds the shorter one: only the last matches can match.
+        m_filtered = m_searchIndex.filterWithin(events, filter, m_filtered);
+    } else {
+        m_filtered = m_searchIndex.filter(events, filter);
+    }
+    if (m_searchCache.size() >= 32)
+        m_searchCache.clear();
+    m_searchCache.insert(filter.search, m_filtered);
+    m_lastFilter = filter;
     refreshAuditView();
 }
 

@@ -3,6 +3,7 @@
 #include "commandcenter/CommandTabView.h"
 #include "commandcenter/tools/VaultSystemRules.h"
 
+#include <QHash>
 #include <QList>
 
 class QDialog;
@@ -111,6 +112,10 @@ private:
     QTimer *m_copyReset = nullptr;
     QList<qsizetype> m_filtered;
     AuditSearchIndex m_searchIndex;
+    // What the last filter was worked out for, so a longer search narrows the last matches and a
+    // shorter one (backspace) finds its earlier answer again.
+    std::optional<AuditFilter> m_lastFilter;
+    QHash<QString, QList<qsizetype>> m_searchCache;
 
     TraySegmentedControl *m_subTabs = nullptr;
 

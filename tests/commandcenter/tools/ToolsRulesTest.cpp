@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace gantrix;
 using namespace Qt::Literals::StringLiterals;
 
@@ -254,6 +256,9 @@ TEST(ToolsRules, AuditFilterTable)
         EXPECT_EQ(ids(events, filterAuditEvents(events, k.filter)), k.kept) << k.name;
         // The folded index the view searches with gives the same events.
         EXPECT_EQ(ids(events, index.filter(events, k.filter)), k.kept) << k.name;
+        QList<qsizetype> everything(events.size());
+        std::iota(everything.begin(), everything.end(), 0);
+        EXPECT_EQ(ids(events, index.filterWithin(events, k.filter, everything)), k.kept) << k.name;
         EXPECT_EQ(auditFiltersActive(k.filter), k.active) << k.name;
     }
     // A match never spans two fields or two events.
