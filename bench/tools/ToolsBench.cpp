@@ -180,6 +180,7 @@ BENCHMARK(BM_AuditSearchKeystroke)->UseManualTime()->Iterations(320)->Unit(bench
 void BM_ExportFloor(benchmark::State &state)
 {
     Fixture &f = fixture();
+    f.tab->setSearchText(QString());
     const QByteArray bytes = encodeAuditSelection(f.state.status()->audit, f.tab->filteredEvents());
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/floor.json");

@@ -218,66 +218,62 @@ KeyedRowList::KeyedRowList(double dividerInset, QWidget *parent)
 void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
     const std::function<void(QWidget *, qsizetype)> &update)
 {
-    QHash<QString, QWidget *> kept;
-    QHash<QString, GroupDivider *> keptDividers;
-    kept.reserve(ids.size());
-    QSet<QString> wanted(ids.cbegin(), ids.cend());
+    // The new order, each id once.
+    QStringList order;
+    order.reserve(ids.size());
+    QHash<QString, qsizetype> firstIndex;
+    firstIndex.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (!firstIndex.contains(ids[i])) {
+            firstIndex.insert(ids[i], i);
+            order.append(ids[i]);
+        }
+    }
     // Rows whose ids went away; with recycling they take the new ids.
     QList<QWidget *> spare;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!wanted.contains(it.key())) {
+        if (!firstIndex.contains(it.key())) {
             spare.append(it.value());
-            if (GroupDivider *d = m_dividers.take(it.key())) {
-                d->hide();
-                d->deleteLater();
-            }
             it = m_rows.erase(it);
         } else {
             ++it;
         }
     }
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QString &id = ids[i];
-        if (kept.contains(id))
-            continue; // a repeated id shows once
-        if (QWidget *existing = m_rows.take(id)) {
+    QHash<QString, QWidget *> rows;
+    rows.reserve(order.size());
+    for (const QString &id : order) {
+        const qsizetype i = firstIndex.value(id);
+        if (QWidget *existing = m_rows.value(id)) {
             if (update)
                 update(existing, i);
-            kept.insert(id, existing);
-            if (GroupDivider *d = m_dividers.take(id))
-                keptDividers.insert(id, d);
+            rows.insert(id, existing);
         } else if (m_recycle && !spare.isEmpty() && update) {
             QWidget *w = spare.takeLast();
             update(w, i);
-            kept.insert(id, w);
+            rows.insert(id, w);
         } else {
             QWidget *w = make(i);
             w->setParent(this);
             ++m_created;
-            kept.insert(id, w);
+            rows.insert(id, w);
         }
     }
     for (QWidget *gone : std::as_const(spare)) {
         gone->hide();
         gone->deleteLater();
     }
-    for (GroupDivider *gone : std::as_const(m_dividers)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = kept;
-    m_dividers = keptDividers;
+    m_rows = rows;
 
-    QStringList order;
-    order.reserve(kept.size());
-    QSet<QString> seen;
-    seen.reserve(kept.size());
-    for (const QString &id : ids) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            order.append(id);
-        }
+    // The dividers are alike, so they belong to positions, not rows.
+    const qsizetype dividers = std::max<qsizetype>(0, order.size() - 1);
+    while (m_dividers.size() > dividers) {
+        GroupDivider *d = m_dividers.takeLast();
+        d->hide();
+        d->deleteLater();
     }
+    while (m_dividers.size() < dividers)
+        m_dividers.append(new GroupDivider(m_inset, this));
+
     if (order == m_ids)
         return;
     m_ids = order;
@@ -285,20 +281,11 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
     while (m_layout->count() > 0)
         delete m_layout->takeAt(0);
     for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString &id = order[i];
         if (i > 0) {
-            GroupDivider *d = m_dividers.value(id);
-            if (!d) {
-                d = new GroupDivider(m_inset, this);
-                m_dividers.insert(id, d);
-            }
-            d->show();
-            m_layout->addWidget(d);
-        } else if (GroupDivider *d = m_dividers.take(id)) {
-            d->hide();
-            d->deleteLater();
+            m_dividers[i - 1]->show();
+            m_layout->addWidget(m_dividers[i - 1]);
         }
-        QWidget *w = m_rows.value(id);
+        QWidget *w = m_rows.value(order[i]);
         w->show();
         m_layout->addWidget(w);
     }

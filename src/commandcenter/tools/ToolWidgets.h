@@ -104,7 +104,7 @@ private:
     double m_inset;
     QStringList m_ids;
     QHash<QString, QWidget *> m_rows;
-    QHash<QString, GroupDivider *> m_dividers;
+    QList<GroupDivider *> m_dividers;
     qsizetype m_created = 0;
     bool m_recycle = false;
 };
