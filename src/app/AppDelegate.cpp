@@ -25,7 +25,7 @@
 #include "approval/hud/ApprovalHUDWindowController.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
-#include "preview/PreviewRenderer.h"
+#include "preview/PreviewRun.h"
 
 namespace gantrix {
 
@@ -240,12 +240,14 @@ void AppDelegate::updateTray()
     const auto &status = m_state->status();
     const MenuBarStatus bar = menuBarStatus(m_state->activeApproval().has_value(), m_state->policy().mode,
         status ? std::optional<quint64>(status->snapshot.totals.estTokensSaved) : std::nullopt);
-    // The panel follows the desktop's scheme, not the app's appearance preference.
-    const QColor color = GantrixTheme::ink().resolve(Appearance::systemIsDark());
+    // The glyph follows the desktop's scheme, not the app's appearance preference; its halo of the
+    // other tone keeps it readable on a panel that does not follow the scheme.
+    const bool dark = Appearance::systemIsDark();
+    const QColor color = GantrixTheme::ink().resolve(dark);
     if (bar.symbol != m_traySymbol || color != m_trayColor) {
         m_traySymbol = bar.symbol;
         m_trayColor = color;
-        m_tray->setIcon(shellicons::icon(bar.symbol, color));
+        m_tray->setIcon(shellicons::trayIcon(bar.symbol, color, GantrixTheme::ink().resolve(!dark)));
     }
     m_tray->setToolTip(trayToolTip());
 }
@@ -294,16 +296,7 @@ void AppDelegate::quit()
 
 void AppDelegate::renderPreviews(const QString &directory)
 {
-    QDir().mkpath(directory);
-    // Every view that exists so far, from stores without services.
-    for (const PreviewRenderer::ThemeVariant &variant : PreviewRenderer::variants()) {
-        AppState store(false);
-        PreviewRenderer::render([&store] { return CommandCenterWindowController::makeContent(store); },
-            QSizeF(960, 640), variant, [] {},
-            directory + u'/' + variant.prefix + QStringLiteral("-command-center.png"));
-        PreviewRenderer::renderFitted([&store] { return new MenuBarPopoverView(&store); }, QSizeF(352, 200), variant,
-            [] {}, directory + u'/' + variant.prefix + QStringLiteral("-popover.png"));
-    }
+    PreviewRenderer::renderAll(directory);
 }
 
 } // namespace gantrix

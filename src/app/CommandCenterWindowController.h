@@ -30,8 +30,8 @@ class CommandCenterWindowController : public QObject
 {
     Q_OBJECT
 public:
-    // Builds the window's content; the default is a placeholder until the Command Center's
-    // own view exists. The window takes ownership of what it returns.
+    // Builds the window's content; the default is the Command Center's view. The window takes
+    // ownership of what it returns.
     using ContentFactory = std::function<QWidget *(AppState &state)>;
 
     static const QString sidebarID; // "corvantix.toggleSidebar"
@@ -47,8 +47,8 @@ public:
     // and brings it to the front.
     void show();
 
-    // The window's content for a store: the Command Center's view (a placeholder until it
-    // exists). Also what the preview renderer draws.
+    // The window's content for a store: the Command Center's view. Also what the preview
+    // renderer draws.
     static QWidget *makeContent(AppState &state);
 
     QMainWindow *window() const { return m_window; }

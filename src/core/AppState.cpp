@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "approval/ApprovalSocketServer.h"
+#include "commandcenter/firewall/FirewallRules.h"
 #include "core/KeyValueStore.h"
 #include "core/PricingEventMonitor.h"
 #include "engine/EngineBridge.h"
@@ -507,7 +508,8 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
     }
     setCliInstalledOnPath(m_engine->isCliInstalledOnPath());
 
-    QFuture<std::optional<ConnectedWorkspaces>> discovery = QtConcurrent::run(m_workspaceDiscovery);
+    QFuture<std::optional<ConnectedWorkspaces>> discovery = ConnectedWorkspaces::discoverWithin(
+        m_workspaceDiscovery, m_connectedWorkspaces, m_timings.workspaceDiscoveryBound);
 
     // Both the engine's reply and the discovery are joined here, on the main thread.
     auto join = [this, window, generation, silent, task, finish, discovery](
@@ -919,7 +921,7 @@ void AppState::simulateThreat(const QString &cmd, const QString &client)
     whenFinished(
         m_engine->triggerTestApproval(cmd, client, m_homeDirectory), this,
         [this, cmd](const QString &reply) {
-            const bool allowed = reply.contains(QStringLiteral("\"allowed\""));
+            const bool allowed = firewall::simulationAllowed(reply, cmd);
             refreshThen(true, true, nullptr, [this, cmd, allowed] {
                 if (allowed)
                     showToast(QStringLiteral("Simulation allowed: ") + cmd, ToastAccent::emerald);
@@ -1078,10 +1080,11 @@ void AppState::toggleMcpProxy(const DiscoveredMcpServer &server, bool wrap)
         });
 }
 
-void AppState::initRepoPolicy(const QString &cwdArg)
+void AppState::initRepoPolicy(const QString &cwd)
 {
-    const QString cwd = cwdArg.trimmed();
-    if (cwd.isEmpty() || !m_servicesEnabled)
+    // A blank folder is no folder; any other is passed exactly as chosen (a folder name may
+    // end in a space).
+    if (cwd.trimmed().isEmpty() || !m_servicesEnabled)
         return;
     whenFinished(
         m_engine->initRepoPolicy(cwd), this,

@@ -58,6 +58,8 @@ struct AppStateTimings
     int pollMillisecondsPerSecond = 1000;
     // How long quitting waits for the answers given to pending approvals to be written.
     std::chrono::milliseconds shutdownAnswerWait{1000};
+    // How long a refresh waits for workspace discovery before it publishes the last known value.
+    std::chrono::milliseconds workspaceDiscoveryBound{5000};
 };
 
 // Everything a store with services talks to. Left empty, the application's own parts are used.
@@ -97,6 +99,8 @@ public:
     const AppStateTimings &timings() const { return m_timings; }
     const QString &homeDirectory() const { return m_homeDirectory; }
     const QString &dataDirectory() const { return m_dataDirectory; }
+    // The runner the store's operations use; null without services.
+    EngineBridge *engine() const { return m_servicesEnabled ? m_engine : nullptr; }
 
     // ---- Published fields ----
     const std::optional<GantrixStatusPayload> &status() const { return m_status; }

@@ -3,7 +3,8 @@
 #include "core/AppState.h"
 #include "menubar/PopoverActions.h"
 #include "menubar/PopoverFigureCell.h"
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/Keycap.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverRules.h"
 #include "menubar/PopoverSwitch.h"
@@ -40,31 +41,6 @@ constexpr int toastLift = 50;
 double nowSeconds()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
-DynamicColor toastColor(ToastAccent accent)
-{
-    switch (accent) {
-    case ToastAccent::emerald:
-        return GantrixTheme::emerald();
-    case ToastAccent::slate:
-        return GantrixTheme::slate();
-    case ToastAccent::amber:
-        return GantrixTheme::amber();
-    case ToastAccent::accent:
-        return GantrixTheme::accent();
-    case ToastAccent::crimson:
-        return GantrixTheme::crimson();
-    case ToastAccent::successDot:
-        return toneColors(SoftTone::success).dot;
-    case ToastAccent::infoDot:
-        return toneColors(SoftTone::info).dot;
-    case ToastAccent::warningDot:
-        return toneColors(SoftTone::warning).dot;
-    case ToastAccent::neutralDot:
-        return toneColors(SoftTone::neutral).dot;
-    }
-    return GantrixTheme::emerald();
 }
 
 // The thin rule between two key figures.
@@ -175,9 +151,9 @@ QWidget *MenuBarPopoverView::buildHeader()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto *title = new PopoverLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
+    auto *title = new GantrixLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
     title->setText(QStringLiteral("corvantix"));
-    m_subtitle = new PopoverLabel(systemFont(11.5), GantrixTheme::muted(), header);
+    m_subtitle = new GantrixLabel(systemFont(11.5), GantrixTheme::muted(), header);
     m_subtitle->setObjectName(QStringLiteral("statusSubtitle"));
     m_subtitle->setElideMode(Qt::ElideRight);
     titles->addWidget(title);
@@ -278,7 +254,8 @@ QWidget *MenuBarPopoverView::buildFooter()
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
-    settings->setToolTip(QStringLiteral("Open corvantix Settings (⌘,)"));
+    settings->setToolTip(
+        QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
     row->addWidget(settings);
 
     auto *quit = new QuietSecondaryButton(QString(), icon, footer);
@@ -383,7 +360,7 @@ void MenuBarPopoverView::syncStatus()
 
 void MenuBarPopoverView::syncToast()
 {
-    m_toast->setToast(m_state->toastText(), toastColor(m_state->toastAccent()));
+    m_toast->setToast(m_state->toastText(), toastAccentColor(m_state->toastAccent()));
     placeToast();
 }
 
@@ -428,11 +405,11 @@ void MenuBarPopoverView::paintEvent(QPaintEvent *)
         return;
     }
     // An opaque window (no compositor): the window colour the platform uses when transparency is
-    // reduced.
+    // reduced, in the same rounded shape (the window is cut to it).
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(rect());
     p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
-    p.setPen(QPen(GantrixTheme::border().resolve(this), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), 0.5);
 }
 
 } // namespace gantrix

@@ -193,8 +193,7 @@ TEST(AppDelegate, RenderPreviewsWritesImagesAndOpensNoSocket)
     EXPECT_FALSE(QFileInfo::exists(paths::approvalSocketPath()));
     EXPECT_EQ(delegate.socketServer(), nullptr);
     EXPECT_EQ(delegate.commandCenterController(), nullptr);
-    for (const char *name :
-        {"dark-command-center.png", "light-command-center.png", "dark-popover.png", "light-popover.png"}) {
+    for (const char *name : {"dark_overview.png", "light_settings.png", "dark_hud.png", "light_stress_empty.png"}) {
         const QImage image(dir + u'/' + QLatin1String(name));
         EXPECT_FALSE(image.isNull()) << name;
     }

@@ -3,12 +3,15 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
+#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include "ApprovalClient.h"
+#include "preview/PreviewManifest.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -157,19 +160,63 @@ TEST(AppProcess, TermAndIntAnswerPendingApprovalsBeforeTheSocketGoes)
     }
 }
 
-TEST(AppProcess, RenderPreviewsWritesAndQuitsWithoutSocketOrEngine)
+TEST(AppProcess, RenderPreviewsWritesEveryImageOfTheManifestAndTouchesNothingElse)
 {
     AppHome home;
-    const QString out = home.home + QStringLiteral("/previews");
+    const QString out = home.home + QStringLiteral("/previews/nested");
     const QString log = home.home + QStringLiteral("/engine.log");
     auto p = AppHome::process();
     QProcessEnvironment env = home.environment();
     env.insert(QStringLiteral("GANTRIX_STANDIN_LOG"), log);
     p->setProcessEnvironment(env);
     p->start(QStringLiteral(GANTRIX_APP_PATH), {QStringLiteral("--render-previews"), out});
-    ASSERT_TRUE(p->waitForFinished(60000));
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
-    EXPECT_TRUE(QFileInfo(out).isDir());
     EXPECT_FALSE(QFileInfo::exists(home.socket));
     EXPECT_FALSE(QFileInfo::exists(log)) << "no engine process was started";
+    EXPECT_FALSE(QFileInfo::exists(home.home + QStringLiteral("/.config/gantrix"))) << "no preference was written";
+
+    QStringList expected = preview::expectedPreviewFiles({QStringLiteral("dark"), QStringLiteral("light")}, true);
+    QStringList written = QDir(out).entryList(QDir::Files);
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+    for (const QList<preview::PreviewImage> *set : {&preview::mainPreviewImages(), &preview::stressPreviewImages()}) {
+        for (const preview::PreviewImage &image : *set) {
+            for (const QString prefix : {QStringLiteral("dark"), QStringLiteral("light")}) {
+                if (image.darkOnly && prefix != QLatin1String("dark"))
+                    continue;
+                const QString name = image.fileName(prefix);
+                QImageReader reader(out + QLatin1Char('/') + name);
+                EXPECT_EQ(reader.format(), "png") << name.toStdString();
+                const QImage png = reader.read();
+                ASSERT_FALSE(png.isNull()) << name.toStdString();
+                EXPECT_TRUE(png.hasAlphaChannel()) << name.toStdString();
+                const QSize twice = (image.size * 2).toSize();
+                if (image.fitted) {
+                    EXPECT_GE(png.width(), twice.width()) << name.toStdString();
+                    EXPECT_GE(png.height(), twice.height()) << name.toStdString();
+                } else {
+                    EXPECT_EQ(png.size(), twice) << name.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(AppProcess, RenderPreviewsIntoAFolderThatCannotBeMadeEndsCleanly)
+{
+    AppHome home;
+    QFile blocker(home.home + QStringLiteral("/a-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto p = AppHome::process();
+    p->setProcessEnvironment(home.environment());
+    p->start(QStringLiteral(GANTRIX_APP_PATH), {QStringLiteral("--render-previews"), blocker.fileName() + "/out"});
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+    EXPECT_FALSE(QFileInfo::exists(home.socket));
 }

@@ -176,8 +176,11 @@ protected:
         env.startPricingEventMonitor = false;
         env.timings.pollMillisecondsPerSecond = 1000000;
         env.timings.approvalRefreshDelay = std::chrono::milliseconds(20);
-        if (gate)
+        if (gate) {
             env.workspaceDiscovery = [gate = gate] { return gate->discover(); };
+            // A held discovery must hold its refresh, however slow the machine: no bound ends it.
+            env.timings.workspaceDiscoveryBound = std::chrono::hours(1);
+        }
         if (customize)
             customize(env);
         store = std::make_unique<AppState>(true, std::move(env));

@@ -76,7 +76,7 @@ bool ApprovalHUDModel::countdownWarning() const
 
 QString ApprovalHUDModel::pauseLabel() const
 {
-    return m_authenticating ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
+    return m_authenticating ? HudText::presencePauseLabel() : QStringLiteral("Paused");
 }
 
 bool ApprovalHUDModel::needsPresenceCheck() const
@@ -362,7 +362,7 @@ void ApprovalHUDModel::approve()
     }
     if (!m_presence) {
         // Without a way to ask, a guarded approval fails like a refused check.
-        showAuthFailure(QStringLiteral("Authentication cancelled"));
+        showAuthFailure(QStringLiteral("Authentication unavailable"));
         return;
     }
 
@@ -378,14 +378,14 @@ void ApprovalHUDModel::approve()
         + QStringLiteral(" command in ") + HudText::visible(request.project);
     const quint64 generation = ++m_authGeneration;
     QPointer<ApprovalHUDModel> self(this);
-    m_presence->check(prompt, [self, generation, outcome, id = request.id](bool confirmed) {
+    m_presence->check(prompt, [self, generation, outcome, id = request.id](bool confirmed, const QString &failure) {
         if (self)
-            self->onPresenceResult(generation, outcome, id, confirmed);
+            self->onPresenceResult(generation, outcome, id, confirmed, failure);
     });
 }
 
 void ApprovalHUDModel::onPresenceResult(
-    quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok)
+    quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok, const QString &failure)
 {
     if (generation != m_authGeneration || !m_authenticating)
         return;
@@ -400,7 +400,9 @@ void ApprovalHUDModel::onPresenceResult(
         return;
     }
     updateCountdown();
-    showAuthFailure(QStringLiteral("Authentication cancelled"));
+    // The desktop's own reason ("No authentication agent answered"): "cancelled" would be wrong
+    // when no prompt was ever shown.
+    showAuthFailure(failure.isEmpty() ? QStringLiteral("Authentication cancelled") : failure);
 }
 
 void ApprovalHUDModel::showAuthFailure(const QString &message)

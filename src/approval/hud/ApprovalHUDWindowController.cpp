@@ -63,7 +63,11 @@ ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, Option
     m_model = std::make_unique<ApprovalHUDModel>(*m_host, m_presence.get(), m_clock, modelOptions);
     // The card follows the store between show() calls too (the queue count, the policy).
     connect(&m_store, &AppState::activeApprovalChanged, m_model.get(), &ApprovalHUDModel::sync);
-    connect(&m_store, &AppState::approvalQueueChanged, m_model.get(), &ApprovalHUDModel::changed);
+    // A queue change that keeps the shown request moves only its "+N queued" count.
+    connect(&m_store, &AppState::approvalQueueChanged, this, [this] {
+        if (m_panel)
+            m_panel->view()->refreshQueueCount();
+    });
     // The policy (Touch ID for critical commands) arrives with each status.
     connect(&m_store, &AppState::statusChanged, m_model.get(), &ApprovalHUDModel::changed);
     connect(AccessibilitySettings::instance(), &AccessibilitySettings::changed, m_model.get(),

@@ -256,6 +256,14 @@ double AgentLogoBadge::glyphSize(const BrandLogoKind &kind, double size)
     return std::floor(size * ratio);
 }
 
+void AgentLogoBadge::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    update();
+}
+
 QSize AgentLogoBadge::sizeHint() const
 {
     const int s = int(std::ceil(m_size));

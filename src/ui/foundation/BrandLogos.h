@@ -53,6 +53,8 @@ class AgentLogoBadge : public QWidget
     Q_OBJECT
 public:
     AgentLogoBadge(const QString &agentId, bool active, double size, QWidget *parent = nullptr);
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
     QSize sizeHint() const override;
     // The glyph's size inside a tile of `size` for `kind`.
     static double glyphSize(const BrandLogoKind &kind, double size);

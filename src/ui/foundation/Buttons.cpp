@@ -57,7 +57,8 @@ FacedButton::FacedButton(const QString &text, QWidget *parent)
     , m_hover(new AnimatedValue(this))
     , m_press(new AnimatedValue(this))
 {
-    setText(text);
+    // The label row does not exist yet, and the subclass's colour is not known during construction.
+    QAbstractButton::setText(text);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
@@ -99,6 +100,15 @@ void FacedButton::setSymbol(const QString &name)
     }
     m_symbol->setName(name);
     refreshLabel();
+}
+
+void FacedButton::setText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    QAbstractButton::setText(text);
+    refreshLabel();
+    updateGeometry();
 }
 
 void FacedButton::setKeycap(const QString &label)

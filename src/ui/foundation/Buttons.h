@@ -23,6 +23,8 @@ class FacedButton : public QAbstractButton
 public:
     void setSymbol(const QString &name);
     void setKeycap(const QString &label);
+    // QAbstractButton::setText is not virtual: this one also redraws the label row.
+    void setText(const QString &text);
     // Replaces the symbol/text/keycap row by the caller's widget (it gets no mouse events).
     void setContentWidget(QWidget *content);
     QWidget *contentWidget() const { return m_custom; }

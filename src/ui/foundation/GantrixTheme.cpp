@@ -263,4 +263,30 @@ const DynamicColor &slate()
 }
 
 } // namespace GantrixTheme
+
+DynamicColor toastAccentColor(ToastAccent accent)
+{
+    switch (accent) {
+    case ToastAccent::emerald:
+        return GantrixTheme::emerald();
+    case ToastAccent::slate:
+        return GantrixTheme::slate();
+    case ToastAccent::amber:
+        return GantrixTheme::amber();
+    case ToastAccent::accent:
+        return GantrixTheme::accent();
+    case ToastAccent::crimson:
+        return GantrixTheme::crimson();
+    case ToastAccent::successDot:
+        return toneColors(SoftTone::success).dot;
+    case ToastAccent::infoDot:
+        return toneColors(SoftTone::info).dot;
+    case ToastAccent::warningDot:
+        return toneColors(SoftTone::warning).dot;
+    case ToastAccent::neutralDot:
+        return toneColors(SoftTone::neutral).dot;
+    }
+    return GantrixTheme::emerald();
+}
+
 } // namespace gantrix

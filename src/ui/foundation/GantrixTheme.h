@@ -4,6 +4,8 @@
 #include "ui/foundation/GantrixThemeRules.h"
 #include "ui/foundation/SoftTone.h"
 
+#include "core/ToastAccent.h"
+
 namespace gantrix {
 
 // The four colour roles of a tone: text, translucent pill background, indicator dot and
@@ -69,4 +71,8 @@ const DynamicColor &crimson();
 const DynamicColor &slate();
 
 } // namespace GantrixTheme
+
+// The colour a toast's accent names: a theme token, or a tone's dot colour.
+DynamicColor toastAccentColor(ToastAccent accent);
+
 } // namespace gantrix

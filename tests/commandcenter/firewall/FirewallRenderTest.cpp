@@ -1,0 +1,78 @@
+// The Firewall tab drawn off screen in dark and light, regular and narrow, into PNGs people look
+// at (test::artefactDir("firewall-tab")).
+#include <gtest/gtest.h>
+
+#include "commandcenter/agents/TabRenderSupport.h"
+#include "commandcenter/firewall/FirewallTabView.h"
+#include "core/AppState.h"
+#include "engine/EngineBridge.h"
+
+using namespace gantrix;
+
+namespace {
+
+const GantrixStatusPayload &demoStatus()
+{
+    static const GantrixStatusPayload status = [] {
+        qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(test::makeTempDir("render") + "/standin-state.json"));
+        EngineBridge bridge(test::standinPath());
+        auto future = bridge.fetchStatus(QStringLiteral("all"));
+        future.waitForFinished();
+        qunsetenv("GANTRIX_STANDIN_STATE");
+        return future.result();
+    }();
+    return status;
+}
+
+GantrixStatusPayload richStatus()
+{
+    GantrixStatusPayload status = demoStatus();
+    RepoPolicySummary repo;
+    repo.path = test::testHome() + QStringLiteral("/code/billing-api/gantrix.toml");
+    repo.protectedBranches = {"main", "release"};
+    repo.blockedCommands = {"terraform destroy"};
+    status.repoPolicy = repo;
+    status.policy.requireTouchIdCritical = true;
+    for (int i = 0; i < 5; ++i)
+        status.policy.allowedRoots.append(test::testHome() + QStringLiteral("/code/project-%1").arg(i));
+    status.policy.allowedRoots.append(QStringLiteral("/srv/shared/a/very/long/path/that/must/truncate/in/the/middle"));
+    AllowRule rule;
+    rule.id = QStringLiteral("r-long");
+    rule.scopeProject = QStringLiteral("a-project-with-a-long-name");
+    rule.pattern = QStringLiteral("docker compose -f deploy/compose.production.yml up --build --force-recreate *");
+    status.policy.allowRules.append(rule);
+    return status;
+}
+
+TEST(FirewallRender, DrawsEveryStateInBothAppearances)
+{
+    struct Case
+    {
+        const char *name;
+        int width;
+        std::function<void(AppState &)> fill;
+    };
+    const Case cases[] = {
+        {"demo-760", 760, [](AppState &s) { s.setStatus(demoStatus()); }},
+        {"demo-360", 360, [](AppState &s) { s.setStatus(demoStatus()); }},
+        {"policy-760", 760, [](AppState &s) { s.setStatus(richStatus()); }},
+        {"none-760", 760, [](AppState &s) { s.setStatus(std::nullopt); }},
+        {"none-360", 360, [](AppState &s) { s.setStatus(std::nullopt); }},
+    };
+    for (const Case &c : cases) {
+        AppStateEnvironment env;
+        env.homeDirectory = test::testHome();
+        AppState store(false, env);
+        c.fill(store);
+        const QList<QImage> images = test::renderTab(QStringLiteral("firewall-tab"), QString::fromLatin1(c.name),
+            c.width, [&]() -> CommandTabView * { return new FirewallTabView(store); });
+        ASSERT_EQ(images.size(), 2);
+        for (const QImage &image : images) {
+            ASSERT_FALSE(image.isNull()) << c.name;
+            EXPECT_EQ(image.width(), 2 * (c.width + 2 * test::WindowBackdrop::kPad)) << c.name;
+            EXPECT_EQ(image.pixelColor(4, image.height() - 4).alpha(), 255) << c.name;
+        }
+    }
+}
+
+} // namespace
