@@ -204,9 +204,9 @@ void MetaLine::place()
     }
 }
 
-// ---- KeyedRowList
+// ---- RecyclingRowList
 
-KeyedRowList::KeyedRowList(double dividerInset, QWidget *parent)
+RecyclingRowList::RecyclingRowList(double dividerInset, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
     , m_inset(dividerInset)
@@ -215,7 +215,7 @@ KeyedRowList::KeyedRowList(double dividerInset, QWidget *parent)
     m_layout->setSpacing(0);
 }
 
-void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
+void RecyclingRowList::setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
     const std::function<void(QWidget *, qsizetype)> &update)
 {
     // The new order, each id once.

@@ -80,14 +80,14 @@ private:
     QList<double> m_lastWidths;
 };
 
-// A column of rows kept by identity: a new list of ids creates only the rows it has not seen,
-// drops the ones that went away (deleteLater) and moves the rest into order, so hover, focus and
-// the widgets themselves survive every refresh. A divider stands before every row but the first.
-class KeyedRowList : public QWidget
+// A column of rows kept by identity, like the Agents tab's KeyedRowList plus recycling: a new list of ids creates only
+// the rows it has not seen, drops the ones that went away (deleteLater) and moves the rest into order, so hover, focus
+// and the widgets themselves survive every refresh. A divider stands before every row but the first.
+class RecyclingRowList : public QWidget
 {
     Q_OBJECT
 public:
-    explicit KeyedRowList(double dividerInset, QWidget *parent = nullptr);
+    explicit RecyclingRowList(double dividerInset, QWidget *parent = nullptr);
 
     // `make(i)` builds the row of ids[i]; `update(row, i)` refreshes an existing one. With
     // recycling on, a row whose id went away is handed to `update` for a new id instead of being

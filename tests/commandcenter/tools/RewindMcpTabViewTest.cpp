@@ -61,7 +61,7 @@ TEST(RewindMcpTab, RowsAreKeptByIdAcrossRefreshes)
     AppState state(false);
     state.setStatus(toolsStatus());
     RewindMcpTabView tab(state);
-    KeyedRowList *list = tab.checkpointList();
+    RecyclingRowList *list = tab.checkpointList();
     ASSERT_EQ(list->ids(), (QStringList{u"cp-1"_s, u"cp-2"_s, u"cp-3"_s}));
     QWidget *first = list->row(u"cp-1"_s);
     QWidget *second = list->row(u"cp-2"_s);
