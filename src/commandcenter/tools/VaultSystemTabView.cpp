@@ -4,6 +4,7 @@
 #include "commandcenter/tools/ToolWidgets.h"
 #include "core/AppState.h"
 #include "platform/FileDialogs.h"
+#include "settings/LicensesSheet.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixFormat.h"
@@ -14,6 +15,7 @@
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/SymbolLabel.h"
 #include "ui/foundation/TactileRow.h"
+#include "ui/foundation/ThemedScrollBar.h"
 #include "ui/foundation/TrayCard.h"
 
 #include <QDateTime>
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,23 +52,6 @@ void themeInput(QWidget *input, const QWidget *context)
     p.setColor(QPalette::Base, QColor(0, 0, 0, 0));
     p.setColor(QPalette::Window, QColor(0, 0, 0, 0));
     input->setPalette(p);
-    // The scroll bars of a pane take the pane's colours instead of the desktop's.
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(input)) {
-        const QColor pane = GantrixTheme::recessedBg().resolve(context);
-        const QColor handle = GantrixTheme::border().resolve(context);
-        for (QWidget *bar :
-            {static_cast<QWidget *>(area->verticalScrollBar()), static_cast<QWidget *>(area->horizontalScrollBar())}) {
-            QPalette bp = bar->palette();
-            for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-                bp.setColor(role, pane);
-            for (const auto role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
-                bp.setColor(role, handle);
-            for (const auto role : {QPalette::Mid, QPalette::Dark, QPalette::Shadow})
-                bp.setColor(role, handle.darker(115));
-            bp.setColor(QPalette::ButtonText, GantrixTheme::muted().resolve(context));
-            bar->setPalette(bp);
-        }
-    }
 }
 
 // The rounded frame of a text input: surface or recessed fill, a hairline inside its edge and
@@ -127,8 +111,7 @@ QPlainTextEdit *plainTextPane(const QFont &font, bool readOnly)
         readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction);
     edit->viewport()->setAutoFillBackground(false);
     edit->setBackgroundVisible(false);
-    // The desktop style's scroll bar would sit light on a dark pane; the wheel still scrolls.
-    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThemedScrollBar::install(edit);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return edit;
 }
@@ -143,22 +126,6 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     col->addWidget(ToolWidgets::wrapping(subtitle, GantrixType::detail));
     return block;
 }
-
-// The notices sheet: a dialog on the window background.
-class NoticesDialog : public QDialog
-{
-public:
-    explicit NoticesDialog(QWidget *parent)
-        : QDialog(parent)
-    { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
-    }
-};
 
 // ---- One audit row
 //
@@ -1119,11 +1086,6 @@ void VaultSystemTabView::refreshDiagnostics()
     m_benchButton->setEnabled(!m_state.isRunningDoctor());
     ToolWidgets::setPrimaryText(m_benchButton, m_state.isRunningDoctor() ? u"Running..."_s : u"Run Benchmark"_s);
     m_installed->setVisible(m_state.cliInstalledOnPath());
-    if (m_licensesText) {
-        const QString text = m_state.licenseText().isEmpty() ? u"Loading..."_s : m_state.licenseText();
-        if (m_licensesText->toPlainText() != text)
-            m_licensesText->setPlainText(text);
-    }
 }
 
 void VaultSystemTabView::setShowLicenses(bool on)
@@ -1135,36 +1097,9 @@ void VaultSystemTabView::setShowLicenses(bool on)
         return;
     }
     if (!m_licenses) {
-        m_licenses = new NoticesDialog(this);
-        m_licenses->setWindowTitle(u"Third-Party Open-Source Notices"_s);
-        m_licenses->setFixedSize(640, 480);
-        m_licenses->setModal(true);
-        auto *col = new QVBoxLayout(m_licenses);
-        col->setContentsMargins(20, 20, 20, 20);
-        col->setSpacing(14);
-        auto *top = new QHBoxLayout;
-        top->addWidget(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::panelTitle));
-        top->addStretch(1);
-        auto *done = new BeveledPrimaryButton(u"Done"_s, {.controlHeight = 25, .cornerRadius = 7});
-        connect(done, &QAbstractButton::clicked, this, [this] { setShowLicenses(false); });
-        top->addWidget(done);
-        col->addLayout(top);
-        auto *card = new TrayCard(10, 0);
-        auto *frame = new InputFrame(0, GantrixTheme::recessedBg(), false);
-        auto *inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(12, 12, 12, 12);
-        // Notices are shown as plain text, however much markup they hold.
-        m_licensesText = plainTextPane(gantrixFont(GantrixType::monoSmall), true);
-        m_licensesText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        inner->addWidget(m_licensesText);
-        frame->setInput(m_licensesText);
-        card->setContent(frame);
-        col->addWidget(card, 1);
+        // The same notices sheet the Settings tab opens.
+        m_licenses = new LicensesSheet(m_state, this);
         connect(m_licenses, &QDialog::finished, this, [this] { m_showLicenses = false; });
-        refreshDiagnostics();
-        QPalette p = m_licensesText->palette();
-        p.setColor(QPalette::Text, GantrixTheme::muted().resolve(this));
-        m_licensesText->setPalette(p);
     }
     m_licenses->open();
 }

@@ -17,6 +17,7 @@ namespace gantrix {
 class AppState;
 class BeveledPrimaryButton;
 class GantrixLabel;
+class LicensesSheet;
 class RecyclingRowList;
 class QuietSecondaryButton;
 class SoftBadge;
@@ -79,8 +80,7 @@ public:
     BeveledPrimaryButton *benchmarkButton() const { return m_benchButton; }
     QWidget *benchTileRow() const { return m_tiles; }
     SoftBadge *installedBadge() const { return m_installed; }
-    QDialog *licensesDialog() const { return m_licenses; }
-    QPlainTextEdit *licensesText() const { return m_licensesText; }
+    LicensesSheet *licensesDialog() const { return m_licenses; }
     QPlainTextEdit *scrubberInput() const { return m_scrubInput; }
     QPlainTextEdit *scrubberOutput() const { return m_scrubOutput; }
     SoftBadge *scrubberBadge() const { return m_scrubBadge; }
@@ -157,8 +157,7 @@ private:
     QList<GantrixLabel *> m_tileValues;
     QList<GantrixLabel *> m_tileTitles;
     SoftBadge *m_installed = nullptr;
-    QDialog *m_licenses = nullptr;
-    QPlainTextEdit *m_licensesText = nullptr;
+    LicensesSheet *m_licenses = nullptr;
 };
 
 } // namespace gantrix

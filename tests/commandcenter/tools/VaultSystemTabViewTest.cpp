@@ -3,6 +3,7 @@
 #include "commandcenter/tools/ToolsTestData.h"
 #include "commandcenter/tools/VaultSystemTabView.h"
 #include "core/AppState.h"
+#include "settings/LicensesSheet.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/SoftBadge.h"
@@ -180,14 +181,14 @@ TEST(VaultSystemTab, NoticesAreShownAsPlainText)
     tab.setSubTab(VaultSubTab::system);
     tab.setShowLicenses(true);
     ASSERT_TRUE(tab.licensesDialog());
-    EXPECT_EQ(tab.licensesText()->toPlainText(), u"Loading..."_s);
+    EXPECT_EQ(tab.licensesDialog()->shownText(), u"Loading..."_s);
     QString big;
     big.reserve(5 << 20);
     while (big.size() < (5 << 20))
         big += u"<b>MIT</b> <a href=\"x\">Permission is hereby granted</a> &amp; <script>x</script>\n"_s;
     state.setLicenseText(big);
-    EXPECT_EQ(tab.licensesText()->toPlainText().size(), big.size());
-    EXPECT_TRUE(tab.licensesText()->toPlainText().startsWith(u"<b>MIT</b>"_s));
+    EXPECT_EQ(tab.licensesDialog()->shownText().size(), big.size());
+    EXPECT_TRUE(tab.licensesDialog()->shownText().startsWith(u"<b>MIT</b>"_s));
     tab.setShowLicenses(false);
     EXPECT_FALSE(tab.licensesDialog()->isVisible());
 }
