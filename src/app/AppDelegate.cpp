@@ -186,6 +186,11 @@ void AppDelegate::startSocketServer()
                 return;
             self->m_state->enqueueApproval(request, ApprovalRespond(respond));
         });
+    // Requests whose engine hung up or timed out leave the queue instead of waiting their turn.
+    m_socketServer->setUnanswerableHandler([self] {
+        if (self && !self->m_terminated)
+            self->m_state->sweepUnanswerableApprovals();
+    });
     ApprovalSocketServer *server = m_socketServer.get();
     m_state->waitForAnswersWritten
         = [server](std::chrono::milliseconds timeout) { return server->waitForAnswersWritten(timeout); };
@@ -277,9 +282,13 @@ void AppDelegate::applicationWillTerminate()
     // 2. Every pending approval answered while the socket still runs; the store waits
     // (bounded) until those answers are written.
     m_state->denyAllPendingOnShutdown();
-    // 3. Stop listening and remove the socket file.
-    if (m_socketServer)
+    // 3. Stop listening; requests the store never saw (still on their way to this thread)
+    // get the same answer instead of a closed connection; then remove the socket file.
+    if (m_socketServer) {
         m_socketServer->stop();
+        m_socketServer->answerEveryWaiting(AppState::quitResponse());
+        m_socketServer->waitForAnswersWritten(m_state->timings().shutdownAnswerWait);
+    }
     if (m_popup)
         m_popup->hide();
     emit terminated();

@@ -121,10 +121,10 @@ PopoverRewindRow::PopoverRewindRow(QWidget *parent)
     : PopoverRow(true, 8, parent)
 {
     setObjectName(QStringLiteral("rewindRow"));
-    setAccessibleName(QStringLiteral("APFS Rewind"));
+    setAccessibleName(QStringLiteral("Rewind"));
     content()->addWidget(iconColumn(QStringLiteral("arrow.counterclockwise.circle"), this));
     auto *title = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
-    title->setText(QStringLiteral("APFS Rewind"));
+    title->setText(QStringLiteral("Rewind"));
     content()->addWidget(title);
     content()->addStretch(1);
 

@@ -42,7 +42,7 @@ private:
     QStringList m_ids;
 };
 
-// "APFS Rewind": the latest checkpoint's project and age.
+// "Rewind": the latest checkpoint's project and age.
 class PopoverRewindRow : public PopoverRow
 {
     Q_OBJECT

@@ -279,6 +279,7 @@ void ApprovalHUDModel::triggerResolution(const ResolvedOutcome &outcome)
     const bool delivered = m_host.respondToActive(outcome.response());
     // When the socket already gave up, the engine got the time-out deny: show that, not the choice.
     m_resolved = delivered ? outcome : ResolvedOutcome::timedOut();
+    m_resolvedId = id;
     updateCountdown();
 
     cancel(m_resolutionTimer);
@@ -303,6 +304,14 @@ void ApprovalHUDModel::completeResolution(const QString &id)
         syncState(*next);
     else
         emit changed();
+}
+
+void ApprovalHUDModel::answerSettled(const QString &id, bool delivered)
+{
+    if (delivered || !m_resolved || m_resolvedId != id || m_resolved->kind == ResolvedOutcome::Kind::timedOut)
+        return;
+    m_resolved = ResolvedOutcome::timedOut();
+    emit changed();
 }
 
 void ApprovalHUDModel::continueNow()

@@ -109,6 +109,9 @@ public:
     void lockReadOnly();
     void escape(); // blocks while pending, continues once resolved
     void continueNow(); // the outcome card: hand over at once
+    // The server wrote the answer to request `id` whole (true) or could not (false: the engine
+    // got the time-out deny instead). An answer that did not arrive is not shown as made.
+    void answerSettled(const QString &id, bool delivered);
     void reset(); // the view went away
 
 signals:
@@ -123,6 +126,7 @@ private:
     void stopTicking();
     void tick();
     void triggerResolution(const ResolvedOutcome &outcome);
+    QString m_resolvedId;
     void completeResolution(const QString &id);
     void onPresenceResult(
         quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok, const QString &failure);

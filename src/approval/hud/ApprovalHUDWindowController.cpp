@@ -68,7 +68,9 @@ ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, Option
         if (m_panel)
             m_panel->view()->refreshQueueCount();
     });
-    // The policy (Touch ID for critical commands) arrives with each status.
+    // An answer cut off on the socket reached the engine as the time-out deny: the card says so.
+    connect(&m_store, &AppState::approvalAnswerSettled, m_model.get(), &ApprovalHUDModel::answerSettled);
+    // The policy (confirmation for critical commands) arrives with each status.
     connect(&m_store, &AppState::statusChanged, m_model.get(), &ApprovalHUDModel::changed);
     connect(AccessibilitySettings::instance(), &AccessibilitySettings::changed, m_model.get(),
         [model = m_model.get()] { model->setReduceMotion(AccessibilitySettings::reduceMotion()); });

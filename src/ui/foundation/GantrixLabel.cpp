@@ -145,6 +145,8 @@ const QStringList &GantrixLabel::wrappedLines(int width) const
     m_layoutLines.clear();
 
     const QFontMetricsF fm(font());
+    // setWordWrap(true) alone asks for every line; setMaxLines(n) for at most n.
+    const int limit = wordWrap() && m_maxLines == 1 ? 0 : m_maxLines;
     // Hard line breaks first, then wrapping (anywhere when a token does not fit).
     const QStringList paragraphs = m_layoutText.split(QLatin1Char('\n'));
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
@@ -158,7 +160,7 @@ const QStringList &GantrixLabel::wrappedLines(int width) const
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            if (m_maxLines > 0 && m_layoutLines.size() == m_maxLines - 1) {
+            if (limit > 0 && m_layoutLines.size() == limit - 1) {
                 // The last allowed line takes the rest of the text, elided.
                 QString rest = paragraphs[p].mid(line.textStart());
                 for (qsizetype q = p + 1; q < paragraphs.size(); ++q)

@@ -129,6 +129,20 @@ TEST_F(HudFixture, AnAnswerThatDidNotReachTheEngineShowsTheTimeOut)
     EXPECT_EQ(host.respondCalls, 1);
 }
 
+TEST_F(HudFixture, AnAnswerCutOffOnTheSocketIsNotShownAsMade)
+{
+    host.arrive(makeRequest("a", 10000));
+    model->setAlwaysAllow(true);
+    model->approve();
+    ASSERT_EQ(model->resolvedOutcome()->title(), "Approved & allowlisted");
+    // A report for another request, or a whole write, changes nothing.
+    model->answerSettled("b", false);
+    model->answerSettled("a", true);
+    EXPECT_EQ(model->resolvedOutcome()->title(), "Approved & allowlisted");
+    model->answerSettled("a", false);
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+}
+
 TEST_F(HudFixture, QueuedRequestsCountTheirWaitAndFollowInOrder)
 {
     host.arrive(makeRequest("a", 60000));

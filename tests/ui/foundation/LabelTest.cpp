@@ -110,6 +110,19 @@ TEST(GantrixLabel, ShortParagraphAsksForANarrowerBoxThanALongOne)
     EXPECT_EQ(hint.height(), longText.heightForWidth(hint.width()));
 }
 
+TEST(GantrixLabel, WordWrapAloneShowsEveryLine)
+{
+    // Subtitles across the app set word wrap and nothing else: all of their text must show.
+    GantrixLabel label(QString(QStringLiteral("word ")).repeated(60).trimmed(), GantrixType::detail);
+    label.setWordWrap(true);
+    const QStringList lines = label.shownLines(120);
+    EXPECT_GT(lines.size(), 3);
+    EXPECT_FALSE(lines.last().endsWith(QChar(0x2026)));
+    EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), label.text().remove(QLatin1Char(' ')));
+    label.setMaxLines(2);
+    EXPECT_EQ(label.shownLines(120).size(), 2);
+}
+
 // The mark after an elided label sits at the row's spacing from the drawn text, not from where
 // the unelided text would have ended.
 TEST(TextRowLayout, ClosesTheGapAfterAnElidedLabel)
