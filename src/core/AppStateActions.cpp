@@ -180,9 +180,19 @@ void AppState::runRedactPlayground()
     if (!m_servicesEnabled)
         return;
     const QString input = m_redactInput;
+    // Scrubs may overlap; only the newest input's answer is shown, so an older reply that
+    // arrives late never replaces the result of what the user scrubbed last.
+    const quint64 generation = ++m_redactGeneration;
     whenFinished(
-        m_engine->redactText(input), this, [this](const RedactionReport &report) { setRedactReport(report); },
-        [this](const QString &error) { showToast(error, ToastAccent::crimson); });
+        m_engine->redactText(input), this,
+        [this, generation](const RedactionReport &report) {
+            if (generation == m_redactGeneration)
+                setRedactReport(report);
+        },
+        [this, generation](const QString &error) {
+            if (generation == m_redactGeneration)
+                showToast(error, ToastAccent::crimson);
+        });
 }
 
 void AppState::loadSampleSecretLeak()
@@ -222,8 +232,14 @@ void AppState::installCliSymlink()
         showToast(error, ToastAccent::crimson);
         return;
     }
-    setCliInstalledOnPath(true);
-    showToast(report, ToastAccent::emerald);
+    // The badge and the toast follow the same check the start-up reading makes: a link to an
+    // engine that is not an executable file is not an installed command.
+    const bool installed = m_engine->isCliInstalledOnPath();
+    setCliInstalledOnPath(installed);
+    if (installed)
+        showToast(report, ToastAccent::emerald);
+    else
+        showToast(report + QStringLiteral(", but the engine there is not an executable file"), ToastAccent::crimson);
 }
 
 void AppState::loadCheckpointDiff(const QString &idArg)
@@ -238,7 +254,10 @@ void AppState::loadCheckpointDiff(const QString &idArg)
             diffs.insert(id, diff);
             setCheckpointDiffs(diffs);
         },
-        [this](const QString &error) { showToast(QStringLiteral("Diff failed: ") + error, ToastAccent::crimson); });
+        [this, id](const QString &error) {
+            showToast(QStringLiteral("Diff failed: ") + error, ToastAccent::crimson);
+            emit checkpointDiffFailed(id);
+        });
 }
 
 void AppState::rewindCheckpoint(const CheckpointRecord &checkpoint)
@@ -310,9 +329,13 @@ void AppState::deleteVaultSecret(const QString &nameArg)
         return;
     whenFinished(
         m_engine->deleteVaultSecret(name), this,
-        [this, name](bool) {
-            refreshThen(true, true, nullptr, [this, name] {
-                showToast(QStringLiteral("Removed ") + name + QStringLiteral(" from Keychain"), ToastAccent::slate);
+        [this, name](bool deleted) {
+            // The engine's own answer decides the toast: nothing deleted is not "Removed".
+            refreshThen(true, true, nullptr, [this, name, deleted] {
+                if (deleted)
+                    showToast(QStringLiteral("Removed ") + name + QStringLiteral(" from Keychain"), ToastAccent::slate);
+                else
+                    showToast(name + QStringLiteral(" was not in Keychain"), ToastAccent::amber);
             });
         },
         [this](const QString &error) { showToast(QStringLiteral("Delete failed: ") + error, ToastAccent::crimson); });

@@ -336,7 +336,7 @@ TEST(AppProcess, QuitStaysPromptUnderAFloodAndAnswersEveryWaitingRequest)
 
     AppHome home;
     auto app = home.launch();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(home.socket); }));
     const QByteArray line = test::ApprovalClient::requestLine(QStringLiteral("flood"), 120000);
     std::vector<int> trickling, waiting;
     // First the requests that cannot be answered (dropped at once) and those that never end.
@@ -353,7 +353,7 @@ TEST(AppProcess, QuitStaysPromptUnderAFloodAndAnswersEveryWaitingRequest)
     }
     // The real request is not kept out by them; the live ones after it fill the queue.
     test::ApprovalClient real(home.socket, test::ApprovalClient::requestLine(QStringLiteral("real"), 120000));
-    ASSERT_TRUE(waitFor([&] { return real.sent(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return real.sent(); }));
     for (int i = 0; i < 1000; ++i) {
         const int fd = connectRaw(home.socket);
         ASSERT_GE(fd, 0) << i;

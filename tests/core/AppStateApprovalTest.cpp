@@ -4,6 +4,8 @@
 #include "approval/ApprovalSocketServer.h"
 #include "support/ApprovalClient.h"
 
+#include <QLocalSocket>
+
 using namespace gantrix;
 using namespace gantrix::test;
 using namespace std::chrono_literals;
@@ -514,7 +516,7 @@ std::shared_ptr<QLocalSocket> sendRequest(const QString &path, const QString &id
     client->connectToServer(path);
     if (!client->waitForConnected(2000))
         return nullptr;
-    client->write(requestLine(id));
+    client->write(ApprovalClient::requestLine(id));
     client->waitForBytesWritten(2000);
     if (!keepOpen)
         client->disconnectFromServer();
@@ -534,7 +536,7 @@ TEST(ApprovalQueueOnASocket, RealRequestIsShownAfterAFireAndForgetBurst)
     // Every burst request has reached the store (queued, refused or dropped) or is dead.
     const auto real = sendRequest(gate.server.socketPath(), u"real"_s, true);
     ASSERT_TRUE(real);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         const auto &active = gate.q.store.activeApproval();
         return active && active->id() == u"real"_s && gate.q.store.approvalQueue().isEmpty();
     }));
@@ -557,7 +559,7 @@ TEST(ApprovalQueueOnASocket, AnswerCutOffByTheWriteLimitIsReportedUndelivered)
         ASSERT_TRUE(client);
         if (!clientReads)
             client->setReadBufferSize(1); // takes no more than a byte from the socket
-        ASSERT_TRUE(waitFor([&] { return gate.q.store.activeApproval().has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return gate.q.store.activeApproval().has_value(); }));
         std::optional<bool> delivered;
         QObject::connect(&gate.q.store, &AppState::approvalAnswerSettled, [&](const QString &id, bool whole) {
             EXPECT_EQ(id, u"w"_s);
@@ -571,7 +573,7 @@ TEST(ApprovalQueueOnASocket, AnswerCutOffByTheWriteLimitIsReportedUndelivered)
             while (!got.endsWith('\n') && client->waitForReadyRead(2000))
                 got += client->readAll();
         }
-        ASSERT_TRUE(waitFor([&] { return delivered.has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return delivered.has_value(); }));
         EXPECT_EQ(*delivered, clientReads);
         if (clientReads) {
             EXPECT_EQ(got, encodeApprovalResponseLine(answer));
