@@ -6,7 +6,7 @@
 #include "commandcenter/tools/RewindMcpTabView.h"
 #include "commandcenter/tools/ToolWidgets.h"
 #include "commandcenter/tools/VaultSystemTabView.h"
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "platform/FileDialogs.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixFormat.h"
@@ -100,7 +100,7 @@ protected:
 
     void waitIdle()
     {
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(pumpUntil([&] {
             return !store->isRefreshInFlight() && !store->rewindingCheckpointId() && !store->isRunningDoctor();
         }));
     }
@@ -184,7 +184,7 @@ TEST_F(ToolsStore, EveryControlSendsItsVectorAndInputOnly)
     for (const Case &c : cases) {
         clearLog();
         c.act(rewind, vault);
-        ASSERT_TRUE(waitFor(c.done)) << c.name;
+        ASSERT_TRUE(pumpUntil(c.done)) << c.name;
         waitIdle();
         const QList<EngineRun> runs = actionRuns();
         ASSERT_EQ(runs.size(), 1) << c.name;
@@ -208,7 +208,7 @@ TEST_F(ToolsStore, DeletingASecretTheEngineDidNotHaveIsNotReportedAsRemoved)
 {
     clearLog();
     store->deleteVaultSecret(u"never-saved"_s);
-    ASSERT_TRUE(waitFor([&] { return store->toastText() == u"never-saved was not in Keychain"_s; }))
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText() == u"never-saved was not in Keychain"_s; }))
         << store->toastText().value_or(QString()).toStdString();
     EXPECT_EQ(countRuns(u"vault delete"_s), 1);
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber);
@@ -222,11 +222,11 @@ TEST_F(ToolsStore, OnlyTheNewestScrubIsShown)
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "redact").set("GANTRIX_STANDIN_DELAY_MS", "600");
         store->setRedactInput(u"old text"_s);
         store->runRedactPlayground();
-        ASSERT_TRUE(waitFor([&] { return countRuns(u"redact"_s) == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns(u"redact"_s) == 1; }));
     }
     store->setRedactInput(u"new text"_s);
     store->runRedactPlayground();
-    ASSERT_TRUE(waitFor([&] { return store->redactReport().has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return store->redactReport().has_value(); }));
     EXPECT_EQ(store->redactReport()->text, u"new text"_s);
     // The late answer to the old text arrives and is dropped.
     pumpFor(1500ms);
@@ -251,14 +251,14 @@ TEST_F(ToolsStore, AFailedDiffStopsWaitingAndLoadsAgainOnReopening)
             .set("GANTRIX_STANDIN_STDERR", "no such checkpoint");
         rewind.pressDiff(id);
         EXPECT_TRUE(boxSays(u"Comparing workspace against snapshot..."_s));
-        ASSERT_TRUE(
-            waitFor([&] { return boxSays(u"Could not compare the workspace. Close and open Diff to try again."_s); }));
+        ASSERT_TRUE(pumpUntil(
+            [&] { return boxSays(u"Could not compare the workspace. Close and open Diff to try again."_s); }));
         EXPECT_TRUE(store->toastText().value_or(QString()).startsWith(u"Diff failed: "_s));
     }
     rewind.pressDiff(id); // close
     clearLog();
     rewind.pressDiff(id); // open: loads again
-    ASSERT_TRUE(waitFor([&] { return store->checkpointDiffs().contains(id); }));
+    ASSERT_TRUE(pumpUntil([&] { return store->checkpointDiffs().contains(id); }));
     EXPECT_EQ(countRuns(u"checkpoint diff"_s), 1);
     EXPECT_FALSE(boxSays(u"Could not compare the workspace. Close and open Diff to try again."_s));
 }
