@@ -89,12 +89,7 @@ public:
     // Rebuilt only when what it shows changed.
     void showContent(const DiffBoxContent &content)
     {
-        if (m_body) {
-            m_body->hide();
-            m_body->deleteLater();
-        }
-        m_body = new QWidget(this);
-        auto *col = new QVBoxLayout(m_body);
+        auto *col = new QVBoxLayout(ToolWidgets::freshBody(m_body, this));
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
         switch (content.state) {
@@ -327,12 +322,7 @@ private:
     void rebuild(const McpTrafficEvent &e)
     {
         m_event = e;
-        if (m_body) {
-            m_body->hide();
-            m_body->deleteLater();
-        }
-        m_body = new QWidget(this);
-        auto *row = new QHBoxLayout(m_body);
+        auto *row = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
 
@@ -610,25 +600,16 @@ void RewindMcpTabView::refreshCheckpoints()
     m_checkpointEmpty->setVisible(checkpoints.isEmpty());
     m_checkpointList->setVisible(!checkpoints.isEmpty());
 
-    QStringList ids;
-    ids.reserve(checkpoints.size());
-    for (const CheckpointRecord &c : checkpoints)
-        ids.append(c.id);
     const auto &diffs = m_state.checkpointDiffs();
-    const auto update = [&](QWidget *w, qsizetype i) {
-        const CheckpointRecord &c = checkpoints[i];
-        const auto it = diffs.constFind(c.id);
-        const std::optional<CheckpointDiff> diff = it == diffs.constEnd() ? std::nullopt : std::optional(*it);
-        static_cast<CheckpointRow *>(w)->apply(c, isDiffExpanded(c.id), diff, m_failedDiffs.contains(c.id));
-    };
-    m_checkpointList->setRows(
-        ids,
-        [&](qsizetype i) {
-            auto *row = new CheckpointRow(this, m_state);
-            update(row, i);
-            return row;
-        },
-        update);
+    m_checkpointList->setRowsOf<CheckpointRow>(
+        ToolWidgets::idsOf(checkpoints, [](const CheckpointRecord &c) { return c.id; }),
+        [this] { return new CheckpointRow(this, m_state); },
+        [&](CheckpointRow *row, qsizetype i) {
+            const CheckpointRecord &c = checkpoints[i];
+            const auto it = diffs.constFind(c.id);
+            const std::optional<CheckpointDiff> diff = it == diffs.constEnd() ? std::nullopt : std::optional(*it);
+            row->apply(c, isDiffExpanded(c.id), diff, m_failedDiffs.contains(c.id));
+        });
 }
 
 void RewindMcpTabView::refreshMcp()
@@ -646,19 +627,9 @@ void RewindMcpTabView::refreshMcp()
     m_mcpCount->setCount(int(std::min<qsizetype>(events.size(), 1 << 30)));
     m_mcpEmpty->setVisible(events.isEmpty());
     m_mcpList->setVisible(!events.isEmpty());
-    QStringList ids;
-    ids.reserve(events.size());
-    for (const McpTrafficEvent &e : events)
-        ids.append(e.id);
-    const auto update = [&](QWidget *w, qsizetype i) { static_cast<McpEventRow *>(w)->apply(events[i]); };
-    m_mcpList->setRows(
-        ids,
-        [&](qsizetype i) {
-            auto *row = new McpEventRow;
-            update(row, i);
-            return row;
-        },
-        update);
+    m_mcpList->setRowsOf<McpEventRow>(
+        ToolWidgets::idsOf(events, [](const McpTrafficEvent &e) { return e.id; }), [] { return new McpEventRow; },
+        [&](McpEventRow *row, qsizetype i) { row->apply(events[i]); });
 }
 
 } // namespace gantrix

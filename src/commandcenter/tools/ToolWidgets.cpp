@@ -89,6 +89,16 @@ void applyBadge(SoftBadge *pill, const ToolBadge &b)
     pill->setToolTip(b.help.isEmpty() ? QString() : plainToolTip(b.help));
 }
 
+QWidget *freshBody(QWidget *&body, QWidget *owner)
+{
+    if (body) {
+        body->hide();
+        body->deleteLater();
+    }
+    body = new QWidget(owner);
+    return body;
+}
+
 } // namespace ToolWidgets
 
 // ---- MetaLine

@@ -40,6 +40,20 @@ SoftBadge *badge(const ToolBadge &badge);
 // takes the text when the button is configured again.
 void setPrimaryText(BeveledPrimaryButton *button, const QString &text);
 void applyBadge(SoftBadge *pill, const ToolBadge &badge);
+// Swaps a row's body for a fresh, empty one owned by `owner`: the old one is hidden and deleted
+// later, since a click inside it may be what asked for the rebuild. The caller lays it out and
+// adds it.
+QWidget *freshBody(QWidget *&body, QWidget *owner);
+
+// The ids of a list of records, in order.
+template <typename List, typename IdOf> QStringList idsOf(const List &items, IdOf idOf)
+{
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const auto &item : items)
+        ids.append(idOf(item));
+    return ids;
+}
 
 } // namespace ToolWidgets
 
@@ -95,6 +109,20 @@ public:
     void setRecycling(bool on) { m_recycle = on; }
     void setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
         const std::function<void(QWidget *, qsizetype)> &update);
+    // The same for rows of one type: `create()` makes an empty row, `apply(row, i)` shows ids[i]
+    // in it, for a new row and an existing one alike.
+    template <typename Row, typename Create, typename Apply>
+    void setRowsOf(const QStringList &ids, Create create, Apply apply)
+    {
+        setRows(
+            ids,
+            [&](qsizetype i) -> QWidget * {
+                Row *row = create();
+                apply(row, i);
+                return row;
+            },
+            [&](QWidget *w, qsizetype i) { apply(static_cast<Row *>(w), i); });
+    }
     QWidget *row(const QString &id) const { return m_rows.value(id); }
     const QStringList &ids() const { return m_ids; }
     qsizetype rowsCreated() const { return m_created; }

@@ -307,12 +307,7 @@ private:
     void rebuild(const VaultSecretEntry &entry)
     {
         m_entry = entry;
-        if (m_body) {
-            m_body->hide();
-            m_body->deleteLater();
-        }
-        m_body = new QWidget(this);
-        auto *row = new QHBoxLayout(m_body);
+        auto *row = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addWidget(new SymbolLabel(u"key"_s, 11.5, GantrixTheme::muted(), 18));
@@ -635,15 +630,8 @@ void VaultSystemTabView::refreshAuditView()
     ids.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i)
         ids.append(events[m_filtered[i]].id);
-    const auto update = [&](QWidget *w, qsizetype i) { static_cast<AuditRow *>(w)->apply(events[m_filtered[i]]); };
-    m_auditList->setRows(
-        ids,
-        [&](qsizetype i) {
-            auto *row = new AuditRow;
-            update(row, i);
-            return row;
-        },
-        update);
+    m_auditList->setRowsOf<AuditRow>(
+        ids, [] { return new AuditRow; }, [&](AuditRow *row, qsizetype i) { row->apply(events[m_filtered[i]]); });
 }
 
 void VaultSystemTabView::clearFilters()
@@ -943,21 +931,10 @@ void VaultSystemTabView::refreshVault()
     m_vaultCount->setCount(int(std::min<qsizetype>(entries.size(), 1 << 30)));
     m_vaultEmpty->parentWidget()->setVisible(entries.isEmpty());
     m_vaultList->setVisible(!entries.isEmpty());
-    QStringList ids;
-    ids.reserve(entries.size());
-    for (const VaultSecretEntry &e : entries)
-        ids.append(e.name);
-    const auto update = [&](QWidget *w, qsizetype i) {
-        static_cast<VaultRow *>(w)->apply(entries[i], m_copiedHandleId == entries[i].name);
-    };
-    m_vaultList->setRows(
-        ids,
-        [&](qsizetype i) {
-            auto *row = new VaultRow(this, m_state);
-            update(row, i);
-            return row;
-        },
-        update);
+    m_vaultList->setRowsOf<VaultRow>(
+        ToolWidgets::idsOf(entries, [](const VaultSecretEntry &e) { return e.name; }),
+        [this] { return new VaultRow(this, m_state); },
+        [&](VaultRow *row, qsizetype i) { row->apply(entries[i], m_copiedHandleId == entries[i].name); });
 }
 
 // ---- Diagnostics
