@@ -1,5 +1,7 @@
 #include "commandcenter/sidebar/ProjectListRules.h"
 
+#include "commandcenter/sidebar/WorkspaceNameRules.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -31,59 +33,6 @@ std::optional<ProjectOrder> projectOrderFromRaw(const QString &raw)
 QList<ProjectOrder> allProjectOrders()
 {
     return {ProjectOrder::activity, ProjectOrder::name, ProjectOrder::savings};
-}
-
-namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// One run of digits by value: without leading zeros, the longer run is the larger number.
-int compareDigitRuns(QStringView a, QStringView b)
-{
-    while (a.size() > 1 && a.front() == u'0')
-        a = a.mid(1);
-    while (b.size() > 1 && b.front() == u'0')
-        b = b.mid(1);
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
-} // namespace
-
-int compareProjectNames(const QString &a, const QString &b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const bool digitA = isDigit(a[i]);
-        const bool digitB = isDigit(b[j]);
-        qsizetype endA = i, endB = j;
-        while (endA < a.size() && isDigit(a[endA]) == digitA)
-            ++endA;
-        while (endB < b.size() && isDigit(b[endB]) == digitB)
-            ++endB;
-        const QStringView runA = QStringView(a).mid(i, endA - i);
-        const QStringView runB = QStringView(b).mid(j, endB - j);
-        int c;
-        if (digitA && digitB)
-            c = compareDigitRuns(runA, runB);
-        else if (digitA != digitB)
-            c = digitA ? -1 : 1; // digits sort before letters, as in a file browser
-        else
-            c = QString::localeAwareCompare(runA.toString().toCaseFolded(), runB.toString().toCaseFolded());
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        i = endA;
-        j = endB;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
 }
 
 bool containsIgnoringCase(const QString &text, const QString &needle)
@@ -132,7 +81,7 @@ ProjectList ProjectList::build(const QList<ProjectRow> &rows, const QStringList 
             return a.commands > b.commands;
         if (order == ProjectOrder::savings && a.bytesSaved != b.bytesSaved)
             return a.bytesSaved > b.bytesSaved;
-        return compareProjectNames(a.project, b.project) < 0;
+        return WorkspaceNameRules::compareNames(a.project, b.project) < 0;
     });
     return list;
 }

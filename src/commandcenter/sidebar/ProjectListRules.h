@@ -31,11 +31,6 @@ struct SidebarProjects
     bool operator==(const SidebarProjects &) const = default;
 };
 
-// The order a file browser uses for names: letter case ignored, runs of digits compared by their
-// value ("proj2" before "proj10"). Negative, zero or positive. Zero only for names that differ at
-// most in letter case or leading zeros.
-int compareProjectNames(const QString &a, const QString &b);
-
 // Case-insensitive containment of `needle` (already trimmed, not empty) in `text`.
 bool containsIgnoringCase(const QString &text, const QString &needle);
 

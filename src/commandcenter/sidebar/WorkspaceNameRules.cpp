@@ -25,38 +25,38 @@ int compareDigitRuns(QStringView a, QStringView b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-qsizetype digitRunEnd(QStringView s, qsizetype from)
+// The end of the run of digits, or of other characters, that starts at `from`.
+qsizetype runEnd(QStringView s, qsizetype from, bool digits)
 {
     qsizetype i = from;
-    while (i < s.size() && isDigit(s[i]))
+    while (i < s.size() && isDigit(s[i]) == digits)
         ++i;
     return i;
 }
 
 } // namespace
 
-int compareNames(const QString &left, const QString &right)
+int compareNames(const QString &a, const QString &b)
 {
-    const QStringView a(left);
-    const QStringView b(right);
-    qsizetype i = 0;
-    qsizetype j = 0;
+    qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            const qsizetype endA = digitRunEnd(a, i);
-            const qsizetype endB = digitRunEnd(b, j);
-            if (const int c = compareDigitRuns(a.sliced(i, endA - i), b.sliced(j, endB - j)))
-                return c;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        const char16_t ca = a[i].toCaseFolded().unicode();
-        const char16_t cb = b[j].toCaseFolded().unicode();
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
+        const bool digitA = isDigit(a[i]);
+        const bool digitB = isDigit(b[j]);
+        const qsizetype endA = runEnd(a, i, digitA);
+        const qsizetype endB = runEnd(b, j, digitB);
+        const QStringView runA = QStringView(a).sliced(i, endA - i);
+        const QStringView runB = QStringView(b).sliced(j, endB - j);
+        int c;
+        if (digitA && digitB)
+            c = compareDigitRuns(runA, runB);
+        else if (digitA != digitB)
+            c = digitA ? -1 : 1; // digits sort before letters, as in a file browser
+        else
+            c = QString::localeAwareCompare(runA.toString().toCaseFolded(), runB.toString().toCaseFolded());
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        i = endA;
+        j = endB;
     }
     if (i < a.size())
         return 1;

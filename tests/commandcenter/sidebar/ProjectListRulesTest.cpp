@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commandcenter/sidebar/ProjectListRules.h"
+#include "commandcenter/sidebar/WorkspaceNameRules.h"
 
 using namespace gantrix;
 
@@ -66,7 +67,7 @@ TEST(ProjectNames, CompareLikeAFileBrowser)
         {"", "a", -1},
     };
     for (const Case &c : cases) {
-        const int got = compareProjectNames(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        const int got = WorkspaceNameRules::compareNames(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
         EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
     }
 }
