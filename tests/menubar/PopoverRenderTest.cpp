@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "core/AppState.h"
+#include "support/DemoStatus.h"
 #include "engine/EngineBridge.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "preview/PreviewRenderer.h"
@@ -19,22 +20,9 @@
 #include <functional>
 
 using namespace gantrix;
+using test::demoStatus;
 
 namespace {
-
-// The stand-in's demo status, fetched once through the real engine interface.
-const GantrixStatusPayload &demoStatus()
-{
-    static const GantrixStatusPayload status = [] {
-        qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(test::makeTempDir("render") + "/standin-state.json"));
-        EngineBridge bridge(test::standinPath());
-        auto future = bridge.fetchStatus(QStringLiteral("all"));
-        future.waitForFinished();
-        qunsetenv("GANTRIX_STANDIN_STATE");
-        return future.result();
-    }();
-    return status;
-}
 
 // What the engine interface says when there is no engine to run.
 QString missingEngineMessage()

@@ -52,12 +52,8 @@ protected:
     {
         GantrixMotion::setAnimationsSettled(true);
         StoreFixture::SetUp();
-        makeStore([](AppStateEnvironment &env) {
-            env.workspaceDiscovery = [] { return std::optional<ConnectedWorkspaces>(); };
-            env.homeDirectory = test::testHome();
-        });
+        startStoreAtTestHome();
         m_store = store.get();
-        waitForStartup();
         // Nothing else may be in flight, or the popover's silent refresh would rightly be skipped.
         ASSERT_TRUE(waitForQuiet());
     }

@@ -231,11 +231,7 @@ protected:
     {
         GantrixMotion::setAnimationsSettled(true);
         StoreFixture::SetUp();
-        makeStore([](AppStateEnvironment &env) {
-            env.workspaceDiscovery = [] { return std::optional<ConnectedWorkspaces>(); };
-            env.homeDirectory = test::testHome();
-        });
-        waitForStartup();
+        startStoreAtTestHome();
         clearLog();
         tab = std::make_unique<SettingsTabView>(*store, SettingsSection::Protection);
         tab->resize(760, 1400);

@@ -177,6 +177,17 @@ protected:
         return *store;
     }
 
+    // A store that finds no workspaces, with the test HOME as its home, its start-up over: the
+    // store the widget tests drive.
+    void startStoreAtTestHome()
+    {
+        makeStore([](AppStateEnvironment &env) {
+            env.workspaceDiscovery = [] { return std::optional<ConnectedWorkspaces>(); };
+            env.homeDirectory = testHome();
+        });
+        waitForStartup();
+    }
+
     // Waits for this store's start-up work (first status, licences, pricing sync) to end. It
     // watches the store itself: the invocation log outlives a store, and a line left there by an
     // earlier one says nothing about this one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commandcenter/agents/AgentsTabView.h"
+#include "support/DemoStatus.h"
 #include "commandcenter/agents/TabRenderSupport.h"
 #include "core/AppState.h"
 #include "engine/EngineBridge.h"
@@ -10,21 +11,9 @@
 #include <QAbstractButton>
 
 using namespace gantrix;
+using test::demoStatus;
 
 namespace {
-
-const GantrixStatusPayload &demoStatus()
-{
-    static const GantrixStatusPayload status = [] {
-        qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(test::makeTempDir("render") + "/standin-state.json"));
-        EngineBridge bridge(test::standinPath());
-        auto future = bridge.fetchStatus(QStringLiteral("all"));
-        future.waitForFinished();
-        qunsetenv("GANTRIX_STANDIN_STATE");
-        return future.result();
-    }();
-    return status;
-}
 
 GantrixStatusPayload manyStatus()
 {

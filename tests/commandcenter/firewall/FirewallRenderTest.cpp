@@ -3,26 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "commandcenter/agents/TabRenderSupport.h"
+#include "support/DemoStatus.h"
 #include "commandcenter/firewall/FirewallTabView.h"
 #include "core/AppState.h"
 #include "engine/EngineBridge.h"
 
 using namespace gantrix;
+using test::demoStatus;
 
 namespace {
-
-const GantrixStatusPayload &demoStatus()
-{
-    static const GantrixStatusPayload status = [] {
-        qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(test::makeTempDir("render") + "/standin-state.json"));
-        EngineBridge bridge(test::standinPath());
-        auto future = bridge.fetchStatus(QStringLiteral("all"));
-        future.waitForFinished();
-        qunsetenv("GANTRIX_STANDIN_STATE");
-        return future.result();
-    }();
-    return status;
-}
 
 GantrixStatusPayload richStatus()
 {
