@@ -30,33 +30,20 @@
 #include "core/ConnectedWorkspaces.h"
 #include "core/KeyValueStore.h"
 #include "engine/EngineBridge.h"
+#include "support/StoreBenchSupport.h"
 
 using namespace gantrix;
+using namespace gantrix::bench;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kPadFor1MB = 3400; // about 300 bytes per padded audit event
 constexpr int kLiveProjects = 40;
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // `changing`: each discovery swaps one live project, so every refresh changes the sidebar.
 std::unique_ptr<AppState> makeStore(EngineBridge &bridge, bool changing)
 {
-    auto settings = std::make_shared<MemoryKeyValueStore>();
-    settings->setValue(QLatin1String(AppPreferences::Keys::hasCompletedOnboarding), true);
-    settings->setValue(QLatin1String(AppPreferences::Keys::pollInterval), 2);
-    AppStateEnvironment env;
-    env.engine = &bridge;
-    env.settings = settings;
-    env.startPricingEventMonitor = false;
-    env.timings.pollMillisecondsPerSecond = 1000000; // polling out of the way
+    AppStateEnvironment env = bench::storeEnvironment(bridge, 1000000); // polling out of the way
     // A sidebar full of live projects, found at once.
     env.workspaceDiscovery = [changing, round = std::make_shared<std::atomic<int>>(0)] {
         ConnectedWorkspaces live;
@@ -66,23 +53,6 @@ std::unique_ptr<AppState> makeStore(EngineBridge &bridge, bool changing)
         return std::optional<ConnectedWorkspaces>(live);
     };
     return std::make_unique<AppState>(true, std::move(env));
-}
-
-void waitForRefresh(AppState &store)
-{
-    QEventLoop loop;
-    QObject::connect(&store, &AppState::refreshEnded, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void settle(AppState &store)
-{
-    QEventLoop loop;
-    QTimer::singleShot(1500ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    while (store.isRefreshing() || store.isSyncingPricing())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void BM_RefreshWithCommandCenterOpen(benchmark::State &state)

@@ -26,20 +26,13 @@
 #include "core/AppState.h"
 #include "core/KeyValueStore.h"
 #include "engine/EngineBridge.h"
+#include "support/StoreBenchSupport.h"
 
 using namespace gantrix;
+using namespace gantrix::bench;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kPadFor1MB = 3400; // about 300 bytes per padded audit event
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 double processCpuSeconds()
 {
@@ -51,33 +44,7 @@ double processCpuSeconds()
 
 std::unique_ptr<AppState> makeStore(EngineBridge &bridge, int pollMillisecondsPerSecond)
 {
-    auto settings = std::make_shared<MemoryKeyValueStore>();
-    settings->setValue(QLatin1String(AppPreferences::Keys::hasCompletedOnboarding), true);
-    settings->setValue(QLatin1String(AppPreferences::Keys::pollInterval), 2);
-    AppStateEnvironment env;
-    env.engine = &bridge;
-    env.settings = settings;
-    env.startPricingEventMonitor = false;
-    env.timings.pollMillisecondsPerSecond = pollMillisecondsPerSecond;
-    return std::make_unique<AppState>(true, std::move(env));
-}
-
-// Runs the event loop (blocked in poll, using no CPU) until the refresh in flight has ended.
-void waitForRefresh(AppState &store)
-{
-    QEventLoop loop;
-    QObject::connect(&store, &AppState::refreshEnded, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void settle(AppState &store)
-{
-    QEventLoop loop;
-    QTimer::singleShot(1500ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    while (store.isRefreshing() || store.isSyncingPricing())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return std::make_unique<AppState>(true, bench::storeEnvironment(bridge, pollMillisecondsPerSecond));
 }
 
 void BM_RefreshMainThread1MB(benchmark::State &state)

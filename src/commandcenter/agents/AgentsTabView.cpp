@@ -1,7 +1,7 @@
 #include "commandcenter/agents/AgentsTabView.h"
 
 #include "commandcenter/agents/AgentsRules.h"
-#include "commandcenter/agents/KeyedRowList.h"
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/agents/TabStyles.h"
 #include "core/AppState.h"
 #include "engine/EngineBridge.h"
@@ -405,6 +405,7 @@ void AgentsTabView::buildAgentsCard(QVBoxLayout *column)
     card->setHeader(header);
 
     m_agentList = new KeyedRowList(kRowInset);
+    m_agentList->setDuplicatesKept(true);
     card->contentLayout()->addWidget(m_agentList);
     m_agentsEmpty = emptyText(QStringLiteral("No supported AI coding clients detected in your home directory yet."));
     card->contentLayout()->addWidget(m_agentsEmpty);
@@ -446,6 +447,7 @@ void AgentsTabView::buildMcpCard(QVBoxLayout *column)
     card->setHeader(header);
 
     m_mcpList = new KeyedRowList(kRowInset);
+    m_mcpList->setDuplicatesKept(true);
     card->contentLayout()->addWidget(m_mcpList);
     m_mcpEmpty = emptyText(QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
                                           "Configure servers like GitHub, Postgres, or Playwright to proxy them "
@@ -468,6 +470,7 @@ void AgentsTabView::buildDisclosure(QVBoxLayout *column)
     v->addWidget(button);
     m_undetectedCard = new TrayCard(10, 0);
     m_undetectedList = new KeyedRowList(kRowInset);
+    m_undetectedList->setDuplicatesKept(true);
     m_undetectedCard->contentLayout()->addWidget(m_undetectedList);
     m_undetectedCard->setVisible(false);
     v->addWidget(m_undetectedCard);
@@ -493,9 +496,9 @@ void AgentsTabView::syncAgentList(KeyedRowList *list, const QList<AgentDetail> &
     for (const AgentDetail &a : agents)
         keys.append(a.id);
     const QString home = homeOf(m_state);
-    list->sync(
+    list->setRowsOf<AgentRowView>(
         keys,
-        [this](int) {
+        [this] {
             auto *row = new AgentRowView;
             connect(row, &AgentRowView::flipRequested, this,
                 [this](const AgentDetail &agent, bool enable) { m_state.toggleAgent(agent, enable); });
@@ -506,7 +509,7 @@ void AgentsTabView::syncAgentList(KeyedRowList *list, const QList<AgentDetail> &
             });
             return row;
         },
-        [&](QWidget *row, int i) { static_cast<AgentRowView *>(row)->setAgent(agents[i], home); });
+        [&](AgentRowView *row, qsizetype i) { row->setAgent(agents[i], home); });
 }
 
 void AgentsTabView::syncAgents()
@@ -539,17 +542,15 @@ void AgentsTabView::syncMcp()
         keys.append(s.id);
     const QString home = homeOf(m_state);
     const std::optional<QString> busy = m_state.busyMcpServerId();
-    m_mcpList->sync(
+    m_mcpList->setRowsOf<McpServerRowView>(
         keys,
-        [this](int) {
+        [this] {
             auto *row = new McpServerRowView;
             connect(row, &McpServerRowView::flipRequested, this,
                 [this](const DiscoveredMcpServer &server, bool wrap) { m_state.toggleMcpProxy(server, wrap); });
             return row;
         },
-        [&](QWidget *row, int i) {
-            static_cast<McpServerRowView *>(row)->setServer(servers[i], busy && *busy == servers[i].id, home);
-        });
+        [&](McpServerRowView *row, qsizetype i) { row->setServer(servers[i], busy && *busy == servers[i].id, home); });
     m_mcpList->setVisible(!servers.isEmpty());
     m_mcpEmpty->setVisible(servers.isEmpty());
     m_mcpCount->setCount(int(servers.size()));

@@ -1,6 +1,6 @@
 #include "commandcenter/firewall/FirewallTabView.h"
 
-#include "commandcenter/agents/KeyedRowList.h"
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/agents/TabStyles.h"
 #include "core/AppState.h"
 #include "menubar/PopoverSwitch.h"
@@ -459,6 +459,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     connect(m_addFolder, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRoot);
     fenceHeader->addWidget(m_addFolder, 0, Qt::AlignVCenter);
     m_fenceList = new KeyedRowList(14);
+    m_fenceList->setDuplicatesKept(true);
     m_fenceCard->contentLayout()->addWidget(m_fenceList);
     m_fenceEmpty = emptyText(
         QStringLiteral("No fence folders set. Add a folder to confine agent mutations to trusted workspaces."));
@@ -472,6 +473,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     rulesHeader->addWidget(m_ruleCount, 0, Qt::AlignVCenter);
     rulesHeader->addStretch(1);
     m_ruleList = new KeyedRowList(14);
+    m_ruleList->setDuplicatesKept(true);
     rulesCard->contentLayout()->addWidget(m_ruleList);
     m_ruleEmpty
         = emptyText(QStringLiteral("Check \"Always allow\" in any approval popup to save a repo-scoped rule here."));
@@ -512,10 +514,10 @@ void FirewallTabView::syncFence()
 {
     const QList<QString> roots = m_state.policy().allowedRoots;
     const QString home = homeOf(m_state);
-    m_fenceList->sync(
+    m_fenceList->setRowsOf<FenceRowView>(
         QStringList(roots.begin(), roots.end()),
-        [this](int) { return new FenceRowView([this](const QString &root) { m_state.removeAllowedRoot(root); }); },
-        [&](QWidget *row, int i) { static_cast<FenceRowView *>(row)->setRoot(roots[i], home); });
+        [this] { return new FenceRowView([this](const QString &root) { m_state.removeAllowedRoot(root); }); },
+        [&](FenceRowView *row, qsizetype i) { row->setRoot(roots[i], home); });
     m_fenceList->setVisible(!roots.isEmpty());
     m_fenceEmpty->setVisible(roots.isEmpty());
     m_fenceCount->setCount(int(roots.size()));
@@ -527,9 +529,9 @@ void FirewallTabView::syncRules()
     QStringList keys;
     for (const AllowRule &r : rules)
         keys.append(r.id);
-    m_ruleList->sync(
-        keys, [this](int) { return new RuleRowView([this](const QString &id) { m_state.removeAllowRule(id); }); },
-        [&](QWidget *row, int i) { static_cast<RuleRowView *>(row)->setRule(rules[i]); });
+    m_ruleList->setRowsOf<RuleRowView>(
+        keys, [this] { return new RuleRowView([this](const QString &id) { m_state.removeAllowRule(id); }); },
+        [&](RuleRowView *row, qsizetype i) { row->setRule(rules[i]); });
     m_ruleList->setVisible(!rules.isEmpty());
     m_ruleEmpty->setVisible(rules.isEmpty());
     m_ruleCount->setCount(int(rules.size()));

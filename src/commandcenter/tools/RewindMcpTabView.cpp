@@ -1,3 +1,4 @@
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/tools/RewindMcpTabView.h"
 
 #include "commandcenter/tools/ToolWidgets.h"
@@ -486,7 +487,7 @@ void RewindMcpTabView::buildCheckpointCard()
     empty->addWidget(emptyButton);
     card->contentLayout()->addWidget(m_checkpointEmpty);
 
-    m_checkpointList = new RecyclingRowList(54);
+    m_checkpointList = new KeyedRowList(54);
     card->contentLayout()->addWidget(m_checkpointList);
     card->setFooter(ToolWidgets::cardFooter(
         u"Rewinding restores workspace files atomically and saves a safety checkpoint first so you can always step forward again."_s));
@@ -531,7 +532,7 @@ void RewindMcpTabView::buildMcpCard()
     empty->addWidget(open);
     card->contentLayout()->addWidget(m_mcpEmpty);
 
-    m_mcpList = new RecyclingRowList(14);
+    m_mcpList = new KeyedRowList(14);
     card->contentLayout()->addWidget(m_mcpList);
     card->setFooter(ToolWidgets::cardFooter(
         u"Inspects JSON-RPC tools/call payloads across every corvantix-wrapped MCP server without changing client workflows."_s));

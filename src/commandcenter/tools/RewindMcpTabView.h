@@ -13,7 +13,7 @@ namespace gantrix {
 
 class AppState;
 class GantrixLabel;
-class RecyclingRowList;
+class KeyedRowList;
 class QuietSecondaryButton;
 class SoftBadge;
 class TraySegmentedControl;
@@ -34,8 +34,8 @@ public:
     void pickFolderForCheckpoint();
 
     // For tests: the lists and the parts that change with the store.
-    RecyclingRowList *checkpointList() const { return m_checkpointList; }
-    RecyclingRowList *mcpList() const { return m_mcpList; }
+    KeyedRowList *checkpointList() const { return m_checkpointList; }
+    KeyedRowList *mcpList() const { return m_mcpList; }
     TraySegmentedControl *subTabControl() const { return m_subTabs; }
     QWidget *checkpointCard() const { return m_checkpointCard; }
     QWidget *mcpCard() const { return m_mcpCard; }
@@ -69,14 +69,14 @@ private:
     SoftBadge *m_checkpointCount = nullptr;
     SoftBadge *m_snapshotMode = nullptr;
     QWidget *m_checkpointEmpty = nullptr;
-    RecyclingRowList *m_checkpointList = nullptr;
+    KeyedRowList *m_checkpointList = nullptr;
 
     QWidget *m_mcpCard = nullptr;
     SoftBadge *m_mcpCount = nullptr;
     QuietSecondaryButton *m_mcpHeaderButton = nullptr;
     GantrixLabel *m_mcpHeaderButtonText = nullptr;
     QWidget *m_mcpEmpty = nullptr;
-    RecyclingRowList *m_mcpList = nullptr;
+    KeyedRowList *m_mcpList = nullptr;
 };
 
 } // namespace gantrix

@@ -23,7 +23,7 @@ class GroupDivider;
 class SoftBadge;
 
 // The pieces the two tool tabs share: card headers and footers, a pill from a rule's badge,
-// the one-line meta row, the rounded recessed box and the keyed row list.
+// the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
 // A card header row: centre-aligned, spacing 8, inset 10 / 6 / 10 / 8, the title first.
@@ -92,49 +92,6 @@ private:
     QList<Entry> m_entries;
     double m_spacing;
     QList<double> m_lastWidths;
-};
-
-// A column of rows kept by identity, like the Agents tab's KeyedRowList plus recycling: a new list of ids creates only
-// the rows it has not seen, drops the ones that went away (deleteLater) and moves the rest into order, so hover, focus
-// and the widgets themselves survive every refresh. A divider stands before every row but the first.
-class RecyclingRowList : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit RecyclingRowList(double dividerInset, QWidget *parent = nullptr);
-
-    // `make(i)` builds the row of ids[i]; `update(row, i)` refreshes an existing one. With
-    // recycling on, a row whose id went away is handed to `update` for a new id instead of being
-    // destroyed (for lists whose rows update wholly in place, like a filtered page).
-    void setRecycling(bool on) { m_recycle = on; }
-    void setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
-        const std::function<void(QWidget *, qsizetype)> &update);
-    // The same for rows of one type: `create()` makes an empty row, `apply(row, i)` shows ids[i]
-    // in it, for a new row and an existing one alike.
-    template <typename Row, typename Create, typename Apply>
-    void setRowsOf(const QStringList &ids, Create create, Apply apply)
-    {
-        setRows(
-            ids,
-            [&](qsizetype i) -> QWidget * {
-                Row *row = create();
-                apply(row, i);
-                return row;
-            },
-            [&](QWidget *w, qsizetype i) { apply(static_cast<Row *>(w), i); });
-    }
-    QWidget *row(const QString &id) const { return m_rows.value(id); }
-    const QStringList &ids() const { return m_ids; }
-    qsizetype rowsCreated() const { return m_created; }
-
-private:
-    QVBoxLayout *m_layout;
-    double m_inset;
-    QStringList m_ids;
-    QHash<QString, QWidget *> m_rows;
-    QList<GroupDivider *> m_dividers;
-    qsizetype m_created = 0;
-    bool m_recycle = false;
 };
 
 // A rounded box in the recessed colour with a hairline inside its edge (the diff box, the tile

@@ -1,3 +1,4 @@
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/tools/VaultSystemTabView.h"
 
 #include "commandcenter/tools/AuditExportFile.h"
@@ -543,7 +544,7 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     connect(m_clearFilters, &QAbstractButton::clicked, this, &VaultSystemTabView::clearFilters);
     empty->addWidget(m_clearFilters);
     card->contentLayout()->addWidget(m_auditEmpty);
-    m_auditList = new RecyclingRowList(14);
+    m_auditList = new KeyedRowList(14);
     m_auditList->setRecycling(true);
     card->contentLayout()->addWidget(m_auditList);
 
@@ -848,7 +849,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
         GantrixType::detail);
     emptyCol->addWidget(m_vaultEmpty);
     card->contentLayout()->addWidget(emptyBox);
-    m_vaultList = new RecyclingRowList(14);
+    m_vaultList = new KeyedRowList(14);
     card->contentLayout()->addWidget(m_vaultList);
     card->setFooter(ToolWidgets::cardFooter(
         u"Raw secrets are piped over stdin into macOS Keychain and never stored in corvantix config files or exposed in process arguments."_s));

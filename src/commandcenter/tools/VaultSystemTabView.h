@@ -18,7 +18,7 @@ class AppState;
 class BeveledPrimaryButton;
 class GantrixLabel;
 class LicensesSheet;
-class RecyclingRowList;
+class KeyedRowList;
 class QuietSecondaryButton;
 class SoftBadge;
 class TraySegmentedControl;
@@ -64,8 +64,8 @@ public:
 
     // For tests.
     TraySegmentedControl *subTabControl() const { return m_subTabs; }
-    RecyclingRowList *auditList() const { return m_auditList; }
-    RecyclingRowList *vaultList() const { return m_vaultList; }
+    KeyedRowList *auditList() const { return m_auditList; }
+    KeyedRowList *vaultList() const { return m_vaultList; }
     QWidget *auditCard() const { return m_auditCard; }
     QWidget *scrubberCard() const { return m_scrubberCard; }
     QWidget *vaultCard() const { return m_vaultCard; }
@@ -130,7 +130,7 @@ private:
     QWidget *m_auditEmpty = nullptr;
     GantrixLabel *m_auditEmptyText = nullptr;
     QuietSecondaryButton *m_clearFilters = nullptr;
-    RecyclingRowList *m_auditList = nullptr;
+    KeyedRowList *m_auditList = nullptr;
     QWidget *m_auditFooterBox = nullptr;
     GantrixLabel *m_auditFooter = nullptr;
 
@@ -148,7 +148,7 @@ private:
     QLineEdit *m_vaultValue = nullptr;
     BeveledPrimaryButton *m_saveButton = nullptr;
     GantrixLabel *m_vaultEmpty = nullptr;
-    RecyclingRowList *m_vaultList = nullptr;
+    KeyedRowList *m_vaultList = nullptr;
 
     QWidget *m_diagnostics = nullptr;
     SoftBadge *m_benchBadge = nullptr;

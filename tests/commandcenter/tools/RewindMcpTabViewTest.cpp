@@ -1,3 +1,4 @@
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/tools/RewindMcpTabView.h"
 #include "commandcenter/tools/ToolWidgets.h"
 #include "commandcenter/tools/ToolsTestData.h"
@@ -61,7 +62,7 @@ TEST(RewindMcpTab, RowsAreKeptByIdAcrossRefreshes)
     AppState state(false);
     state.setStatus(toolsStatus());
     RewindMcpTabView tab(state);
-    RecyclingRowList *list = tab.checkpointList();
+    KeyedRowList *list = tab.checkpointList();
     ASSERT_EQ(list->ids(), (QStringList{u"cp-1"_s, u"cp-2"_s, u"cp-3"_s}));
     QWidget *first = list->row(u"cp-1"_s);
     QWidget *second = list->row(u"cp-2"_s);

@@ -1,6 +1,7 @@
 // The two tool tabs on a store with services, driving the stand-in engine as a real child: what
 // each control sends (argument vector and standard input) and what the user sees afterwards.
 
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/tools/AuditExportFile.h"
 #include "commandcenter/tools/ReadOnlyFolder.h"
 #include "commandcenter/tools/RewindMcpTabView.h"

@@ -1,3 +1,4 @@
+#include "commandcenter/KeyedRowList.h"
 #include "commandcenter/tools/AuditExportFile.h"
 #include "commandcenter/tools/ToolWidgets.h"
 #include "commandcenter/tools/ToolsTestData.h"

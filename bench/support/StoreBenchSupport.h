@@ -1,0 +1,67 @@
+#pragma once
+
+// What the store benchmarks share: a store on the stand-in engine, waiting for its refreshes
+// without spinning, and the main thread's CPU clock.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <time.h>
+
+#include <chrono>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/KeyValueStore.h"
+#include "engine/EngineBridge.h"
+
+namespace gantrix::bench {
+
+// The stand-in's padding for a status of about 1 MB (about 300 bytes per padded audit event).
+constexpr int kPadFor1MB = 3400;
+
+inline double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The environment of a store past onboarding that polls every 2 s, on `bridge`;
+// `pollMillisecondsPerSecond` stretches its clock (a large value keeps polling out of the way).
+inline AppStateEnvironment storeEnvironment(EngineBridge &bridge, int pollMillisecondsPerSecond)
+{
+    auto settings = std::make_shared<MemoryKeyValueStore>();
+    settings->setValue(QLatin1String(AppPreferences::Keys::hasCompletedOnboarding), true);
+    settings->setValue(QLatin1String(AppPreferences::Keys::pollInterval), 2);
+    AppStateEnvironment env;
+    env.engine = &bridge;
+    env.settings = settings;
+    env.startPricingEventMonitor = false;
+    env.timings.pollMillisecondsPerSecond = pollMillisecondsPerSecond;
+    return env;
+}
+
+// Runs the event loop (blocked in poll, using no CPU) until the refresh in flight has ended.
+inline void waitForRefresh(AppState &store)
+{
+    using namespace std::chrono_literals;
+    QEventLoop loop;
+    QObject::connect(&store, &AppState::refreshEnded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Lets start-up work end before anything is measured.
+inline void settle(AppState &store)
+{
+    using namespace std::chrono_literals;
+    QEventLoop loop;
+    QTimer::singleShot(1500ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    while (store.isRefreshing() || store.isSyncingPricing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace gantrix::bench

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace gantrix {
+
+class GroupDivider;
+
+// A column of rows kept by identity: a new list of ids creates only the rows it has not seen,
+// drops the ones that went away (deleteLater) and moves the rest into order, so hover, focus and
+// the widgets themselves survive every refresh. A divider stands before every row but the first.
+class KeyedRowList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KeyedRowList(double dividerInset, QWidget *parent = nullptr);
+
+    // With recycling on, a row whose id went away is handed to `update` for a new id instead of
+    // being destroyed (for lists whose rows update wholly in place, like a filtered page).
+    void setRecycling(bool on) { m_recycle = on; }
+    // Off (the default), an id listed again is shown once, at its first place. On, each
+    // occurrence is a row of its own (an engine may report one id twice).
+    void setDuplicatesKept(bool on) { m_keepDuplicates = on; }
+
+    // `make(i)` builds the row of ids[i]; `update(row, i)` refreshes an existing one.
+    void setRows(const QStringList &ids, const std::function<QWidget *(qsizetype)> &make,
+        const std::function<void(QWidget *, qsizetype)> &update);
+    // The same for rows of one type: `create()` makes an empty row, `apply(row, i)` shows ids[i]
+    // in it, for a new row and an existing one alike.
+    template <typename Row, typename Create, typename Apply>
+    void setRowsOf(const QStringList &ids, Create create, Apply apply)
+    {
+        setRows(
+            ids,
+            [&](qsizetype i) -> QWidget * {
+                Row *row = create();
+                apply(row, i);
+                return row;
+            },
+            [&](QWidget *w, qsizetype i) { apply(static_cast<Row *>(w), i); });
+    }
+
+    QWidget *row(const QString &id) const { return m_rows.value(id); }
+    // The rows in display order.
+    QList<QWidget *> rows() const;
+    // The shown ids in order (with duplicates kept, a repeat carries its occurrence).
+    const QStringList &ids() const { return m_ids; }
+    int count() const { return int(m_ids.size()); }
+    qsizetype rowsCreated() const { return m_created; }
+
+private:
+    QVBoxLayout *m_layout;
+    double m_inset;
+    QStringList m_ids;
+    QHash<QString, QWidget *> m_rows;
+    QList<GroupDivider *> m_dividers;
+    qsizetype m_created = 0;
+    bool m_recycle = false;
+    bool m_keepDuplicates = false;
+};
+
+} // namespace gantrix
