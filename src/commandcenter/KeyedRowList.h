@@ -50,6 +50,22 @@ public:
     QWidget *row(const QString &id) const { return m_rows.value(id); }
     // The rows in display order.
     QList<QWidget *> rows() const;
+    // The same, for a list whose rows are all Rows.
+    template <typename Row> QList<Row *> rowsAs() const
+    {
+        QList<Row *> out;
+        for (QWidget *w : rows())
+            out.append(static_cast<Row *>(w));
+        return out;
+    }
+    // One part of every row, in display order.
+    template <typename Row, typename Part> QList<Part> partsOf(Part Row::*part) const
+    {
+        QList<Part> out;
+        for (Row *row : rowsAs<Row>())
+            out.append(row->*part);
+        return out;
+    }
     // The shown ids in order (with duplicates kept, a repeat carries its occurrence).
     const QStringList &ids() const { return m_ids; }
     int count() const { return int(m_ids.size()); }

@@ -194,6 +194,18 @@ protected:
     }
 };
 
+// A list row's pressable surface, filling `owner`; returns the surface's row layout.
+QBoxLayout *pressableRow(QWidget *owner)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *tactile = new TactileRow(12, 8, true);
+    outer->addWidget(tactile);
+    auto *row = static_cast<QBoxLayout *>(tactile->layout());
+    row->setSpacing(12);
+    return row;
+}
+
 QWidget *defaultsRow(const QString &title, const QString &description, PopoverSwitch *&toggle)
 {
     auto *row = new TactileRow(12, 8, true);
@@ -221,12 +233,7 @@ QWidget *defaultsRow(const QString &title, const QString &description, PopoverSw
 AgentRowView::AgentRowView(QWidget *parent)
     : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *tactile = new TactileRow(12, 8, true);
-    outer->addWidget(tactile);
-    m_row = static_cast<QBoxLayout *>(tactile->layout());
-    m_row->setSpacing(12);
+    m_row = pressableRow(this);
 
     const TextColumn text = textColumn();
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
@@ -276,12 +283,7 @@ void AgentRowView::setAgent(const AgentDetail &agent, const QString &home)
 McpServerRowView::McpServerRowView(QWidget *parent)
     : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *tactile = new TactileRow(12, 8, true);
-    outer->addWidget(tactile);
-    m_row = static_cast<QBoxLayout *>(tactile->layout());
-    m_row->setSpacing(12);
+    m_row = pressableRow(this);
 
     const TextColumn text = textColumn();
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
@@ -565,26 +567,17 @@ void AgentsTabView::copyManualConfig()
 
 QList<AgentRowView *> AgentsTabView::agentRows() const
 {
-    QList<AgentRowView *> out;
-    for (QWidget *w : m_agentList->rows())
-        out.append(static_cast<AgentRowView *>(w));
-    return out;
+    return m_agentList->rowsAs<AgentRowView>();
 }
 
 QList<AgentRowView *> AgentsTabView::undetectedRows() const
 {
-    QList<AgentRowView *> out;
-    for (QWidget *w : m_undetectedList->rows())
-        out.append(static_cast<AgentRowView *>(w));
-    return out;
+    return m_undetectedList->rowsAs<AgentRowView>();
 }
 
 QList<McpServerRowView *> AgentsTabView::mcpRows() const
 {
-    QList<McpServerRowView *> out;
-    for (QWidget *w : m_mcpList->rows())
-        out.append(static_cast<McpServerRowView *>(w));
-    return out;
+    return m_mcpList->rowsAs<McpServerRowView>();
 }
 
 } // namespace gantrix

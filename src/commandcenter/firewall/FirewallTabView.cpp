@@ -567,34 +567,22 @@ void FirewallTabView::pickFolderForRoot()
 
 QList<QAbstractButton *> FirewallTabView::fenceRemoveButtons() const
 {
-    QList<QAbstractButton *> out;
-    for (QWidget *w : m_fenceList->rows())
-        out.append(static_cast<FenceRowView *>(w)->remove);
-    return out;
+    return m_fenceList->partsOf(&FenceRowView::remove);
 }
 
 QList<QAbstractButton *> FirewallTabView::ruleRemoveButtons() const
 {
-    QList<QAbstractButton *> out;
-    for (QWidget *w : m_ruleList->rows())
-        out.append(static_cast<RuleRowView *>(w)->remove);
-    return out;
+    return m_ruleList->partsOf(&RuleRowView::remove);
 }
 
 QList<GantrixLabel *> FirewallTabView::fencePathLabels() const
 {
-    QList<GantrixLabel *> out;
-    for (QWidget *w : m_fenceList->rows())
-        out.append(static_cast<FenceRowView *>(w)->path);
-    return out;
+    return m_fenceList->partsOf(&FenceRowView::path);
 }
 
 QList<SoftBadge *> FirewallTabView::ruleScopeBadges() const
 {
-    QList<SoftBadge *> out;
-    for (QWidget *w : m_ruleList->rows())
-        out.append(static_cast<RuleRowView *>(w)->scope);
-    return out;
+    return m_ruleList->partsOf(&RuleRowView::scope);
 }
 
 } // namespace gantrix
