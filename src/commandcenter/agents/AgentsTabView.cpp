@@ -2,6 +2,7 @@
 
 #include "commandcenter/agents/AgentsRules.h"
 #include "commandcenter/KeyedRowList.h"
+#include "commandcenter/TabParts.h"
 #include "commandcenter/agents/TabStyles.h"
 #include "core/AppState.h"
 #include "engine/EngineBridge.h"
@@ -27,26 +28,11 @@ namespace gantrix {
 
 namespace {
 
+using tabparts::cardHeader;
+using tabparts::emptyText;
+using tabparts::homeOf;
+
 constexpr double kRowInset = 54; // dividers start under the text, past the logo
-
-QString homeOf(const AppState &state)
-{
-    return state.homeDirectory().isEmpty() ? paths::homeDirectory() : state.homeDirectory();
-}
-
-// A card header: title, then whatever the caller adds; 10 pt left and right, 6 on top, 8 below.
-QWidget *cardHeader(const QString &title, QHBoxLayout **rowOut)
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 6, 10, 8);
-    row->setSpacing(8);
-    auto *label = new GantrixLabel(title, GantrixType::cardTitle);
-    label->setElideMode(Qt::ElideRight);
-    row->addWidget(label, 0, Qt::AlignVCenter);
-    *rowOut = row;
-    return header;
-}
 
 GantrixLabel *footerNote(const QString &text)
 {
@@ -55,14 +41,6 @@ GantrixLabel *footerNote(const QString &text)
     note->setWordWrap(true);
     note->setContentsMargins(10, 8, 10, 4);
     return note;
-}
-
-GantrixLabel *emptyText(const QString &text)
-{
-    auto *label = new GantrixLabel(text, GantrixType::detail);
-    label->setWordWrap(true);
-    label->setContentsMargins(14, 14, 14, 14);
-    return label;
 }
 
 SoftBadge *countBadge(QWidget *parent = nullptr, bool bordered = true)

@@ -1,6 +1,7 @@
 #include "commandcenter/firewall/FirewallTabView.h"
 
 #include "commandcenter/KeyedRowList.h"
+#include "commandcenter/TabParts.h"
 #include "commandcenter/agents/TabStyles.h"
 #include "core/AppState.h"
 #include "menubar/PopoverSwitch.h"
@@ -31,33 +32,15 @@ using firewall::PolicySwitch;
 
 namespace {
 
-QString homeOf(const AppState &state)
-{
-    return state.homeDirectory().isEmpty() ? paths::homeDirectory() : state.homeDirectory();
-}
+using tabparts::emptyText;
+using tabparts::homeOf;
 
 // The title gives way first when a narrow card's header is short of room.
 QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
 {
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 6, 10, 8);
-    row->setSpacing(8);
-    auto *label = new GantrixLabel(title, GantrixType::cardTitle);
-    label->setElideMode(Qt::ElideRight);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    label->setMinimumWidth(1);
-    row->addWidget(label, 0, Qt::AlignVCenter);
-    card->setHeader(header);
+    QHBoxLayout *row = nullptr;
+    card->setHeader(tabparts::cardHeader(title, &row, true));
     return row;
-}
-
-GantrixLabel *emptyText(const QString &text)
-{
-    auto *label = new GantrixLabel(text, GantrixType::detail);
-    label->setWordWrap(true);
-    label->setContentsMargins(14, 14, 14, 14);
-    return label;
 }
 
 SoftBadge *countBadge()

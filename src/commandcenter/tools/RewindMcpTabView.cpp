@@ -1,4 +1,5 @@
 #include "commandcenter/KeyedRowList.h"
+#include "commandcenter/TabParts.h"
 #include "commandcenter/tools/RewindMcpTabView.h"
 
 #include "commandcenter/tools/ToolWidgets.h"
@@ -462,7 +463,7 @@ void RewindMcpTabView::buildCheckpointCard()
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *row = nullptr;
-    QWidget *header = ToolWidgets::cardHeader(u"APFS Workspace Checkpoints"_s, &row);
+    QWidget *header = tabparts::cardHeader(u"APFS Workspace Checkpoints"_s, &row);
     m_checkpointCount
         = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     row->addWidget(m_checkpointCount);
@@ -498,7 +499,7 @@ void RewindMcpTabView::buildMcpCard()
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *row = nullptr;
-    QWidget *header = ToolWidgets::cardHeader(u"MCP Tool Traffic"_s, &row);
+    QWidget *header = tabparts::cardHeader(u"MCP Tool Traffic"_s, &row);
     m_mcpCount = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     row->addWidget(m_mcpCount);
     row->addStretch(1);

@@ -18,20 +18,6 @@ namespace gantrix {
 
 namespace ToolWidgets {
 
-QWidget *cardHeader(const QString &title, QHBoxLayout **rowOut)
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 6, 10, 8);
-    row->setSpacing(8);
-    auto *label = new GantrixLabel(title, GantrixType::cardTitle);
-    label->setElideMode(Qt::ElideRight);
-    row->addWidget(label);
-    if (rowOut)
-        *rowOut = row;
-    return header;
-}
-
 QWidget *cardFooter(const QString &text)
 {
     auto *footer = new QWidget;

@@ -22,12 +22,10 @@ class BeveledPrimaryButton;
 class GroupDivider;
 class SoftBadge;
 
-// The pieces the two tool tabs share: card headers and footers, a pill from a rule's badge,
+// The pieces the two tool tabs share: card footers, a pill from a rule's badge,
 // the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
-// A card header row: centre-aligned, spacing 8, inset 10 / 6 / 10 / 8, the title first.
-QWidget *cardHeader(const QString &title, QHBoxLayout **rowOut = nullptr);
 // The footer note: 11.5 pt in muted, wrapping, inset 10 / 8 / 10 / 4.
 QWidget *cardFooter(const QString &text);
 // A wrapping text in a style.

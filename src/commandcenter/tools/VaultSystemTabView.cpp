@@ -1,4 +1,5 @@
 #include "commandcenter/KeyedRowList.h"
+#include "commandcenter/TabParts.h"
 #include "commandcenter/tools/VaultSystemTabView.h"
 
 #include "commandcenter/tools/AuditExportFile.h"
@@ -526,7 +527,7 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
 
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
-    QWidget *headerWidget = ToolWidgets::cardHeader(u"Security Audit Ledger"_s, &header);
+    QWidget *headerWidget = tabparts::cardHeader(u"Security Audit Ledger"_s, &header);
     m_auditCount
         = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     header->addWidget(m_auditCount);
@@ -672,7 +673,7 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
-    QWidget *headerWidget = ToolWidgets::cardHeader(u"Interactive Secret Scrubber"_s, &header);
+    QWidget *headerWidget = tabparts::cardHeader(u"Interactive Secret Scrubber"_s, &header);
     header->addStretch(1);
     m_scrubBadge = ToolWidgets::badge(scrubberResultBadge(0));
     header->addWidget(m_scrubBadge);
@@ -789,7 +790,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
-    QWidget *headerWidget = ToolWidgets::cardHeader(u"Keychain Ghost Secrets"_s, &header);
+    QWidget *headerWidget = tabparts::cardHeader(u"Keychain Ghost Secrets"_s, &header);
     m_vaultCount
         = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     header->addWidget(m_vaultCount);
@@ -949,7 +950,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
 
     auto *bench = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
-    QWidget *headerWidget = ToolWidgets::cardHeader(u"Engine Latency & Health"_s, &header);
+    QWidget *headerWidget = tabparts::cardHeader(u"Engine Latency & Health"_s, &header);
     header->addStretch(1);
     m_benchBadge = ToolWidgets::badge({QString(), SoftTone::success, true});
     header->addWidget(m_benchBadge);
@@ -1005,7 +1006,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
 
     auto *cli = new TrayCard(10, 0);
     QHBoxLayout *cliHeader = nullptr;
-    QWidget *cliHeaderWidget = ToolWidgets::cardHeader(u"Terminal Command Line"_s, &cliHeader);
+    QWidget *cliHeaderWidget = tabparts::cardHeader(u"Terminal Command Line"_s, &cliHeader);
     cliHeader->addStretch(1);
     cli->setHeader(cliHeaderWidget);
     const auto cliRow = [&](QWidget *title, const QString &description) {
