@@ -68,25 +68,10 @@ void BM_RefreshWithCommandCenterOpen(benchmark::State &state)
     view.show();
     settle(*store);
 
-    double mainCpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const double before = threadCpuSeconds();
-        store->refresh(true, true);
-        waitForRefresh(*store);
-        // The layout and repaint the publish asked for.
-        QCoreApplication::processEvents();
-        const double spent = threadCpuSeconds() - before;
-        state.SetIterationTime(spent);
-        mainCpu += spent;
-        wall += clock.nsecsElapsed() / 1e9;
-    }
+    // The layout and repaint the publish asked for are part of the cycle.
+    measureRefreshes(state, *store, [] { QCoreApplication::processEvents(); });
     state.counters["payload_MB"] = double(payloadBytes) / 1e6;
     state.counters["projects"] = double(store->projects().size());
-    state.counters["main_ms"] = benchmark::Counter(mainCpu * 1e3 / double(state.iterations()));
-    state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
     qunsetenv("GANTRIX_STANDIN_STATUS_PAD");
 }
 BENCHMARK(BM_RefreshWithCommandCenterOpen)

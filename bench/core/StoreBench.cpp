@@ -56,22 +56,8 @@ void BM_RefreshMainThread1MB(benchmark::State &state)
     auto store = makeStore(bridge, 1000000); // polling out of the way
     settle(*store);
 
-    double mainCpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const double before = threadCpuSeconds();
-        store->refresh(true, true);
-        waitForRefresh(*store);
-        const double spent = threadCpuSeconds() - before;
-        state.SetIterationTime(spent);
-        mainCpu += spent;
-        wall += clock.nsecsElapsed() / 1e9;
-    }
+    measureRefreshes(state, *store);
     state.counters["payload_MB"] = double(payloadBytes) / 1e6;
-    state.counters["main_ms"] = benchmark::Counter(mainCpu * 1e3 / double(state.iterations()));
-    state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
     qunsetenv("GANTRIX_STANDIN_STATUS_PAD");
 }
 BENCHMARK(BM_RefreshMainThread1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -3,13 +3,17 @@
 // What the store benchmarks share: a store on the stand-in engine, waiting for its refreshes
 // without spinning, and the main thread's CPU clock.
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <time.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/AppState.h"
@@ -62,6 +66,30 @@ inline void settle(AppState &store)
     loop.exec();
     while (store.isRefreshing() || store.isSyncingPricing())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Times one refresh cycle an iteration: the manual time is the main thread's CPU from asking for
+// the refresh until it has ended and `afterEach` (say, the layout and painting it caused) has
+// run. Sets the main_ms and wall_ms counters.
+inline void measureRefreshes(benchmark::State &state, AppState &store, const std::function<void()> &afterEach = {})
+{
+    double mainCpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double before = threadCpuSeconds();
+        store.refresh(true, true);
+        waitForRefresh(store);
+        if (afterEach)
+            afterEach();
+        const double spent = threadCpuSeconds() - before;
+        state.SetIterationTime(spent);
+        mainCpu += spent;
+        wall += clock.nsecsElapsed() / 1e9;
+    }
+    state.counters["main_ms"] = benchmark::Counter(mainCpu * 1e3 / double(state.iterations()));
+    state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
 }
 
 } // namespace gantrix::bench

@@ -388,17 +388,6 @@ private:
     GantrixLabel *m_time = nullptr;
 };
 
-QWidget *titleBlock(const QString &title, const QString &subtitle)
-{
-    auto *block = new QWidget;
-    auto *col = new QVBoxLayout(block);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    col->addWidget(new GantrixLabel(title, GantrixType::pageTitle));
-    col->addWidget(ToolWidgets::wrapping(subtitle, GantrixType::detail));
-    return block;
-}
-
 } // namespace
 
 RewindMcpTabView::RewindMcpTabView(AppState &state, QWidget *parent)
@@ -439,7 +428,7 @@ void RewindMcpTabView::buildHeader(QVBoxLayout *column)
     auto *header = new QWidget;
     m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
     m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_titleBlock = titleBlock(u"Rewind & MCP"_s,
+    m_titleBlock = ToolWidgets::titleBlock(u"Rewind & MCP"_s,
         u"Instant workspace checkpoints you can rewind, and a live view of the traffic of every proxied MCP server."_s);
     m_snapshotButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(m_snapshotButton, &QAbstractButton::clicked, this, &RewindMcpTabView::pickFolderForCheckpoint);

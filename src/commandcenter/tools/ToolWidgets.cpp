@@ -18,6 +18,17 @@ namespace gantrix {
 
 namespace ToolWidgets {
 
+QWidget *titleBlock(const QString &title, const QString &subtitle)
+{
+    auto *block = new QWidget;
+    auto *col = new QVBoxLayout(block);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(3);
+    col->addWidget(new GantrixLabel(title, GantrixType::pageTitle));
+    col->addWidget(wrapping(subtitle, GantrixType::detail));
+    return block;
+}
+
 QWidget *cardFooter(const QString &text)
 {
     auto *footer = new QWidget;

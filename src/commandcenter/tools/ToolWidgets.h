@@ -26,6 +26,8 @@ class SoftBadge;
 // the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
+// A tab's page title with its wrapping subtitle beneath.
+QWidget *titleBlock(const QString &title, const QString &subtitle);
 // The footer note: 11.5 pt in muted, wrapping, inset 10 / 8 / 10 / 4.
 QWidget *cardFooter(const QString &text);
 // A wrapping text in a style.

@@ -118,17 +118,6 @@ QPlainTextEdit *plainTextPane(const QFont &font, bool readOnly)
     return edit;
 }
 
-QWidget *titleBlock(const QString &title, const QString &subtitle)
-{
-    auto *block = new QWidget;
-    auto *col = new QVBoxLayout(block);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
-    col->addWidget(new GantrixLabel(title, GantrixType::pageTitle));
-    col->addWidget(ToolWidgets::wrapping(subtitle, GantrixType::detail));
-    return block;
-}
-
 // ---- One audit row
 //
 // Built once and then filled in place: a keystroke in the search hands the page's rows new
@@ -446,7 +435,7 @@ VaultSystemTabView::~VaultSystemTabView() = default;
 
 void VaultSystemTabView::buildHeader(QVBoxLayout *column)
 {
-    column->addWidget(titleBlock(u"Vault & System"_s,
+    column->addWidget(ToolWidgets::titleBlock(u"Vault & System"_s,
         u"The security audit ledger, the live secret scrubber, the keyring ghost vault and engine benchmarks in one place."_s));
 }
 
