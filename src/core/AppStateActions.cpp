@@ -43,8 +43,8 @@ QString AppState::checkpointToast(const CheckpointRecord &checkpoint)
 {
     return QStringLiteral("Captured ") + checkpoint.project + QStringLiteral(" (")
         + QString::number(checkpoint.fileCount) + QLatin1Char(' ') + pluralFiles(checkpoint.fileCount)
-        + QStringLiteral(" · ") + (checkpoint.apfsCloned ? QStringLiteral("APFS clone") : QStringLiteral("snapshot"))
-        + QLatin1Char(')');
+        + QStringLiteral(" · ")
+        + (checkpoint.apfsCloned ? QStringLiteral("zero-copy clone") : QStringLiteral("snapshot")) + QLatin1Char(')');
 }
 
 QString AppState::sampleSecretLeak()
@@ -316,10 +316,10 @@ void AppState::addVaultSecret(const QString &nameArg, const QString &envVarArg, 
         [this](const VaultSecretEntry &entry) {
             const QString env = entry.envVar;
             refreshThen(true, true, nullptr, [this, env] {
-                showToast(QStringLiteral("Saved ") + env + QStringLiteral(" to Keychain"), ToastAccent::emerald);
+                showToast(QStringLiteral("Saved ") + env + QStringLiteral(" to the keyring"), ToastAccent::emerald);
             });
         },
-        [this](const QString &error) { showToast(QStringLiteral("Keychain error: ") + error, ToastAccent::crimson); });
+        [this](const QString &error) { showToast(QStringLiteral("Keyring error: ") + error, ToastAccent::crimson); });
 }
 
 void AppState::deleteVaultSecret(const QString &nameArg)
@@ -333,9 +333,10 @@ void AppState::deleteVaultSecret(const QString &nameArg)
             // The engine's own answer decides the toast: nothing deleted is not "Removed".
             refreshThen(true, true, nullptr, [this, name, deleted] {
                 if (deleted)
-                    showToast(QStringLiteral("Removed ") + name + QStringLiteral(" from Keychain"), ToastAccent::slate);
+                    showToast(
+                        QStringLiteral("Removed ") + name + QStringLiteral(" from the keyring"), ToastAccent::slate);
                 else
-                    showToast(name + QStringLiteral(" was not in Keychain"), ToastAccent::amber);
+                    showToast(name + QStringLiteral(" was not in the keyring"), ToastAccent::amber);
             });
         },
         [this](const QString &error) { showToast(QStringLiteral("Delete failed: ") + error, ToastAccent::crimson); });

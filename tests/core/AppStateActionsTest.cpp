@@ -109,10 +109,10 @@ QList<ActionCase> actionCases(const GantrixStatusPayload &status)
         {"rewind", [checkpoint](AppState &s, const QString &) { s.rewindCheckpoint(checkpoint); }, "checkpoint rewind",
             startsWith("Rewound " + checkpoint.project), ToastAccent::emerald, Refreshes::before, "Rewind failed: "},
         {"vault set", [](AppState &s, const QString &) { s.addVaultSecret(" demo ", " DEMO_TOKEN ", " s3cret "); },
-            "vault set", is("Saved DEMO_TOKEN to Keychain"), ToastAccent::emerald, Refreshes::before,
-            "Keychain error: "},
+            "vault set", is("Saved DEMO_TOKEN to the keyring"), ToastAccent::emerald, Refreshes::before,
+            "Keyring error: "},
         {"vault delete", [](AppState &s, const QString &) { s.deleteVaultSecret(" demo "); }, "vault delete",
-            is("Removed demo from Keychain"), ToastAccent::slate, Refreshes::before, "Delete failed: "},
+            is("Removed demo from the keyring"), ToastAccent::slate, Refreshes::before, "Delete failed: "},
         {"wrap", [server](AppState &s, const QString &) { s.toggleMcpProxy(server, true); }, "mcp-servers wrap",
             is("Proxying " + server.serverName + " in " + server.agentName), ToastAccent::emerald, Refreshes::before,
             "MCP proxy failed: "},
@@ -432,7 +432,7 @@ TEST(ActionTexts, RewindAndSnapshotToasts)
     r.project = "web";
     r.fileCount = 1;
     r.apfsCloned = true;
-    EXPECT_EQ(AppState::checkpointToast(r), "Captured web (1 file · APFS clone)");
+    EXPECT_EQ(AppState::checkpointToast(r), "Captured web (1 file · zero-copy clone)");
     r.fileCount = 12;
     r.apfsCloned = false;
     EXPECT_EQ(AppState::checkpointToast(r), "Captured web (12 files · snapshot)");

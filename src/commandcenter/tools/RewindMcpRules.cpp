@@ -30,8 +30,7 @@ QList<ToolOption> rewindSubTabOptions(qsizetype checkpointCount, qsizetype mcpEv
 {
     return {
         {rawValue(RewindSubTab::rewind),
-            u"APFS Rewind ("_s + GantrixFormat::compactCount(quint64(std::max<qsizetype>(0, checkpointCount)))
-                + u")"_s},
+            u"Rewind ("_s + GantrixFormat::compactCount(quint64(std::max<qsizetype>(0, checkpointCount))) + u")"_s},
         {rawValue(RewindSubTab::mcpInspector),
             u"MCP Inspector ("_s + GantrixFormat::compactCount(quint64(std::max<qsizetype>(0, mcpEventCount)))
                 + u")"_s},

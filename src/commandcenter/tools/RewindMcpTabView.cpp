@@ -248,7 +248,7 @@ private:
         if (const auto size = checkpointSizeItem(record.totalBytes))
             detail->addHideIfNarrow(ToolWidgets::line(*size, small, GantrixTheme::placeholder()), 54, 0);
         if (record.apfsCloned)
-            detail->addFixed(ToolWidgets::badge({u"APFS clone"_s, SoftTone::info}));
+            detail->addFixed(ToolWidgets::badge({u"Zero-copy clone"_s, SoftTone::info}));
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
         detail->addFixed(m_time);
         text->addWidget(detail);
@@ -448,7 +448,7 @@ void RewindMcpTabView::buildHeader(QVBoxLayout *column)
     m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
     m_headerLayout->setContentsMargins(0, 0, 0, 0);
     m_titleBlock = titleBlock(u"Rewind & MCP"_s,
-        u"Instant APFS workspace checkpoints you can rewind, and a live view of the traffic of every proxied MCP server."_s);
+        u"Instant workspace checkpoints you can rewind, and a live view of the traffic of every proxied MCP server."_s);
     m_snapshotButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(m_snapshotButton, &QAbstractButton::clicked, this, &RewindMcpTabView::pickFolderForCheckpoint);
     m_headerLayout->addWidget(m_titleBlock, 1);
@@ -471,7 +471,7 @@ void RewindMcpTabView::buildCheckpointCard()
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *row = nullptr;
-    QWidget *header = ToolWidgets::cardHeader(u"APFS Workspace Checkpoints"_s, &row);
+    QWidget *header = ToolWidgets::cardHeader(u"Workspace Checkpoints"_s, &row);
     m_checkpointCount
         = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     row->addWidget(m_checkpointCount);
@@ -488,7 +488,7 @@ void RewindMcpTabView::buildCheckpointCard()
     texts->setSpacing(3);
     texts->addWidget(new GantrixLabel(u"No workspace checkpoints yet"_s, GantrixType::bodyMedium));
     texts->addWidget(ToolWidgets::wrapping(
-        u"corvantix takes zero-copy APFS snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
+        u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
         GantrixType::detail));
     empty->addLayout(texts, 1);
     auto *emptyButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, {.controlHeight = 26, .cornerRadius = 7});

@@ -353,7 +353,7 @@ private:
             QString(), {.destructive = true, .ghost = true, .controlHeight = 24, .cornerRadius = 6, .iconOnly = true});
         static_cast<QuietSecondaryButton *>(m_delete)->setSymbol(u"trash"_s);
         m_delete->setAccessibleName(u"Delete "_s + entry.name);
-        m_delete->setToolTip(plainToolTip(u"Remove "_s + entry.name + u" from Keychain"_s));
+        m_delete->setToolTip(plainToolTip(u"Remove "_s + entry.name + u" from the keyring"_s));
         AppState *state = &m_state;
         QObject::connect(
             m_delete, &QAbstractButton::clicked, m_tab, [state, handleName] { state->deleteVaultSecret(handleName); });
@@ -450,7 +450,7 @@ VaultSystemTabView::~VaultSystemTabView() = default;
 void VaultSystemTabView::buildHeader(QVBoxLayout *column)
 {
     column->addWidget(titleBlock(u"Vault & System"_s,
-        u"The security audit ledger, the live secret scrubber, the Keychain ghost vault and engine benchmarks in one place."_s));
+        u"The security audit ledger, the live secret scrubber, the keyring ghost vault and engine benchmarks in one place."_s));
 }
 
 void VaultSystemTabView::setSubTab(VaultSubTab tab)
@@ -800,12 +800,12 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *header = nullptr;
-    QWidget *headerWidget = ToolWidgets::cardHeader(u"Keychain Ghost Secrets"_s, &header);
+    QWidget *headerWidget = ToolWidgets::cardHeader(u"Keyring Ghost Secrets"_s, &header);
     m_vaultCount
         = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
     header->addWidget(m_vaultCount);
     header->addStretch(1);
-    header->addWidget(ToolWidgets::badge({u"macOS Keychain"_s, SoftTone::info, true}));
+    header->addWidget(ToolWidgets::badge({u"System keyring"_s, SoftTone::info, true}));
     card->setHeader(headerWidget);
 
     auto *form = new QWidget;
@@ -813,7 +813,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     formCol->setContentsMargins(14, 14, 14, 14);
     formCol->setSpacing(12);
     formCol->addWidget(ToolWidgets::wrapping(
-        u"Secrets live in macOS Keychain. Agents receive opaque gantrix_ghost_... handles that corvantix injects only at execution and scrubs from every output."_s,
+        u"Secrets live in the system keyring. Agents receive opaque gantrix_ghost_... handles that corvantix injects only at execution and scrubs from every output."_s,
         GantrixType::detail));
     auto *fields = new QHBoxLayout;
     fields->setSpacing(8);
@@ -845,7 +845,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     m_vaultEnv = field(u"ENV_VAR"_s, u"STRIPE_API_KEY"_s, 116, 164, false);
     m_vaultValue = field(u"Value"_s, u"Paste secret..."_s, 110, 0, true);
     connect(m_vaultValue, &QLineEdit::returnPressed, this, &VaultSystemTabView::submitVaultSecret);
-    m_saveButton = new BeveledPrimaryButton(u"Save to Keychain"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(m_saveButton, &QAbstractButton::clicked, this, &VaultSystemTabView::submitVaultSecret);
     fields->addWidget(m_saveButton, 0, Qt::AlignBottom);
     formCol->addLayout(fields);
@@ -856,14 +856,14 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     auto *emptyCol = new QVBoxLayout(emptyBox);
     emptyCol->setContentsMargins(14, 14, 14, 14);
     m_vaultEmpty = ToolWidgets::wrapping(
-        u"No ghost secrets stored in Keychain yet. Save an API key or connection URL above to generate an agent-safe handle."_s,
+        u"No ghost secrets stored in the keyring yet. Save an API key or connection URL above to generate an agent-safe handle."_s,
         GantrixType::detail);
     emptyCol->addWidget(m_vaultEmpty);
     card->contentLayout()->addWidget(emptyBox);
     m_vaultList = new RecyclingRowList(14);
     card->contentLayout()->addWidget(m_vaultList);
     card->setFooter(ToolWidgets::cardFooter(
-        u"Raw secrets are piped over stdin into macOS Keychain and never stored in corvantix config files or exposed in process arguments."_s));
+        u"Raw secrets are piped over stdin into the system keyring and never stored in corvantix config files or exposed in process arguments."_s));
     m_vaultCard = card;
     // The copied look ends with the card: shown again later, no row claims a stale copy.
     card->installEventFilter(this);

@@ -36,8 +36,8 @@ QList<QString> ids(const QList<AuditEvent> &events, const QList<qsizetype> &pick
 TEST(ToolsRules, SubTabsAndTheirLabels)
 {
     EXPECT_EQ(rewindSubTabOptions(0, 0),
-        (QList<ToolOption>{{u"rewind"_s, u"APFS Rewind (0)"_s}, {u"mcpInspector"_s, u"MCP Inspector (0)"_s}}));
-    EXPECT_EQ(rewindSubTabOptions(150, 1500)[0].label, u"APFS Rewind (150)"_s);
+        (QList<ToolOption>{{u"rewind"_s, u"Rewind (0)"_s}, {u"mcpInspector"_s, u"MCP Inspector (0)"_s}}));
+    EXPECT_EQ(rewindSubTabOptions(150, 1500)[0].label, u"Rewind (150)"_s);
     EXPECT_EQ(rewindSubTabOptions(1500, 1500)[1].label, u"MCP Inspector (1.5K)"_s);
     EXPECT_EQ(rewindSubTabFromRawValue(u"mcpInspector"_s), RewindSubTab::mcpInspector);
     EXPECT_FALSE(rewindSubTabFromRawValue(u"MCPInspector"_s));

@@ -147,7 +147,7 @@ TEST_F(ToolsStore, EveryControlSendsItsVectorAndInputOnly)
             },
             {u"vault"_s, u"set"_s, u"--name"_s, u"name with spaces"_s, u"--env"_s, u"DEMO_TOKEN"_s, u"--value-stdin"_s,
                 u"--json"_s},
-            secret, [&] { return store->toastText() == u"Saved DEMO_TOKEN to Keychain"_s; }},
+            secret, [&] { return store->toastText() == u"Saved DEMO_TOKEN to the keyring"_s; }},
         {"vault delete",
             [&](RewindMcpTabView &, VaultSystemTabView &vault) {
                 ASSERT_TRUE(vault.vaultList()->row(u"name with spaces"_s));
@@ -157,7 +157,7 @@ TEST_F(ToolsStore, EveryControlSendsItsVectorAndInputOnly)
                 button.last()->click();
             },
             {u"vault"_s, u"delete"_s, u"--name"_s, u"name with spaces"_s, u"--json"_s}, std::nullopt,
-            [&] { return store->toastText() == u"Removed name with spaces from Keychain"_s; }},
+            [&] { return store->toastText() == u"Removed name with spaces from the keyring"_s; }},
         {"scrub",
             [&](RewindMcpTabView &, VaultSystemTabView &vault) {
                 vault.setSubTab(VaultSubTab::scrubber);
@@ -208,7 +208,7 @@ TEST_F(ToolsStore, DeletingASecretTheEngineDidNotHaveIsNotReportedAsRemoved)
 {
     clearLog();
     store->deleteVaultSecret(u"never-saved"_s);
-    ASSERT_TRUE(pumpUntil([&] { return store->toastText() == u"never-saved was not in Keychain"_s; }))
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText() == u"never-saved was not in the keyring"_s; }))
         << store->toastText().value_or(QString()).toStdString();
     EXPECT_EQ(countRuns(u"vault delete"_s), 1);
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber);
