@@ -179,8 +179,8 @@ TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
     gate->holdNext();
     store->triggerPricingSync(true, false, "manual", true);
     ASSERT_TRUE(pumpUntil([&] { return gate->holding(); }));
-    // The older engine run ends (its reply on its way) while the newer sync is held: the flag
-    // must hold all along, and after the reply has had its time on the main thread.
+    // The older engine run ends now (its reply on its way) while the newer sync is held: the
+    // flag must hold all along, and after the reply has had its time on the main thread.
     ASSERT_EQ(::kill(pid_t(older), SIGKILL), 0);
     ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0 || !store->isSyncingPricing(); }, 20s));
     EXPECT_FALSE(pumpUntil([&] { return !store->isSyncingPricing(); }, 300ms));
