@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/ActivityRules.h"
+#include "ui/foundation/Painting.h"
 
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
     // What the pointer at `x` (view coordinates) hovers; tests drive hover through it too.
     void hoverAt(double x);
     void clearHover();
+    // How many times the curve and its fill were drawn afresh rather than copied.
+    int curveRenders() const { return m_curveLayer.renders(); }
 
     QSize sizeHint() const override;
 
@@ -41,6 +44,11 @@ private:
     bool m_showsTooltip;
     HoverCallback m_onHover;
     std::optional<int> m_hovered;
+    // Stroking and filling the curve is most of a paint: the grid is kept per size, scale and
+    // appearance, the curve and its fill per points too; hover marks are drawn over them.
+    std::optional<CurveSamples> m_curve;
+    Paint::LayerCache m_gridLayer;
+    Paint::LayerCache m_curveLayer;
 };
 
 // The row of time labels under a sparkline.

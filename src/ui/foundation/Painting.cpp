@@ -2,7 +2,10 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPen>
+#include <QPixmap>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,48 @@ void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color,
         p->drawPath(rounded(r, std::max(0.0, radius + grow)));
     }
     p->restore();
+}
+
+namespace {
+
+// Whether the painter maps the origin to a whole device pixel with the device's own scale and
+// draws plainly, so a pixmap copy lands exactly where direct painting would.
+bool copiesExactly(const QPainter *p, double ratio)
+{
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxScale || p->opacity() < 1.0
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return std::abs(t.m11() - ratio) < 1e-6 && std::abs(t.m22() - ratio) < 1e-6 && whole(t.dx()) && whole(t.dy());
+}
+
+} // namespace
+
+void LayerCache::draw(
+    QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint)
+{
+    const double ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    if (!copiesExactly(p, ratio) || size.isEmpty()) {
+        ++m_renders;
+        p->save();
+        paint(p);
+        p->restore();
+        return;
+    }
+    const QSize pixels(int(std::ceil(size.width() * ratio - 1e-6)), int(std::ceil(size.height() * ratio - 1e-6)));
+    if (m_pixmap.isNull() || m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != ratio || m_dark != dark
+        || m_key != key) {
+        ++m_renders;
+        m_pixmap = QPixmap(pixels);
+        m_pixmap.setDevicePixelRatio(ratio);
+        m_pixmap.fill(Qt::transparent);
+        QPainter layer(&m_pixmap);
+        paint(&layer);
+        m_dark = dark;
+        m_key = key;
+    }
+    p->drawPixmap(QPointF(0, 0), m_pixmap);
 }
 
 } // namespace gantrix::Paint

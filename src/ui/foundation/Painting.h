@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
+
+#include <functional>
 
 class QPainter;
 class QBrush;
@@ -22,5 +26,26 @@ void strokeInsideDashed(
     QPainter *p, const QRectF &rect, double radius, const QColor &color, double width, double on, double off);
 // A soft shadow of `blur` radius under the rounded `rect`, shifted by `offset`.
 void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color, double blur, QPointF offset);
+
+// A picture that is drawn once into a pixmap and copied on later paints while nothing it shows
+// has changed: its size, the device's pixel ratio, the appearance and what the owner packs into
+// `key` (its content). Where a copy would not land on whole device pixels (a fractional offset,
+// a rotation, painter opacity or another composition mode) the picture is painted directly.
+class LayerCache
+{
+public:
+    // Draws the picture of `size` (in points) at the painter's origin; `paint` draws it.
+    void draw(QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint);
+    // Forces a new picture on the next draw.
+    void invalidate() { m_pixmap = QPixmap(); }
+    // How many times the picture was drawn, cached or not; tests see what a paint redrew.
+    int renders() const { return m_renders; }
+
+private:
+    QPixmap m_pixmap;
+    bool m_dark = false;
+    QByteArray m_key;
+    int m_renders = 0;
+};
 
 } // namespace gantrix::Paint
