@@ -1,6 +1,11 @@
 #include "ui/foundation/Painting.h"
 
 #include <QBrush>
+#include <QCache>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QThread>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPen>
@@ -11,6 +16,99 @@
 #include <cmath>
 
 namespace gantrix::Paint {
+
+namespace {
+
+// ---- Stamps: small antialiased shapes rasterised once and copied.
+//
+// Filling or stroking an antialiased shape costs far more than copying its pixels (the raster
+// engine even hands the spans of a shape a few dozen lines tall to worker threads and waits for
+// them). A shape is drawn into an image once per geometry, colour, scale and sub-pixel phase,
+// then copied to the same device pixels direct painting would touch, with the same pixels.
+
+constexpr qsizetype kStampCachePixels = 4 * 1024 * 1024;
+constexpr int kStampMaxPixels = 512 * 512;
+constexpr int kStampMargin = 2;
+
+QCache<QByteArray, QImage> &stampCache()
+{
+    static QCache<QByteArray, QImage> cache(kStampCachePixels);
+    return cache;
+}
+
+void appendKey(QByteArray &key, double v)
+{
+    // A 1/4096 grid is far finer than the rasteriser's own.
+    const qint64 q = qint64(std::llround(v * 4096));
+    key.append(reinterpret_cast<const char *>(&q), sizeof q);
+}
+
+// Draws `paint`'s shape, which lies within `bounds` (logical), through a cached stamp when the
+// painter allows an exact copy; returns false when the caller must paint directly. A clip of the
+// painter's own would cut the copy with other roundings than the shape's.
+bool drawStamped(QPainter *p, const QRectF &bounds, QByteArray key, const std::function<void(QPainter *)> &paint)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread() || !p->paintEngine()
+        || p->paintEngine()->type() != QPaintEngine::Raster || p->hasClipping() || p->opacity() < 1.0
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = p->deviceTransform();
+    const double scale = t.m11();
+    if (t.type() > QTransform::TxScale || scale <= 0 || std::abs(t.m22() - scale) > 1e-9)
+        return false;
+    const QRectF device = t.mapRect(bounds);
+    if (device.isEmpty())
+        return false;
+    const QPointF origin(std::floor(device.left()) - kStampMargin, std::floor(device.top()) - kStampMargin);
+    const QSize pixels(int(std::ceil(device.right() - origin.x())) + kStampMargin,
+        int(std::ceil(device.bottom() - origin.y())) + kStampMargin);
+    if (qint64(pixels.width()) * pixels.height() > kStampMaxPixels)
+        return false;
+    // The stamp's painter maps `bounds` to the same sub-pixel phase inside the image.
+    const QPointF shift(t.dx() - origin.x(), t.dy() - origin.y());
+    appendKey(key, scale);
+    appendKey(key, device.left() - origin.x());
+    appendKey(key, device.top() - origin.y());
+    appendKey(key, bounds.width());
+    appendKey(key, bounds.height());
+    key.append(reinterpret_cast<const char *>(&pixels), sizeof pixels);
+
+    QCache<QByteArray, QImage> &cache = stampCache();
+    const QImage *stamp = cache.object(key);
+    if (!stamp) {
+        auto *image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        {
+            QPainter sp(image);
+            sp.setTransform(QTransform(scale, 0, 0, scale, shift.x(), shift.y()));
+            paint(&sp);
+        }
+        image->setDevicePixelRatio(scale);
+        stamp = image;
+        if (!cache.insert(key, image, qsizetype(pixels.width()) * pixels.height()))
+            return false;
+    }
+    // The point that the painter maps to the stamp's first device pixel.
+    const QPointF at((origin.x() - t.dx()) / scale, (origin.y() - t.dy()) / scale);
+    p->drawImage(at, *stamp);
+    return true;
+}
+
+void appendColor(QByteArray &key, const QColor &color)
+{
+    const QRgba64 c = color.rgba64();
+    key.append(reinterpret_cast<const char *>(&c), sizeof c);
+}
+
+// The shape of a rounded rectangle, relative to its own corner.
+void appendShape(QByteArray &key, const QRectF &rect, double radius)
+{
+    appendKey(key, rect.width());
+    appendKey(key, rect.height());
+    appendKey(key, radius);
+}
+
+} // namespace
 
 QPainterPath rounded(const QRectF &rect, double radius)
 {
@@ -25,7 +123,8 @@ QPainterPath capsule(const QRectF &rect)
     return rounded(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
-void fill(QPainter *p, const QPainterPath &path, const QBrush &brush)
+namespace {
+void fillDirect(QPainter *p, const QPainterPath &path, const QBrush &brush)
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -34,11 +133,31 @@ void fill(QPainter *p, const QPainterPath &path, const QBrush &brush)
     p->drawPath(path);
     p->restore();
 }
+} // namespace
 
-void strokeInside(QPainter *p, const QRectF &rect, double radius, const QColor &color, double width)
+void fill(QPainter *p, const QPainterPath &path, const QBrush &brush)
 {
-    if (color.alpha() == 0 || width <= 0)
-        return;
+    if (brush.style() == Qt::SolidPattern && !path.isEmpty()) {
+        // The path's elements relative to its corner, so the same shape elsewhere shares a stamp.
+        const QRectF bounds = path.controlPointRect();
+        QByteArray key("f");
+        appendColor(key, brush.color());
+        key.append(char(path.fillRule()));
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            key.append(char(e.type));
+            appendKey(key, e.x - bounds.left());
+            appendKey(key, e.y - bounds.top());
+        }
+        if (drawStamped(p, bounds, key, [&](QPainter *sp) { fillDirect(sp, path, brush); }))
+            return;
+    }
+    fillDirect(p, path, brush);
+}
+
+namespace {
+void strokeInsideDirect(QPainter *p, const QRectF &rect, double radius, const QColor &color, double width)
+{
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPen pen(color, width);
@@ -48,6 +167,20 @@ void strokeInside(QPainter *p, const QRectF &rect, double radius, const QColor &
     const double h = width / 2;
     p->drawPath(rounded(rect.adjusted(h, h, -h, -h), std::max(0.0, radius - h)));
     p->restore();
+}
+
+} // namespace
+
+void strokeInside(QPainter *p, const QRectF &rect, double radius, const QColor &color, double width)
+{
+    if (color.alpha() == 0 || width <= 0)
+        return;
+    QByteArray key("s");
+    appendColor(key, color);
+    appendShape(key, rect, radius);
+    appendKey(key, width);
+    if (!drawStamped(p, rect, key, [&](QPainter *sp) { strokeInsideDirect(sp, rect, radius, color, width); }))
+        strokeInsideDirect(p, rect, radius, color, width);
 }
 
 void strokeInsideDashed(
@@ -64,29 +197,6 @@ void strokeInsideDashed(
     p->setBrush(Qt::NoBrush);
     const double h = width / 2;
     p->drawPath(rounded(rect.adjusted(h, h, -h, -h), std::max(0.0, radius - h)));
-    p->restore();
-}
-
-void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color, double blur, QPointF offset)
-{
-    if (color.alpha() == 0)
-        return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    // Concentric layers approximate a Gaussian of the given radius; together they add up
-    // to about the colour's own alpha at the shape's edge.
-    const int layers = std::max(2, int(std::ceil(blur * 2)));
-    const double step = blur / layers;
-    QColor c = color;
-    const double layerAlpha = color.alphaF() / layers;
-    for (int i = layers; i >= 1; --i) {
-        const double grow = step * i - blur / 2;
-        c.setAlphaF(float(layerAlpha * (1.0 + double(layers - i) / layers)));
-        p->setBrush(c);
-        const QRectF r = rect.translated(offset).adjusted(-grow, -grow, grow, grow);
-        p->drawPath(rounded(r, std::max(0.0, radius + grow)));
-    }
     p->restore();
 }
 
@@ -130,6 +240,25 @@ void LayerCache::draw(
         m_key = key;
     }
     p->drawPixmap(QPointF(0, 0), m_pixmap);
+}
+
+void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color, double blur, QPointF offset)
+{
+    if (color.alpha() == 0)
+        return;
+    // Concentric layers approximate a Gaussian of the given radius; together they add up
+    // to about the colour's own alpha at the shape's edge. Each layer is its own fill (and
+    // stamp): one stamp of them all would blend them with other roundings.
+    const int layers = std::max(2, int(std::ceil(blur * 2)));
+    const double step = blur / layers;
+    QColor c = color;
+    const double layerAlpha = color.alphaF() / layers;
+    for (int i = layers; i >= 1; --i) {
+        const double grow = step * i - blur / 2;
+        c.setAlphaF(float(layerAlpha * (1.0 + double(layers - i) / layers)));
+        const QRectF r = rect.translated(offset).adjusted(-grow, -grow, grow, grow);
+        fill(p, rounded(r, std::max(0.0, radius + grow)), c);
+    }
 }
 
 } // namespace gantrix::Paint
