@@ -15,6 +15,22 @@
 
 namespace gantrix {
 
+namespace {
+
+QByteArray curveKey(const QList<SparkPoint> &points)
+{
+    QByteArray key;
+    key.reserve(points.size() * qsizetype(2 * sizeof(double) + 1));
+    for (const SparkPoint &p : points) {
+        key.append(reinterpret_cast<const char *>(&p.date), sizeof p.date);
+        key.append(reinterpret_cast<const char *>(&p.value), sizeof p.value);
+        key.append(p.tone ? char(int(*p.tone) + 1) : char(0));
+    }
+    return key;
+}
+
+} // namespace
+
 ActivitySparklineView::ActivitySparklineView(
     QList<SparkPoint> points, double height, bool showsTooltip, HoverCallback onHoverPoint, QWidget *parent)
     : QWidget(parent)
@@ -22,6 +38,7 @@ ActivitySparklineView::ActivitySparklineView(
     , m_height(height)
     , m_showsTooltip(showsTooltip)
     , m_onHover(std::move(onHoverPoint))
+    , m_curveKey(curveKey(m_points))
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -33,8 +50,12 @@ void ActivitySparklineView::setPoints(QList<SparkPoint> points)
     if (points == m_points)
         return;
     m_points = std::move(points);
-    m_curveLayer.invalidate();
-    m_curve.reset();
+    // New texts alone (a bucket's command count) leave the curve as it is drawn.
+    QByteArray key = curveKey(m_points);
+    if (key != m_curveKey) {
+        m_curveKey = std::move(key);
+        m_curve.reset();
+    }
     m_hovered.reset();
     if (m_onHover)
         m_onHover(std::nullopt);
@@ -132,7 +153,7 @@ void ActivitySparklineView::paintEvent(QPaintEvent *)
     // The curve, its fill and (at rest) the tone dots change only with the points, which drop
     // the layer; with a hovered point the marker goes between the curve and the dots.
     const bool hovering = m_hovered && *m_hovered < xs.size();
-    m_curveLayer.draw(&p, size, dark, hovering ? QByteArrayLiteral("hover") : QByteArray(), [&](QPainter *c) {
+    m_curveLayer.draw(&p, size, dark, m_curveKey + (hovering ? "h" : "r"), [&](QPainter *c) {
         c->setRenderHint(QPainter::Antialiasing);
         QPainterPath line;
         for (int j = 0; j < curve.samples.size(); ++j) {
@@ -200,6 +221,7 @@ ActivityTimeAxis::ActivityTimeAxis(QList<SparkPoint> points, int intervals, QWid
     : QWidget(parent)
     , m_points(std::move(points))
     , m_intervals(intervals)
+    , m_labels(activityAxisLabels(m_points, m_intervals))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -208,8 +230,9 @@ void ActivityTimeAxis::setPoints(QList<SparkPoint> points)
 {
     if (points == m_points)
         return;
-    const bool hadLabels = !labels().isEmpty();
+    const bool hadLabels = !m_labels.isEmpty();
     m_points = std::move(points);
+    m_labels = activityAxisLabels(m_points, m_intervals);
     // The axis is as tall as its labels and has none without points: its layout must hear
     // when that changes.
     if (!labels().isEmpty() != hadLabels)

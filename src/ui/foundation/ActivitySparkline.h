@@ -47,6 +47,8 @@ private:
     // Stroking and filling the curve is most of a paint: the grid is kept per size, scale and
     // appearance, the curve and its fill per points too; hover marks are drawn over them.
     std::optional<CurveSamples> m_curve;
+    // What the curve layer shows of the points: their dates, values and tones (not their texts).
+    QByteArray m_curveKey;
     Paint::LayerCache m_gridLayer;
     Paint::LayerCache m_curveLayer;
 };
@@ -58,7 +60,7 @@ class ActivityTimeAxis : public QWidget
 public:
     ActivityTimeAxis(QList<SparkPoint> points, int intervals, QWidget *parent = nullptr);
     void setPoints(QList<SparkPoint> points);
-    QStringList labels() const { return activityAxisLabels(m_points, m_intervals); }
+    QStringList labels() const { return m_labels; }
 
     QSize sizeHint() const override;
 
@@ -68,6 +70,8 @@ protected:
 private:
     QList<SparkPoint> m_points;
     int m_intervals;
+    // Formatting dates in local time is slow: the labels are made when the points change.
+    QStringList m_labels;
 };
 
 } // namespace gantrix
