@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QTransform>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -202,16 +204,20 @@ void strokeInsideDashed(
 
 namespace {
 
-// Whether the painter maps the origin to a whole device pixel with the device's own scale and
-// draws plainly, so a pixmap copy lands exactly where direct painting would.
-bool copiesExactly(const QPainter *p, double ratio)
+// The device pixels per point when the painter maps the origin to a whole device pixel with
+// an even scale and draws plainly, so a copy lands exactly where direct painting would; else
+// none. (A widget painted into another device through render() keeps its own screen's ratio,
+// so the ratio is the painter's, not the device's.)
+std::optional<double> exactCopyScale(const QPainter *p)
 {
     const QTransform t = p->deviceTransform();
     if (t.type() > QTransform::TxScale || p->opacity() < 1.0
         || p->compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
+        return std::nullopt;
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    return std::abs(t.m11() - ratio) < 1e-6 && std::abs(t.m22() - ratio) < 1e-6 && whole(t.dx()) && whole(t.dy());
+    if (t.m11() <= 0 || std::abs(t.m11() - t.m22()) > 1e-9 || !whole(t.dx()) || !whole(t.dy()))
+        return std::nullopt;
+    return t.m11();
 }
 
 } // namespace
@@ -219,27 +225,97 @@ bool copiesExactly(const QPainter *p, double ratio)
 void LayerCache::draw(
     QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint)
 {
-    const double ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    if (!copiesExactly(p, ratio) || size.isEmpty()) {
+    const std::optional<double> scale = exactCopyScale(p);
+    if (!scale || size.isEmpty()) {
         ++m_renders;
         p->save();
         paint(p);
         p->restore();
         return;
     }
+    const double ratio = *scale;
     const QSize pixels(int(std::ceil(size.width() * ratio - 1e-6)), int(std::ceil(size.height() * ratio - 1e-6)));
-    if (m_pixmap.isNull() || m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != ratio || m_dark != dark
+    if (m_image.isNull() || m_image.size() != pixels || m_image.devicePixelRatio() != ratio || m_dark != dark
         || m_key != key) {
         ++m_renders;
-        m_pixmap = QPixmap(pixels);
-        m_pixmap.setDevicePixelRatio(ratio);
-        m_pixmap.fill(Qt::transparent);
-        QPainter layer(&m_pixmap);
-        paint(&layer);
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        {
+            QPainter layer(&m_image);
+            paint(&layer);
+        }
         m_dark = dark;
         m_key = key;
+        split();
     }
-    p->drawPixmap(QPointF(0, 0), m_pixmap);
+    const auto logical = [ratio](const QRect &r) {
+        return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+    };
+    if (!m_interior.isEmpty())
+        p->fillRect(logical(m_interior), m_interiorColor);
+    // Whole images at whole device pixels take the raster engine's plain copy.
+    for (const Piece &piece : std::as_const(m_pieces))
+        p->drawImage(logical(QRect(piece.at, QSize(1, 1))).topLeft(), piece.image);
+}
+
+void LayerCache::split()
+{
+    m_interior = {};
+    m_pieces.clear();
+    const int w = m_image.width();
+    const int h = m_image.height();
+    const auto row = [this](int y) { return reinterpret_cast<const QRgb *>(m_image.constScanLine(y)); };
+
+    // The uniform opaque middle: the run of the centre pixel's colour along the centre row,
+    // grown up and down while whole rows of that run keep it.
+    const QRgb centre = row(h / 2)[w / 2];
+    if (qAlpha(centre) == 255) {
+        int x0 = w / 2, x1 = w / 2 + 1;
+        const QRgb *mid = row(h / 2);
+        while (x0 > 0 && mid[x0 - 1] == centre)
+            --x0;
+        while (x1 < w && mid[x1] == centre)
+            ++x1;
+        const auto uniform
+            = [&](int y) { return std::all_of(row(y) + x0, row(y) + x1, [&](QRgb c) { return c == centre; }); };
+        int y0 = h / 2, y1 = h / 2 + 1;
+        while (y0 > 0 && uniform(y0 - 1))
+            --y0;
+        while (y1 < h && uniform(y1))
+            ++y1;
+        // Worth it only for a large middle.
+        if (qint64(x1 - x0) * (y1 - y0) * 4 >= qint64(w) * h) {
+            m_interior = QRect(x0, y0, x1 - x0, y1 - y0);
+            m_interiorColor = QColor::fromRgb(centre);
+        }
+    }
+
+    // The rest in runs of rows that hold a painted pixel.
+    const auto addRows = [&](int from, int to, int left, int right) {
+        int start = -1;
+        for (int y = from; y <= to; ++y) {
+            const bool painted
+                = y < to && std::any_of(row(y) + left, row(y) + right, [](QRgb c) { return qAlpha(c) != 0; });
+            if (painted && start < 0)
+                start = y;
+            if (!painted && start >= 0) {
+                const QRect r(left, start, right - left, y - start);
+                QImage image = m_image.copy(r);
+                image.setDevicePixelRatio(m_image.devicePixelRatio());
+                m_pieces.append({r.topLeft(), std::move(image)});
+                start = -1;
+            }
+        }
+    };
+    if (m_interior.isEmpty()) {
+        addRows(0, h, 0, w);
+        return;
+    }
+    addRows(0, m_interior.top(), 0, w);
+    addRows(m_interior.top(), m_interior.bottom() + 1, 0, m_interior.left());
+    addRows(m_interior.top(), m_interior.bottom() + 1, m_interior.right() + 1, w);
+    addRows(m_interior.bottom() + 1, h, 0, w);
 }
 
 void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color, double blur, QPointF offset)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QPainterPath>
-#include <QPixmap>
+#include <QImage>
+#include <QList>
+#include <QRect>
 #include <QPointF>
 #include <QRectF>
 
@@ -37,15 +39,27 @@ public:
     // Draws the picture of `size` (in points) at the painter's origin; `paint` draws it.
     void draw(QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint);
     // Forces a new picture on the next draw.
-    void invalidate() { m_pixmap = QPixmap(); }
+    void invalidate() { m_image = QImage(); }
     // How many times the picture was drawn, cached or not; tests see what a paint redrew.
     int renders() const { return m_renders; }
 
 private:
-    QPixmap m_pixmap;
+    void split();
+
+    QImage m_image;
     bool m_dark = false;
     QByteArray m_key;
     int m_renders = 0;
+    // A copy blends every pixel it covers: the picture's uniform opaque middle is filled
+    // instead, and rows without a painted pixel are skipped (device pixels).
+    QRect m_interior;
+    QColor m_interiorColor;
+    struct Piece
+    {
+        QPoint at;
+        QImage image;
+    };
+    QList<Piece> m_pieces;
 };
 
 } // namespace gantrix::Paint
