@@ -1,7 +1,8 @@
 // The approval round trip through the real server (connect, request line, the handler answers
 // at once on the main thread, response line) beside a plain Unix-socket echo (the floor), and
-// 500 connections held open at once.
+// 500 connections held open at once, and the round trip idle and under a flood.
 #include "approval/ApprovalSocketServer.h"
+#include "core/AppState.h"
 #include "engine/ApprovalMessages.h"
 
 #include <benchmark/benchmark.h>
@@ -14,13 +15,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -214,11 +218,161 @@ void BM_HeldConnections(benchmark::State &state)
 }
 BENCHMARK(BM_HeldConnections)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// RSS of this process in megabytes (from /proc, Linux).
+double residentMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// One answered round trip through the store's server while the main thread also serves
+// whatever else arrives.
+double probeOnce(const sockaddr_un &a, const std::string &request, const std::string &expected, int &handled,
+    benchmark::State &state)
+{
+    const auto t0 = Clock::now();
+    const int fd = connectTo(a);
+    if (fd < 0) {
+        state.SkipWithError("the probe could not connect");
+        return 0;
+    }
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const int before = handled;
+    while (handled == before)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const std::string got = readToEnd(fd);
+    ::close(fd);
+    if (got != expected)
+        state.SkipWithError("a probe lost its reply");
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// The answered round trip idle, then under a flood of 10,000 requests (a third sent and
+// dropped at once, a third trickling a byte and holding on, a third waiting for their reply)
+// that go into a real store as the application's do. Also: the main thread's time to take the
+// whole flood in, resident memory before, at the end of the flood and after quitting, and
+// how long quitting (answering everything pending) took.
+void BM_RoundTripUnderFlood(benchmark::State &state)
+{
+    const int floodSize = int(state.range(0));
+    const QString path = g_dir + QStringLiteral("/flood.sock");
+    const ApprovalResponse answer{ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("Allowed once")};
+    for (auto _ : state) {
+        auto store = std::make_unique<AppState>(false);
+        int handled = 0;
+        int flooded = 0;
+        ApprovalSocketServer server(path, [&](const ApprovalRequest &r, ApprovalResponder respond) {
+            if (r.id.startsWith(QStringLiteral("probe"))) {
+                respond(answer);
+                ++handled;
+                return;
+            }
+            ++flooded;
+            store->enqueueApproval(r, ApprovalRespond(respond));
+        });
+        server.setUnanswerableHandler([&] { store->sweepUnanswerableApprovals(); });
+        store->waitForAnswersWritten = [&](std::chrono::milliseconds t) { return server.waitForAnswersWritten(t); };
+        server.start();
+        if (!server.isRunning()) {
+            state.SkipWithError("server did not start");
+            return;
+        }
+        const sockaddr_un a = addressOf(path);
+        const std::string probe = R"({"id":"probe","client":"c","cmd":"ls","raw_cmd":"ls","cwd":"/","project":"p",)"
+                                  R"("risk_level":"low","timeout_ms":60000,"ts":1})"
+                                  "\n";
+        const std::string expected = encodeApprovalResponseLine(answer).toStdString();
+        constexpr int kProbes = 2000;
+
+        const double rssBefore = residentMegabytes();
+        std::vector<double> idle, flood;
+        for (int i = 0; i < kProbes; ++i)
+            idle.push_back(probeOnce(a, probe, expected, handled, state));
+
+        std::atomic<bool> floodDone{false};
+        std::vector<int> held; // the trickling and the waiting clients, kept until after quitting
+        std::thread flooder([&] {
+            for (int i = 0; i < floodSize; ++i) {
+                const int fd = connectTo(a, true);
+                if (fd < 0)
+                    continue;
+                const std::string line = requestLine(i);
+                switch (i % 3) {
+                case 0: // fire and forget
+                    ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                    ::close(fd);
+                    break;
+                case 1: // trickle: one byte, then nothing
+                    ::send(fd, line.data(), 1, MSG_NOSIGNAL);
+                    held.push_back(fd);
+                    break;
+                default: // wait for the reply (read at the end)
+                    ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                    held.push_back(fd);
+                    break;
+                }
+            }
+            floodDone = true;
+        });
+        const auto floodStart = Clock::now();
+        while (!floodDone.load())
+            flood.push_back(probeOnce(a, probe, expected, handled, state));
+        for (int i = 0; i < 200; ++i)
+            flood.push_back(probeOnce(a, probe, expected, handled, state));
+        flooder.join();
+        const double floodMs = std::chrono::duration<double, std::milli>(Clock::now() - floodStart).count();
+        const double rssFlood = residentMegabytes();
+        const qsizetype waitingAtEnd = store->approvalQueue().size();
+
+        const auto quitStart = Clock::now();
+        store->denyAllPendingOnShutdown();
+        server.stop();
+        const double quitMs = std::chrono::duration<double, std::milli>(Clock::now() - quitStart).count();
+        for (int fd : held)
+            ::close(fd);
+        store.reset();
+        QCoreApplication::processEvents();
+        const double rssAfter = residentMegabytes();
+
+        std::vector<double> idleSorted = idle, floodSorted = flood;
+        std::sort(idleSorted.begin(), idleSorted.end());
+        std::sort(floodSorted.begin(), floodSorted.end());
+        auto at = [](const std::vector<double> &v, double q) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))] / 1000.0;
+        };
+        state.counters["idle_p50_ms"] = at(idleSorted, 0.5);
+        state.counters["idle_p99_ms"] = at(idleSorted, 0.99);
+        state.counters["flood_p50_ms"] = at(floodSorted, 0.5);
+        state.counters["flood_p99_ms"] = at(floodSorted, 0.99);
+        state.counters["flood_ms"] = floodMs;
+        state.counters["delivered"] = flooded;
+        state.counters["waiting_at_end"] = double(waitingAtEnd);
+        state.counters["quit_ms"] = quitMs;
+        state.counters["rss_before_mb"] = rssBefore;
+        state.counters["rss_flood_mb"] = rssFlood;
+        state.counters["rss_after_mb"] = rssAfter;
+        std::printf("round trip idle: p50 %.2f ms, p99 %.2f ms; under a flood of %d: p50 %.2f ms, p99 %.2f ms; "
+                    "flood taken in %.0f ms, quit %.1f ms, RSS %.1f -> %.1f -> %.1f MB\n",
+            at(idleSorted, 0.5), at(idleSorted, 0.99), floodSize, at(floodSorted, 0.5), at(floodSorted, 0.99), floodMs,
+            quitMs, rssBefore, rssFlood, rssAfter);
+    }
+}
+BENCHMARK(BM_RoundTripUnderFlood)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The flood holds thousands of client sockets.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/gantrix-bench-XXXXXX"));
     g_dir = dir.path();
     benchmark::Initialize(&argc, argv);

@@ -186,6 +186,11 @@ void AppDelegate::startSocketServer()
                 return;
             self->m_state->enqueueApproval(request, ApprovalRespond(respond));
         });
+    // Requests whose engine hung up or timed out leave the queue instead of waiting their turn.
+    m_socketServer->setUnanswerableHandler([self] {
+        if (self && !self->m_terminated)
+            self->m_state->sweepUnanswerableApprovals();
+    });
     ApprovalSocketServer *server = m_socketServer.get();
     m_state->waitForAnswersWritten
         = [server](std::chrono::milliseconds timeout) { return server->waitForAnswersWritten(timeout); };
@@ -240,12 +245,14 @@ void AppDelegate::updateTray()
     const auto &status = m_state->status();
     const MenuBarStatus bar = menuBarStatus(m_state->activeApproval().has_value(), m_state->policy().mode,
         status ? std::optional<quint64>(status->snapshot.totals.estTokensSaved) : std::nullopt);
-    // The panel follows the desktop's scheme, not the app's appearance preference.
-    const QColor color = GantrixTheme::ink().resolve(Appearance::systemIsDark());
+    // The glyph follows the desktop's scheme, not the app's appearance preference; its halo of the
+    // other tone keeps it readable on a panel that does not follow the scheme.
+    const bool dark = Appearance::systemIsDark();
+    const QColor color = GantrixTheme::ink().resolve(dark);
     if (bar.symbol != m_traySymbol || color != m_trayColor) {
         m_traySymbol = bar.symbol;
         m_trayColor = color;
-        m_tray->setIcon(shellicons::icon(bar.symbol, color));
+        m_tray->setIcon(shellicons::trayIcon(bar.symbol, color, GantrixTheme::ink().resolve(!dark)));
     }
     m_tray->setToolTip(trayToolTip());
 }
@@ -275,9 +282,13 @@ void AppDelegate::applicationWillTerminate()
     // 2. Every pending approval answered while the socket still runs; the store waits
     // (bounded) until those answers are written.
     m_state->denyAllPendingOnShutdown();
-    // 3. Stop listening and remove the socket file.
-    if (m_socketServer)
+    // 3. Stop listening; requests the store never saw (still on their way to this thread)
+    // get the same answer instead of a closed connection; then remove the socket file.
+    if (m_socketServer) {
         m_socketServer->stop();
+        m_socketServer->answerEveryWaiting(AppState::quitResponse());
+        m_socketServer->waitForAnswersWritten(m_state->timings().shutdownAnswerWait);
+    }
     if (m_popup)
         m_popup->hide();
     emit terminated();

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "commandcenter/CommandCenterView.h"
 #include "core/AppState.h"
@@ -18,6 +21,7 @@
 #include "platform/Symbols.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/Keycap.h"
 
 namespace gantrix {
 
@@ -48,7 +52,34 @@ protected:
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
             update();
     }
+    // Painted, not only auto-filled: a rendered image of the window (which draws no window
+    // background of its own) must carry it too, or dark text vanishes on a white viewer.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
+    }
 };
+
+// A toolbar symbol with its own disabled look: the style's generated one is brighter than the
+// enabled ink on a dark window.
+QIcon toolbarIcon(const QString &symbol, const QWidget *window)
+{
+    const double box = Symbols::boxSize(12);
+    QIcon icon;
+    const auto add = [&](const DynamicColor &color, QIcon::Mode mode) {
+        QPixmap pixmap(int(std::ceil(box * 2)), int(std::ceil(box * 2)));
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        Symbols::paint(&painter, QRectF(0, 0, box, box), symbol, color.resolve(window), 12);
+        painter.end();
+        icon.addPixmap(pixmap, mode);
+    };
+    add(GantrixTheme::ink(), QIcon::Normal);
+    add(GantrixTheme::ink().opacity(0.3), QIcon::Disabled);
+    return icon;
+}
 
 // The toolbar sits in the window's own background, as a transparent title bar would: no
 // gradient and no frame of the widget style.
@@ -86,6 +117,8 @@ CommandCenterWindowController::CommandCenterWindowController(AppState &state, Co
 {
     m_sidebarItem = new QAction(QStringLiteral("Toggle Sidebar"), this);
     m_sidebarItem->setObjectName(sidebarID);
+    // The key itself is bound by the window's content (its hidden shortcuts); two actions on one
+    // key would make it ambiguous and neither would fire. The tooltip names it.
     m_backItem = new QAction(QStringLiteral("Back"), this);
     m_backItem->setObjectName(backID);
     m_forwardItem = new QAction(QStringLiteral("Forward"), this);
@@ -229,10 +262,10 @@ void CommandCenterWindowController::applyTheme()
     palette.setColor(QPalette::ButtonText, ink);
     m_window->setPalette(palette);
     m_window->setAutoFillBackground(true);
-    m_sidebarItem->setIcon(Symbols::icon(QStringLiteral("sidebar.left"), ink, 12));
-    m_backItem->setIcon(Symbols::icon(QStringLiteral("chevron.left"), ink, 12));
-    m_forwardItem->setIcon(Symbols::icon(QStringLiteral("chevron.right"), ink, 12));
-    m_popoverItem->setIcon(Symbols::icon(QStringLiteral("menubar.rectangle"), ink, 12));
+    m_sidebarItem->setIcon(toolbarIcon(QStringLiteral("sidebar.left"), m_window));
+    m_backItem->setIcon(toolbarIcon(QStringLiteral("chevron.left"), m_window));
+    m_forwardItem->setIcon(toolbarIcon(QStringLiteral("chevron.right"), m_window));
+    m_popoverItem->setIcon(toolbarIcon(QStringLiteral("menubar.rectangle"), m_window));
 }
 
 void CommandCenterWindowController::setPopoverOpener(PopoverOpener open, std::function<bool()> trayAvailable)
@@ -262,7 +295,8 @@ void CommandCenterWindowController::updateSidebarAndToolbar()
     const QString text
         = m_state.sidebar().isShown() ? QStringLiteral("Collapse Sidebar") : QStringLiteral("Expand Sidebar");
     m_sidebarItem->setText(text);
-    m_sidebarItem->setToolTip(text + QStringLiteral(" (⌃⌘S)"));
+    m_sidebarItem->setToolTip(
+        text + QStringLiteral(" (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S))));
     if (m_toolbar) {
         for (QToolButton *button : m_toolbar->findChildren<QToolButton *>()) {
             if (button->defaultAction() == m_sidebarItem)

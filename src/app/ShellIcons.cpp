@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace gantrix::shellicons {
 
 namespace {
@@ -108,6 +110,38 @@ QIcon icon(const QString &symbol, const QColor &color, int logicalSize)
     QIcon result;
     for (int scale : {1, 2, 3}) {
         QPixmap pm = QPixmap::fromImage(render(symbol, color, logicalSize * scale));
+        pm.setDevicePixelRatio(scale);
+        result.addPixmap(pm);
+    }
+    return result;
+}
+
+QImage renderWithHalo(const QString &symbol, const QColor &glyph, const QColor &halo, int pixels)
+{
+    // The glyph a little smaller, so the halo around it stays inside the icon's box.
+    const int inset = std::max(1, pixels / 11);
+    const QImage shape = render(symbol, glyph, pixels - 2 * inset);
+    QImage haloShape = render(symbol, halo, pixels - 2 * inset);
+
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The halo: the shape in the halo colour, spread by `inset` in every direction.
+    for (int dy = -inset; dy <= inset; ++dy)
+        for (int dx = -inset; dx <= inset; ++dx)
+            if (dx * dx + dy * dy <= inset * inset + 1)
+                g.drawImage(QPoint(inset + dx, inset + dy), haloShape);
+    g.drawImage(QPoint(inset, inset), shape);
+    g.end();
+    return image;
+}
+
+QIcon trayIcon(const QString &symbol, const QColor &glyph, const QColor &halo, int logicalSize)
+{
+    QIcon result;
+    for (int scale : {1, 2, 3}) {
+        QPixmap pm = QPixmap::fromImage(renderWithHalo(symbol, glyph, halo, logicalSize * scale));
         pm.setDevicePixelRatio(scale);
         result.addPixmap(pm);
     }

@@ -7,6 +7,7 @@
 #include "platform/QpaPlatform.h"
 #include "platform/SingleInstance.h"
 #include "ui/foundation/GantrixThemeRules.h"
+#include "ui/foundation/GantrixToolTip.h"
 
 #include <csignal>
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("gantrix"));
     // Closing the Command Center leaves the tray item running.
     QApplication::setQuitOnLastWindowClosed(false);
+    installThemedToolTips();
 
     TerminationSignals termination;
     termination.install();

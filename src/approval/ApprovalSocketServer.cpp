@@ -112,8 +112,11 @@ struct WireShared
     const int eventFd;
     std::mutex mutex;
     std::condition_variable flushed;
-    std::vector<uint64_t> answered; // connection ids whose slot holds a fresh answer
+    // Slots holding a fresh answer. They point back here only until the I/O thread takes them.
+    std::vector<std::shared_ptr<ApprovalResponder::Slot>> answered;
     int unwritten = 0; // answers accepted but not yet written or dropped
+    // A closure notice is on its way to the owner's thread.
+    std::atomic<bool> unanswerablePending{false};
 };
 
 struct ApprovalResponder::Slot
@@ -127,6 +130,23 @@ struct ApprovalResponder::Slot
     bool answered = false;
     bool closed = false; // the connection no longer takes an answer
     ApprovalResponse response{ApprovalDecision::deny, std::nullopt, QStringLiteral("Approval timed out")};
+    // Told once, on the I/O thread, whether the given answer's whole line was written.
+    std::function<void(bool written)> onWritten;
+    bool settled = false;
+
+    void settle(bool written)
+    {
+        std::function<void(bool)> notify;
+        {
+            std::lock_guard lock(mutex);
+            if (settled || !answered)
+                return;
+            settled = true;
+            notify = std::move(onWritten);
+        }
+        if (notify)
+            notify(written);
+    }
 };
 
 bool ApprovalResponder::operator()(const ApprovalResponse &response) const
@@ -141,11 +161,28 @@ bool ApprovalResponder::operator()(const ApprovalResponse &response) const
         m_slot->answered = true;
         m_slot->response = response;
         std::lock_guard sharedLock(m_slot->shared->mutex);
-        m_slot->shared->answered.push_back(m_slot->connectionId);
+        m_slot->shared->answered.push_back(m_slot);
         ++m_slot->shared->unwritten;
     }
     wake(m_slot->shared->eventFd);
     return true;
+}
+
+void ApprovalResponder::whenWritten(std::function<void(bool written)> callback) const
+{
+    if (!m_slot || !callback)
+        return;
+    bool already = false;
+    {
+        std::lock_guard lock(m_slot->mutex);
+        // Settled before the callback came: it is told at once, as the connection already knows.
+        if (m_slot->settled)
+            already = true;
+        else
+            m_slot->onWritten = std::move(callback);
+    }
+    if (already)
+        callback(false);
 }
 
 bool ApprovalResponder::isOpen() const
@@ -186,9 +223,12 @@ struct ApprovalSocketServer::Loop
         std::string in;
         std::string out;
         size_t written = 0;
-        Clock::time_point due; // read silence, answer deadline or write limit, by phase
+        // Reading: the request's deadline, counted from accept; waiting: the answer's
+        // deadline; writing: the write limit.
+        Clock::time_point due;
         std::shared_ptr<ApprovalResponder::Slot> slot;
         bool countsAsAnswered = false; // holds one of WireShared::unwritten
+        bool reportedUnanswerable = false; // the owner has been told it can no longer be answered
     };
 
     Loop(ApprovalSocketServer *owner, std::shared_ptr<WireShared> shared)
@@ -207,6 +247,7 @@ struct ApprovalSocketServer::Loop
     std::condition_variable commandDone;
     int newListenFd = -1;
     bool dropListen = false;
+    std::optional<ApprovalResponse> answerWaiting;
     bool terminate = false;
     uint64_t commandsDone = 0;
 
@@ -307,6 +348,11 @@ struct ApprovalSocketServer::Loop
             acceptPausedUntil = {};
             acted = true;
         }
+        if (answerWaiting) {
+            answerEveryWaiting(*answerWaiting);
+            answerWaiting.reset();
+            acted = true;
+        }
         if (terminate) {
             closeListen();
             return false;
@@ -316,6 +362,32 @@ struct ApprovalSocketServer::Loop
             commandDone.notify_all();
         }
         return true;
+    }
+
+    // Every connection that sent its request and has no answer yet gets `response`, whether
+    // or not its request has reached the owner.
+    void answerEveryWaiting(const ApprovalResponse &response)
+    {
+        std::vector<uint64_t> ids;
+        for (auto &[id, c] : connections) {
+            if (c.phase != Phase::Waiting || !c.slot)
+                continue;
+            std::lock_guard lock(c.slot->mutex);
+            if (c.slot->answered || c.slot->closed)
+                continue;
+            c.slot->answered = true;
+            c.slot->response = response;
+            ids.push_back(id);
+        }
+        for (uint64_t id : ids) {
+            {
+                std::lock_guard lock(shared->mutex);
+                ++shared->unwritten;
+            }
+            Connection &c = connections.at(id);
+            c.countsAsAnswered = true;
+            beginWrite(id, c);
+        }
     }
 
     void closeListen()
@@ -329,15 +401,17 @@ struct ApprovalSocketServer::Loop
 
     void takeAnswers()
     {
-        std::vector<uint64_t> ids;
+        std::vector<std::shared_ptr<ApprovalResponder::Slot>> taken;
         {
             std::lock_guard lock(shared->mutex);
-            ids.swap(shared->answered);
+            taken.swap(shared->answered);
         }
-        for (uint64_t id : ids) {
+        for (const auto &slot : taken) {
+            const uint64_t id = slot->connectionId;
             auto it = connections.find(id);
             if (it == connections.end()) {
                 // The connection ended between the answer and now: nothing left to write.
+                slot->settle(false);
                 finishAnswer();
                 continue;
             }
@@ -413,7 +487,14 @@ struct ApprovalSocketServer::Loop
                     owner->m_running.store(false);
                 return;
             }
-            if (!peerIsOurUser(fd) || int(connections.size()) >= timings.maxConnections || fd >= ceiling) {
+            if (!peerIsOurUser(fd) || fd >= ceiling) {
+                ::close(fd);
+                continue;
+            }
+            // At the cap the newcomer takes the place of the oldest connection still
+            // sending its request, so that clients that trickle cannot keep the engine out.
+            // With every place waiting for an answer (or writing one), it is refused.
+            if (int(connections.size()) >= timings.maxConnections && !evictOldestReader()) {
                 ::close(fd);
                 continue;
             }
@@ -424,6 +505,20 @@ struct ApprovalSocketServer::Loop
             // The request has usually arrived with the connect: read it now, not a poll later.
             readSome(id, connections.emplace(id, std::move(c)).first->second);
         }
+    }
+
+    bool evictOldestReader()
+    {
+        // Ids grow with each accept: the smallest reading one is the oldest.
+        uint64_t oldest = 0;
+        for (const auto &[id, c] : connections) {
+            if (c.phase == Phase::Reading && (oldest == 0 || id < oldest))
+                oldest = id;
+        }
+        if (oldest == 0)
+            return false;
+        drop(oldest);
+        return true;
     }
 
     void service(uint64_t id, Connection &c, short revents)
@@ -453,8 +548,8 @@ struct ApprovalSocketServer::Loop
                 continue;
             if (n <= 0)
                 break;
+            // The deadline stays where accept put it: more bytes do not buy more time.
             c.in.append(buffer, size_t(n));
-            c.due = Clock::now() + timings.readTimeout;
             if (std::memchr(buffer, '\n', size_t(n)) || c.in.size() > kMaxRequestBytes)
                 break;
         }
@@ -507,10 +602,16 @@ struct ApprovalSocketServer::Loop
     void beginWrite(uint64_t id, Connection &c)
     {
         ApprovalResponse response;
+        bool answered = false;
         {
             std::lock_guard lock(c.slot->mutex);
             c.slot->closed = true;
             response = c.slot->response;
+            answered = c.slot->answered;
+        }
+        if (!answered && !c.reportedUnanswerable) {
+            c.reportedUnanswerable = true;
+            noteUnanswerable();
         }
         const QByteArray line = encodeApprovalResponseLine(response);
         if (line.isEmpty()) {
@@ -537,6 +638,8 @@ struct ApprovalSocketServer::Loop
                 break;
             c.written += size_t(n);
         }
+        if (c.countsAsAnswered && c.written == c.out.size())
+            c.slot->settle(true);
         drop(id);
     }
 
@@ -547,14 +650,37 @@ struct ApprovalSocketServer::Loop
             return;
         Connection &c = it->second;
         if (c.slot) {
-            std::lock_guard lock(c.slot->mutex);
-            c.slot->closed = true;
+            bool answered = false;
+            {
+                std::lock_guard lock(c.slot->mutex);
+                c.slot->closed = true;
+                answered = c.slot->answered;
+            }
+            // An answer cut off (write time-out, peer gone) was not delivered.
+            c.slot->settle(false);
+            if (!answered && !c.reportedUnanswerable)
+                noteUnanswerable();
         }
         ::close(c.fd);
         const bool counted = c.countsAsAnswered;
         connections.erase(it);
         if (counted)
             finishAnswer();
+    }
+
+    // A delivered request can no longer be answered (its peer left, its deadline passed). The
+    // owner hears of it once per batch, on its own thread, and sweeps what it holds.
+    void noteUnanswerable()
+    {
+        if (shared->unanswerablePending.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            owner,
+            [owner = owner, shared = shared] {
+                shared->unanswerablePending.store(false);
+                owner->noteUnanswerable();
+            },
+            Qt::QueuedConnection);
     }
 
     // At destruction: answers already given get one try to go out; everything else is closed.
@@ -702,12 +828,27 @@ void ApprovalSocketServer::removeOwnSocketFile()
     m_boundFile.reset();
 }
 
+void ApprovalSocketServer::answerEveryWaiting(const ApprovalResponse &response)
+{
+    if (!m_loop || !m_loop->thread.joinable())
+        return;
+    std::unique_lock lock(m_loop->commandMutex);
+    m_loop->answerWaiting = response;
+    m_loop->post(lock);
+}
+
 bool ApprovalSocketServer::waitForAnswersWritten(milliseconds timeout)
 {
     if (!m_loop)
         return true;
     std::unique_lock lock(m_loop->shared->mutex);
     return m_loop->shared->flushed.wait_for(lock, timeout, [&] { return m_loop->shared->unwritten == 0; });
+}
+
+void ApprovalSocketServer::noteUnanswerable()
+{
+    if (m_unanswerableHandler)
+        m_unanswerableHandler();
 }
 
 void ApprovalSocketServer::deliver(const ApprovalRequest &request, ApprovalResponder respond)

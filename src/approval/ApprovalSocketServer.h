@@ -16,14 +16,16 @@ namespace gantrix {
 // The server's clocks. Tests shrink them; the app uses the defaults.
 struct ApprovalServerTimings
 {
-    // Silence after the last byte that ends a request without a line feed.
+    // The whole request must arrive within this time from accept; a request without a line
+    // feed ends there.
     std::chrono::milliseconds readTimeout{2000};
     // The request's timeout_ms is clamped into [minWait, maxWait], counted from arrival.
     std::chrono::milliseconds minWait{5000};
     std::chrono::milliseconds maxWait{120000};
     // A peer that does not take its answer within this time is dropped.
     std::chrono::milliseconds writeTimeout{2000};
-    // Connections read, waiting or writing at once; one more is closed without a reply.
+    // Connections read, waiting or writing at once. One more takes the place of the oldest
+    // connection still sending its request; with none sending, it is closed without a reply.
     int maxConnections = 1024;
     // Descriptors under the process's limit that connections never take, so that a flood of
     // them leaves the rest of the app able to run the engine and open its files. A connection
@@ -46,6 +48,13 @@ public:
 
     // Whether an answer can still reach the engine.
     bool isOpen() const;
+
+    // `callback` is told once, on the server's I/O thread, whether the answer this responder
+    // gave was written whole, line feed included (true), or cut off: the peer left, or did
+    // not take it within the write limit (false). It must not block. Register it before
+    // answering; registered after the outcome is known, it is called at once with false.
+    // An answer that was refused (the call returned false) never calls it.
+    void whenWritten(std::function<void(bool written)> callback) const;
 
     // When the server stops waiting and answers "Approval timed out" itself (steady clock).
     std::chrono::steady_clock::time_point deadline() const;
@@ -77,6 +86,11 @@ public:
     // responder may be called later from any thread, or never.
     using Handler = std::function<void(const ApprovalRequest &request, ApprovalResponder respond)>;
 
+    // Called on this object's thread after one or more delivered requests became impossible
+    // to answer (the peer hung up, or the deadline passed and the server denied them itself).
+    // Calls are coalesced: one call may stand for many requests; see ApprovalResponder::isOpen.
+    void setUnanswerableHandler(std::function<void()> handler) { m_unanswerableHandler = std::move(handler); }
+
     // No path means paths::approvalSocketPath(). Nothing is opened here.
     ApprovalSocketServer(std::optional<QString> socketPath, Handler handler, ApprovalServerTimings timings = {},
         QObject *parent = nullptr);
@@ -91,6 +105,12 @@ public:
     // replaced it since). Connections already accepted keep their wait and get their answer.
     // On return the listening descriptor is closed.
     void stop();
+
+    // Answers every connection that has sent its request and has no answer yet, whether or
+    // not the handler has seen it (a request still on its way to this object's thread is
+    // answered too). For quitting: what the store holds is answered first, this takes the
+    // rest. Returns when the answers are queued for writing; see waitForAnswersWritten().
+    void answerEveryWaiting(const ApprovalResponse &response);
 
     // Blocks the caller until every answered connection has written its answer (or failed
     // to), at most `timeout`. For quitting: answer everything pending, then wait here.
@@ -113,6 +133,7 @@ public:
 private:
     bool ensureLoop();
     void deliver(const ApprovalRequest &request, ApprovalResponder respond);
+    void noteUnanswerable();
     void removeOwnSocketFile();
 
     // The socket file this server created, by identity, so that stopping removes it and
@@ -125,6 +146,7 @@ private:
 
     QString m_socketPath;
     Handler m_handler;
+    std::function<void()> m_unanswerableHandler;
     ApprovalServerTimings m_timings;
     std::atomic<int> m_serverFd{-1};
     std::atomic<bool> m_running{false};

@@ -8,6 +8,7 @@
 #include "commandcenter/sidebar/SidebarDivider.h"
 #include "commandcenter/sidebar/SidebarMetrics.h"
 #include "core/AppState.h"
+#include "ui/foundation/ThemedScrollBar.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
@@ -142,6 +143,7 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ThemedScrollBar::install(m_scroll);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;

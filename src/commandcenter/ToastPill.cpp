@@ -1,6 +1,6 @@
 #include "commandcenter/ToastPill.h"
 
-#include "approval/hud/HudLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "commandcenter/CommandCenterRules.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixMotion.h"
@@ -23,7 +23,7 @@ constexpr double padX = 13, padY = 8, dot = 6.5, gap = 8, radius = 15, rise = 6;
 
 ToastPill::ToastPill(QWidget *parent)
     : QAbstractButton(parent)
-    , m_label(new HudLabel(systemFont(12.5, QFont::Medium, -0.08), GantrixTheme::ink(), this))
+    , m_label(new GantrixLabel(systemFont(12.5, QFont::Medium, -0.08), GantrixTheme::ink(), this))
     , m_progress(new AnimatedValue(this))
 {
     m_label->setMaxLines(2);

@@ -9,7 +9,7 @@
 namespace gantrix {
 
 class AnimatedValue;
-class HudLabel;
+class GantrixLabel;
 
 // The Command Center's toast: a dot in the toast's accent and up to two lines of text on a
 // floating pill at the pane's bottom trailing corner. A click dismisses it (the owner clears the
@@ -39,7 +39,7 @@ private:
     void animateTo(double target);
     void applyProgress();
 
-    HudLabel *m_label;
+    GantrixLabel *m_label;
     AnimatedValue *m_progress; // 0 gone … 1 shown
     QString m_text;
     DynamicColor m_accent;

@@ -27,6 +27,12 @@ struct ActiveApproval
     // request's timeout_ms clamped to 5-120 s.
     std::chrono::steady_clock::time_point deadline;
     ApprovalRespond respond;
+    // Whether an answer can still reach the engine; empty: always. The server's responder
+    // fills it: false once the peer has hung up or the deadline has passed.
+    std::function<bool()> isOpen;
+    // Registers a callback told once, on any thread, whether the answer given through
+    // `respond` was written whole; empty when the channel cannot tell.
+    std::function<void(std::function<void(bool written)> callback)> whenWritten;
 
     const QString &id() const { return request.id; }
 };

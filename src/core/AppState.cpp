@@ -135,6 +135,8 @@ AppState::AppState(bool withServices, AppStateEnvironment environment, QObject *
     m_dataDirectory = environment.dataDirectory.isEmpty() ? paths::dataDirectory() : environment.dataDirectory;
     m_startMonitor = environment.startPricingEventMonitor;
 
+    initApprovalQueue();
+
     m_toastTimer = new QTimer(this);
     m_toastTimer->setSingleShot(true);
     m_toastTimer->setTimerType(Qt::PreciseTimer);
@@ -228,11 +230,11 @@ void AppState::setHistory(const CommandHistory &value)
 }
 void AppState::setActiveApproval(std::optional<ActiveApproval> value)
 {
-    assign(m_activeApproval, std::move(value), &AppState::activeApprovalChanged);
+    m_approvals->setActive(std::move(value));
 }
 void AppState::setApprovalQueue(QList<ActiveApproval> value)
 {
-    assign(m_approvalQueue, std::move(value), &AppState::approvalQueueChanged);
+    m_approvals->setWaiting(std::move(value));
 }
 void AppState::setIsRefreshing(bool value)
 {
@@ -639,82 +641,71 @@ ApprovalResponse AppState::quitResponse()
     return ApprovalResponse{ApprovalDecision::deny, std::nullopt, QStringLiteral("corvantix app is quitting")};
 }
 
+void AppState::initApprovalQueue()
+{
+    m_approvals = new ApprovalQueue(this);
+    connect(m_approvals, &ApprovalQueue::activeChanged, this, [this] {
+        emit activeApprovalChanged();
+        emit changed();
+    });
+    connect(m_approvals, &ApprovalQueue::waitingChanged, this, [this] {
+        emit approvalQueueChanged();
+        emit changed();
+    });
+    connect(m_approvals, &ApprovalQueue::answerSettled, this, &AppState::approvalAnswerSettled);
+}
+
 void AppState::enqueueApproval(const ApprovalRequest &request, ApprovalRespond respond)
 {
     const auto now = std::chrono::steady_clock::now();
-    auto deadline = now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{});
-    if (const auto *responder = respond.target<ApprovalResponder>())
-        deadline = responder->deadline();
-    ActiveApproval approval{request, QDateTime::currentDateTimeUtc(), now, deadline, std::move(respond)};
-    if (!m_activeApproval) {
-        setActiveApproval(approval);
-        if (m_servicesEnabled && m_preferences.approvalSoundEnabled && m_hooks.playSound)
-            m_hooks.playSound(m_preferences.approvalSound);
-        if (onApprovalPresented)
-            onApprovalPresented(*m_activeApproval);
-        return;
+    ActiveApproval approval{request, QDateTime::currentDateTimeUtc(), now,
+        now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{}), std::move(respond), {}, {}};
+    if (const auto *responder = approval.respond.target<ApprovalResponder>()) {
+        approval.deadline = responder->deadline();
+        approval.isOpen = [r = *responder] { return r.isOpen(); };
+        approval.whenWritten
+            = [r = *responder](std::function<void(bool)> callback) { r.whenWritten(std::move(callback)); };
     }
-    QList<ActiveApproval> queue = m_approvalQueue;
-    queue.append(std::move(approval));
-    setApprovalQueue(std::move(queue));
+    if (m_approvals->enqueue(std::move(approval)) != ApprovalQueue::Enqueued::activated)
+        return;
+    if (m_servicesEnabled && m_preferences.approvalSoundEnabled && m_hooks.playSound)
+        m_hooks.playSound(m_preferences.approvalSound);
+    if (onApprovalPresented)
+        onApprovalPresented(*m_approvals->active());
 }
 
 bool AppState::respondImmediatelyToActive(const ApprovalResponse &response)
 {
-    if (!m_activeApproval)
+    if (!m_approvals->active() || m_approvals->activeAnswered())
         return false;
-    const QString id = m_activeApproval->id();
-    if (m_respondedApprovalIDs.contains(id))
-        return false;
-    m_respondedApprovalIDs.insert(id);
-    const ApprovalRespond respond = m_activeApproval->respond;
-    const bool delivered = respond ? respond(response) : false;
+    const bool taken = m_approvals->respondToActive(response);
     if (m_servicesEnabled)
         QTimer::singleShot(m_timings.approvalRefreshDelay, this, [this] { refresh(true, true); });
-    return delivered;
+    return taken;
 }
 
 void AppState::advanceQueueAfterResolution(const QString &id)
 {
-    if (!m_activeApproval || m_activeApproval->id() != id)
-        return;
-    m_respondedApprovalIDs.remove(id);
-    if (!m_approvalQueue.isEmpty()) {
-        QList<ActiveApproval> queue = m_approvalQueue;
-        ActiveApproval next = queue.takeFirst();
-        setApprovalQueue(std::move(queue));
-        setActiveApproval(std::move(next));
-        if (onApprovalPresented)
-            onApprovalPresented(*m_activeApproval);
-        return;
-    }
-    setActiveApproval(std::nullopt);
-    if (onApprovalDismissed)
+    applyApprovalHead(m_approvals->advance(id));
+}
+
+void AppState::sweepUnanswerableApprovals()
+{
+    applyApprovalHead(m_approvals->sweep());
+}
+
+void AppState::applyApprovalHead(ApprovalQueue::Head head)
+{
+    // No sound for a request that waited in the queue.
+    if (head == ApprovalQueue::Head::presented && onApprovalPresented)
+        onApprovalPresented(*m_approvals->active());
+    else if (head == ApprovalQueue::Head::emptied && onApprovalDismissed)
         onApprovalDismissed();
 }
 
 void AppState::denyAllPendingOnShutdown()
 {
-    const ApprovalResponse answer = quitResponse();
-    bool answeredAny = false;
-    if (m_activeApproval && !m_respondedApprovalIDs.contains(m_activeApproval->id())) {
-        m_respondedApprovalIDs.insert(m_activeApproval->id());
-        if (m_activeApproval->respond)
-            m_activeApproval->respond(answer);
-        answeredAny = true;
-    }
-    // Each queued entry is its own connection, so each gets its answer, even when its id
-    // repeats one already answered; skipping it would leave that engine waiting on a socket
-    // that is about to close.
-    for (const ActiveApproval &queued : std::as_const(m_approvalQueue)) {
-        m_respondedApprovalIDs.insert(queued.id());
-        if (queued.respond)
-            queued.respond(answer);
-        answeredAny = true;
-    }
-    setActiveApproval(std::nullopt);
-    setApprovalQueue({});
-    m_respondedApprovalIDs.clear();
+    const bool answeredAny = m_approvals->denyAll(quitResponse());
     if (onApprovalDismissed)
         onApprovalDismissed();
     if (answeredAny && waitForAnswersWritten)

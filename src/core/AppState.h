@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ActiveApproval.h"
+#include "core/ApprovalQueue.h"
 #include "core/AppPreferences.h"
 #include "core/CommandHistory.h"
 #include "core/ConnectedWorkspaces.h"
@@ -112,10 +113,14 @@ public:
     void setSelectedWindow(const QString &value);
     const CommandHistory &history() const { return m_history; }
     void setHistory(const CommandHistory &value);
-    const std::optional<ActiveApproval> &activeApproval() const { return m_activeApproval; }
+    // The approval queue's head and the requests waiting behind it (a reference, never a
+    // copy). activeApprovalChanged fires when the head changes; approvalQueueChanged when only
+    // the waiting requests (their count) change. See ApprovalQueue for the order.
+    const std::optional<ActiveApproval> &activeApproval() const { return m_approvals->active(); }
     void setActiveApproval(std::optional<ActiveApproval> value);
-    const QList<ActiveApproval> &approvalQueue() const { return m_approvalQueue; }
+    const QList<ActiveApproval> &approvalQueue() const { return m_approvals->waiting(); }
     void setApprovalQueue(QList<ActiveApproval> value);
+    ApprovalQueue &approvals() const { return *m_approvals; }
     bool isRefreshing() const { return m_isRefreshing; }
     void setIsRefreshing(bool value);
     bool statusUnavailable() const { return m_statusUnavailable; }
@@ -217,11 +222,14 @@ public:
 
     // ---- Approval queue ----
     void enqueueApproval(const ApprovalRequest &request, ApprovalRespond respond);
-    // Answers the active request once. True when this answer is the one the engine gets (the
-    // answer callback's own verdict); false when nothing is active, the request was already
-    // answered, or the server had already timed it out.
+    // Answers the active request once. True when the answer callback took this answer;
+    // false when nothing is active, the request was already answered, or the server had
+    // already timed it out. Whether it then reached the engine whole is approvalAnswerSettled.
     bool respondImmediatelyToActive(const ApprovalResponse &response);
     void advanceQueueAfterResolution(const QString &id);
+    // The approval server found requests that can no longer be answered (their peer left or
+    // their deadline passed): drops them, and moves past an unanswered dead head.
+    void sweepUnanswerableApprovals();
     // Answers every pending request "deny" / "corvantix app is quitting", one answer per queue
     // entry, then waits (bounded) until the answers are written.
     void denyAllPendingOnShutdown();
@@ -298,6 +306,9 @@ signals:
     void historyChanged();
     void activeApprovalChanged();
     void approvalQueueChanged();
+    // An answer given through respondImmediatelyToActive reached the engine whole (true) or
+    // was cut off (false); only for answers sent over the approval socket.
+    void approvalAnswerSettled(const QString &id, bool delivered);
     void isRefreshingChanged();
     void statusUnavailableChanged();
     void sidebarChanged();
@@ -343,6 +354,8 @@ private:
     void persist(const char *key, const QVariant &value);
     void afterPreferenceChange();
     template <typename T> void assign(T &field, T value, void (AppState::*signal)());
+    void initApprovalQueue();
+    void applyApprovalHead(ApprovalQueue::Head head);
 
     const bool m_servicesEnabled;
     AppStateTimings m_timings;
@@ -359,8 +372,7 @@ private:
     std::optional<DoctorReport> m_doctorReport;
     QString m_selectedWindow = QStringLiteral("all");
     CommandHistory m_history;
-    std::optional<ActiveApproval> m_activeApproval;
-    QList<ActiveApproval> m_approvalQueue;
+    ApprovalQueue *m_approvals = nullptr;
     bool m_isRefreshing = false;
     bool m_statusUnavailable = false;
     SidebarVisibility m_sidebar;
@@ -404,7 +416,6 @@ private:
     quint64 m_usageScanGeneration = 0;
     quint64 m_pricingSyncGeneration = 0;
     int m_activeExplicitRefreshCount = 0;
-    QSet<QString> m_respondedApprovalIDs;
 };
 
 } // namespace gantrix

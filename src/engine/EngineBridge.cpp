@@ -10,12 +10,16 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringDecoder>
+#include <QHash>
+#include <QPromise>
+#include <QTemporaryFile>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +48,24 @@ QThreadPool *enginePool()
     return pool;
 }
 
-// Engine processes still running, by pid. When the application object goes away (quit, or the
-// end of a test) they are killed and their workers get a moment to finish: a worker left
-// running into static destruction would post to an event dispatcher that no longer exists.
+// How long quitting waits for engine runs that change state to finish (read-only ones are
+// stopped at once). Past it they are left to finish on their own; their results are dropped.
+constexpr std::chrono::milliseconds kExitWait = 2s;
+
+// Engine processes still running, by pid, with whether they may be stopped. When the
+// application object goes away (quit, or the end of a test) the read-only ones are killed;
+// runs that change state are waited for a moment and otherwise left running. Workers still
+// busy after that never deliver their result: a worker running into static destruction would
+// post to an event dispatcher that no longer exists.
 struct LiveRuns
 {
     std::mutex mutex;
-    QSet<qint64> pids;
+    std::condition_variable ended;
+    QHash<qint64, bool> mayStop;
+    // Held while a worker hands its result over, and by the exit routine when it closes the
+    // door: no result is delivered after that.
+    std::mutex delivery;
+    bool closed = false;
 };
 
 LiveRuns &liveRuns()
@@ -61,30 +76,53 @@ LiveRuns &liveRuns()
 
 void stopLiveRunsAtExit()
 {
+    LiveRuns &runs = liveRuns();
+    const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+    bool changesLeft = false;
     {
-        LiveRuns &runs = liveRuns();
-        std::lock_guard lock(runs.mutex);
-        for (qint64 pid : std::as_const(runs.pids))
-            ::kill(pid_t(pid), SIGKILL);
+        std::unique_lock lock(runs.mutex);
+        for (auto it = runs.mayStop.cbegin(); it != runs.mayStop.cend(); ++it) {
+            if (it.value())
+                ::kill(pid_t(it.key()), SIGKILL);
+        }
+        changesLeft = !runs.ended.wait_until(lock, deadline, [&] { return runs.mayStop.isEmpty(); });
     }
-    enginePool()->waitForDone(2000);
+    // Workers whose engine has exited hand their results over now; a worker whose engine
+    // still changes state would hold the wait to its end, so it is not waited for.
+    if (!changesLeft) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        enginePool()->waitForDone(int(std::max<qint64>(1, left.count())));
+    }
+    std::lock_guard door(runs.delivery);
+    runs.closed = true;
+}
+
+// A worker whose run ended after the exit routine: it stays here until the process ends.
+[[noreturn]] void parkForever()
+{
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock lock(mutex);
+    for (;;)
+        never.wait(lock);
 }
 
 class LiveRun
 {
 public:
-    explicit LiveRun(qint64 pid)
+    LiveRun(qint64 pid, bool mayStop)
         : m_pid(pid)
     {
         LiveRuns &runs = liveRuns();
         std::lock_guard lock(runs.mutex);
-        runs.pids.insert(m_pid);
+        runs.mayStop.insert(m_pid, mayStop);
     }
     ~LiveRun()
     {
         LiveRuns &runs = liveRuns();
         std::lock_guard lock(runs.mutex);
-        runs.pids.remove(m_pid);
+        runs.mayStop.remove(m_pid);
+        runs.ended.notify_all();
     }
     LiveRun(const LiveRun &) = delete;
     LiveRun &operator=(const LiveRun &) = delete;
@@ -115,10 +153,36 @@ QString secondsText(std::chrono::milliseconds limit)
     return QString::number(ms) + u" ms"_s;
 }
 
-// One engine run, start to exit, on the calling (worker) thread.
-QByteArray runBlocking(const QString &binary, const QStringList &args, const std::optional<QByteArray> &input,
-    std::chrono::milliseconds limit)
+// An unlinked temporary file: where an engine run that changes state writes instead of pipes,
+// so that it never meets a closed pipe when the application has gone before it.
+class ScratchFile
 {
+public:
+    bool open()
+    {
+        m_file.setFileTemplate(QDir::tempPath() + u"/gantrix-run-XXXXXX"_s);
+        return m_file.open();
+    }
+    QString path() const { return m_file.fileName(); }
+    // Once the engine has it open, the name is no longer needed: nothing stays behind.
+    void unlink() { ::unlink(QFile::encodeName(m_file.fileName()).constData()); }
+    QByteArray readAll()
+    {
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+};
+
+// One engine run, start to exit, on the calling (worker) thread. `overdue` is called once
+// when a run that changes state passes its limit; the run is then waited for to its end.
+QByteArray runBlocking(const QString &binary, const EngineInvocation &invocation, const std::function<void()> &overdue)
+{
+    const QStringList &args = invocation.args;
+    const std::optional<QByteArray> &input = invocation.stdinData;
+    const std::chrono::milliseconds limit = invocation.timeLimit;
     if (!EngineBridge::isExecutableFile(binary))
         throw EngineError(u"corvantix engine binary not found at "_s + binary, EngineError::Kind::NotFound);
 
@@ -127,17 +191,34 @@ QByteArray runBlocking(const QString &binary, const QStringList &args, const std
     process.setProgram(binary);
     process.setArguments(args);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+
+    const bool durable = invocation.changesState;
+    ScratchFile out, err;
+    if (durable) {
+        if (!out.open() || !err.open())
+            throw EngineError(
+                u"Could not create a temporary file for the engine's output."_s, EngineError::Kind::LaunchFailed);
+        process.setStandardOutputFile(out.path());
+        process.setStandardErrorFile(err.path());
+        // Its own process group: a Ctrl-C or a hang-up sent to the application's group does
+        // not stop it half-way.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    }
     if (!input)
         process.setStandardInputFile(QProcess::nullDevice());
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(-1))
         throw EngineError(process.errorString(), EngineError::Kind::LaunchFailed);
-    const LiveRun live(process.processId());
-
+    const LiveRun live(process.processId(), !durable);
+    if (durable) {
+        out.unlink();
+        err.unlink();
+    }
     if (input) {
         // QProcess writes the input from its own buffer while the waits below also drain both
         // output pipes, so neither side can stall the other. An engine that stops reading gets
-        // EPIPE (SIGPIPE is ignored); the run goes on with its output and status.
+        // EPIPE (SIGPIPE is ignored); the run goes on with its output and status. (The input is
+        // a few bytes, a secret's value: it is in the pipe long before anyone quits.)
         if (!input->isEmpty())
             process.write(*input);
         process.closeWriteChannel();
@@ -145,7 +226,13 @@ QByteArray runBlocking(const QString &binary, const QStringList &args, const std
 
     const qint64 limitMs = std::max<qint64>(1, limit.count());
     if (!process.waitForFinished(int(std::min<qint64>(limitMs, std::numeric_limits<int>::max())))) {
-        if (process.state() != QProcess::NotRunning) {
+        if (process.state() != QProcess::NotRunning && durable) {
+            // Stopping it now could leave a half-made change: the caller hears of the delay,
+            // and the engine finishes on its own.
+            if (overdue)
+                overdue();
+            process.waitForFinished(-1);
+        } else if (process.state() != QProcess::NotRunning) {
             process.terminate();
             if (!process.waitForFinished(int(std::min(kTerminateGrace, limit).count()))) {
                 process.kill();
@@ -157,15 +244,15 @@ QByteArray runBlocking(const QString &binary, const QStringList &args, const std
         }
     }
 
-    const QByteArray out = process.readAllStandardOutput();
-    const QByteArray err = process.readAllStandardError();
+    const QByteArray stdoutBytes = durable ? out.readAll() : process.readAllStandardOutput();
+    const QByteArray stderrBytes = durable ? err.readAll() : process.readAllStandardError();
     const int status = process.exitCode();
     if (process.exitStatus() == QProcess::NormalExit && status == 0)
-        return out;
+        return stdoutBytes;
 
-    QString message = trimmedUtf8(err);
+    QString message = trimmedUtf8(stderrBytes);
     if (message.isEmpty())
-        message = trimmedUtf8(out);
+        message = trimmedUtf8(stdoutBytes);
     if (message.isEmpty())
         message = u"exit status "_s + QString::number(status);
     throw EngineError(message, EngineError::Kind::ExitStatus);
@@ -177,10 +264,47 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
     // Registered from the caller's thread (the main thread in the app), once.
     static std::once_flag once;
     std::call_once(once, [] { qAddPostRoutine(stopLiveRunsAtExit); });
-    return QtConcurrent::run(enginePool(), [binary, invocation = std::move(invocation), convert]() -> T {
-        const QByteArray out = runBlocking(binary, invocation.args, invocation.stdinData, invocation.timeLimit);
-        return convert(out);
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    enginePool()->start([binary, invocation = std::move(invocation), convert, promise] {
+        LiveRuns &runs = liveRuns();
+        bool settled = false;
+        // Hands the outcome over, unless the exit routine has closed the door.
+        const auto deliver = [&](const auto &give) {
+            std::unique_lock door(runs.delivery);
+            if (runs.closed) {
+                door.unlock();
+                parkForever();
+            }
+            if (!settled) {
+                settled = true;
+                give();
+                promise->finish();
+            }
+        };
+        const auto overdue = [&] {
+            deliver([&] {
+                promise->setException(std::make_exception_ptr(
+                    EngineError(u"The engine has not finished \""_s + invocation.commandName() + u"\" within "_s
+                            + secondsText(invocation.timeLimit) + u"; it goes on and finishes on its own."_s,
+                        EngineError::Kind::TimedOut)));
+            });
+        };
+        try {
+            const QByteArray out = runBlocking(binary, invocation, overdue);
+            if (settled) {
+                deliver([] {}); // parks when quitting; the late result is dropped
+                return;
+            }
+            T value = convert(out);
+            deliver([&] { promise->addResult(std::move(value)); });
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            deliver([&] { promise->setException(error); });
+        }
     });
+    return future;
 }
 
 template <typename R> QFuture<R> runDecoded(const QString &binary, EngineInvocation invocation)

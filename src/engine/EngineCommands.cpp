@@ -32,7 +32,13 @@ namespace {
 
 EngineInvocation make(QStringList args, std::chrono::milliseconds limit, std::optional<QByteArray> input = {})
 {
-    return EngineInvocation{std::move(args), std::move(input), limit};
+    return EngineInvocation{std::move(args), std::move(input), limit, false};
+}
+
+// A run that changes the engine's state: never stopped once started.
+EngineInvocation change(QStringList args, std::chrono::milliseconds limit, std::optional<QByteArray> input = {})
+{
+    return EngineInvocation{std::move(args), std::move(input), limit, true};
 }
 
 // Standard output as text, or nothing when it is not valid UTF-8.
@@ -59,7 +65,7 @@ EngineInvocation fetchStatus(const QString &window)
 
 EngineInvocation updatePolicy(const QStringList &args)
 {
-    return make(QStringList{u"policy"_s, u"set"_s} + args, timeLimits::policySet);
+    return change(QStringList{u"policy"_s, u"set"_s} + args, timeLimits::policySet);
 }
 
 EngineInvocation enableAgent(const QString &id, bool withRules, bool noHooks, const std::optional<QString> &root)
@@ -71,12 +77,12 @@ EngineInvocation enableAgent(const QString &id, bool withRules, bool noHooks, co
         args << u"--no-hooks"_s;
     if (root && !root->trimmed().isEmpty())
         args << u"--root"_s << *root;
-    return make(args, timeLimits::agentToggle);
+    return change(args, timeLimits::agentToggle);
 }
 
 EngineInvocation disableAgent(const QString &id)
 {
-    return make({u"agent"_s, u"disable"_s, id}, timeLimits::agentToggle);
+    return change({u"agent"_s, u"disable"_s, id}, timeLimits::agentToggle);
 }
 
 EngineInvocation runDoctor()
@@ -104,35 +110,35 @@ EngineInvocation checkpointDiff(const QString &id)
 
 EngineInvocation rewindCheckpoint(const QString &id)
 {
-    return make({u"checkpoint"_s, u"rewind"_s, id, u"--json"_s}, timeLimits::checkpointRewind);
+    return change({u"checkpoint"_s, u"rewind"_s, id, u"--json"_s}, timeLimits::checkpointRewind);
 }
 
 EngineInvocation createCheckpoint(const QString &cwd, const QString &cmd, const QString &client)
 {
-    return make({u"checkpoint"_s, u"create"_s, u"--cwd"_s, cwd, u"--cmd"_s, cmd, u"--client"_s, client, u"--json"_s},
+    return change({u"checkpoint"_s, u"create"_s, u"--cwd"_s, cwd, u"--cmd"_s, cmd, u"--client"_s, client, u"--json"_s},
         timeLimits::checkpointCreate);
 }
 
 EngineInvocation setVaultSecret(const QString &name, const QString &envVar, const QString &value)
 {
-    return make({u"vault"_s, u"set"_s, u"--name"_s, name, u"--env"_s, envVar, u"--value-stdin"_s, u"--json"_s},
+    return change({u"vault"_s, u"set"_s, u"--name"_s, name, u"--env"_s, envVar, u"--value-stdin"_s, u"--json"_s},
         timeLimits::vault, value.toUtf8());
 }
 
 EngineInvocation deleteVaultSecret(const QString &name)
 {
-    return make({u"vault"_s, u"delete"_s, u"--name"_s, name, u"--json"_s}, timeLimits::vault);
+    return change({u"vault"_s, u"delete"_s, u"--name"_s, name, u"--json"_s}, timeLimits::vault);
 }
 
 EngineInvocation toggleMcpProxy(const QString &agentId, const QString &serverName, bool wrap)
 {
-    return make({u"mcp-servers"_s, wrap ? u"wrap"_s : u"unwrap"_s, u"--agent"_s, agentId, u"--server"_s, serverName},
+    return change({u"mcp-servers"_s, wrap ? u"wrap"_s : u"unwrap"_s, u"--agent"_s, agentId, u"--server"_s, serverName},
         timeLimits::mcpProxyToggle);
 }
 
 EngineInvocation initRepoPolicy(const QString &cwd)
 {
-    return make({u"policy"_s, u"init-repo"_s, u"--cwd"_s, cwd}, timeLimits::initRepoPolicy);
+    return change({u"policy"_s, u"init-repo"_s, u"--cwd"_s, cwd}, timeLimits::initRepoPolicy);
 }
 
 EngineInvocation syncPricing(bool force, bool ifStale, const QString &trigger)
@@ -142,12 +148,12 @@ EngineInvocation syncPricing(bool force, bool ifStale, const QString &trigger)
         args << u"--force"_s;
     if (ifStale)
         args << u"--if-stale"_s;
-    return make(args, timeLimits::pricingSync);
+    return change(args, timeLimits::pricingSync);
 }
 
 EngineInvocation setPricingAutoSync(bool enabled)
 {
-    return make(
+    return change(
         {u"pricing"_s, u"set-auto"_s, enabled ? u"true"_s : u"false"_s, u"--json"_s}, timeLimits::pricingSetAuto);
 }
 
@@ -201,9 +207,19 @@ QString initRepoPolicyResult(const QByteArray &out, const QString &cwd)
     const QString text = trimmedText(out);
     if (!text.isEmpty())
         return text;
-    // The file URL made from cwd with "gantrix.toml" appended: a relative cwd is taken from the
-    // working directory, as a file URL would be.
-    return QDir::cleanPath(QDir(cwd).absoluteFilePath(u"gantrix.toml"_s));
+    return repoPolicyFilePath(cwd);
+}
+
+QString repoPolicyFilePath(const QString &cwd)
+{
+    // The folder as given ("..", "." and doubled slashes stay, as the engine names the file),
+    // made absolute from the working directory like a file URL, without its trailing slashes.
+    QString folder = cwd.startsWith(u'/') ? cwd : QDir::currentPath() + u'/' + cwd;
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    if (folder == u"/"_s)
+        folder.clear();
+    return folder + u"/gantrix.toml"_s;
 }
 
 QString licensesResult(const QByteArray &out)

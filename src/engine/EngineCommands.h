@@ -18,6 +18,10 @@ struct EngineInvocation
     QStringList args;
     std::optional<QByteArray> stdinData;
     std::chrono::milliseconds timeLimit{0};
+    // The command changes the engine's state (a rewind, a vault write, a policy change...).
+    // Such a run is never stopped once started: not at its time limit (the caller gets the
+    // time-out while the engine finishes on its own) and not when the application quits.
+    bool changesState = false;
 
     // The command's leading words ("status", "policy set"), for error messages.
     QString commandName() const;
@@ -79,6 +83,8 @@ QString testApprovalResult(const QByteArray &out);
 bool deleteVaultSecretResult(const QByteArray &out);
 QString toggleMcpProxyResult(const QByteArray &out, const QString &serverName, bool wrap);
 QString initRepoPolicyResult(const QByteArray &out, const QString &cwd);
+// The policy file init-repo creates: cwd (made absolute) followed by "/gantrix.toml".
+QString repoPolicyFilePath(const QString &cwd);
 QString licensesResult(const QByteArray &out);
 } // namespace commands
 

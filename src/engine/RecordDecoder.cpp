@@ -27,8 +27,9 @@ namespace dom = simdjson::dom;
 namespace detail {
 namespace {
 
-// Nesting allowed inside keys we do not read; deeper documents are refused, not recursed into.
-constexpr int kMaxSkipDepth = 512;
+// Objects and arrays nested inside one another, the document's own level included: deeper
+// documents are refused, not recursed into. Both readers apply this one limit.
+constexpr size_t kMaxDepth = 512;
 
 // Keys and short texts are compared very often; most differ in length or first byte.
 inline bool sameText(std::string_view a, std::string_view b)
@@ -84,8 +85,20 @@ public:
             return fail(QStringLiteral("not valid UTF-8"));
         if (code == simdjson::EMPTY)
             return fail(QStringLiteral("empty"));
+        if (code == simdjson::DEPTH_ERROR)
+            return fail(QStringLiteral("nested too deeply"));
         return fail(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(simdjson::error_message(code))));
     }
+    // Entering and leaving an object or an array (the On-Demand reader counts; the DOM parser
+    // has applied the same limit already).
+    bool enter()
+    {
+        if (++m_depth > kMaxDepth)
+            return fail(QStringLiteral("nested too deeply"));
+        return true;
+    }
+    void leave() { --m_depth; }
+
     bool failMissing(std::string_view key)
     {
         fail(QStringLiteral("required key is missing"));
@@ -120,8 +133,9 @@ public:
         return (path.isEmpty() ? QStringLiteral("reply") : path) + QStringLiteral(": ") + m_what;
     }
 
-    // Short texts repeat all through a reply ("blocked", "claude-code", "high"): they share one
-    // QString each instead of allocating a copy per record.
+    // Short texts repeat all through a reply ("blocked", "claude-code", "high", a rule's reason,
+    // an MCP tool's usual arguments): they share one QString each instead of allocating a copy
+    // per record.
     QString text(std::string_view s)
     {
         if (s.size() > kMaxSharedLength)
@@ -151,8 +165,8 @@ private:
         uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL) ^ s.size();
         return size_t(h ^ (h >> 29));
     }
-    static constexpr size_t kMaxSharedLength = 24;
-    static constexpr size_t kSharedSlots = 512;
+    static constexpr size_t kMaxSharedLength = 64;
+    static constexpr size_t kSharedSlots = 1024;
     struct SharedText
     {
         bool used = false;
@@ -161,12 +175,48 @@ private:
     };
 
     bool m_failed = false;
+    size_t m_depth = 0;
     QString m_what;
     std::vector<PathSegment> m_outward;
     std::unique_ptr<std::array<SharedText, kSharedSlots>> m_shared;
 };
 
 enum class Kind { object, array, string, number, boolean, null };
+
+// RFC 8259's number grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?, trailing
+// white space allowed (the raw token runs up to the next structural character).
+bool isJsonNumber(std::string_view t)
+{
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+        t.remove_suffix(1);
+    size_t i = 0;
+    const size_t n = t.size();
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && t[i] == '-')
+        ++i;
+    if (i < n && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && t[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
 
 // ---- the two JSON readers the one walker runs on -------------------------------------------------
 // The DOM reader is the fast path: it uses the CPU-dispatched kernel and validates the whole
@@ -234,7 +284,7 @@ struct DomReader
         return true;
     }
     // The DOM parse has validated everything already.
-    static bool skip(Value, Context &, int) { return true; }
+    static bool skip(Value, Context &) { return true; }
     static bool confirmNull(Value, Context &) { return true; }
     static qsizetype sizeHint(Value v)
     {
@@ -285,6 +335,8 @@ struct OnDemandReader
         od::object obj;
         if (auto e = v.get_object().get(obj))
             return ctx.failJson(e);
+        if (!ctx.enter())
+            return false;
         for (auto fr : obj) {
             od::field f;
             if (auto e = std::move(fr).get(f))
@@ -296,6 +348,7 @@ struct OnDemandReader
             if (!visit(key, value))
                 return false;
         }
+        ctx.leave();
         return true;
     }
     template <typename F> static bool forEachElement(Value &v, Context &ctx, F &&visit)
@@ -303,6 +356,8 @@ struct OnDemandReader
         od::array arr;
         if (auto e = v.get_array().get(arr))
             return ctx.failJson(e);
+        if (!ctx.enter())
+            return false;
         for (auto er : arr) {
             od::value el;
             if (auto e = std::move(er).get(el))
@@ -310,6 +365,7 @@ struct OnDemandReader
             if (!visit(el))
                 return false;
         }
+        ctx.leave();
         return true;
     }
     static qsizetype sizeHint(Value &) { return 0; }
@@ -322,20 +378,18 @@ struct OnDemandReader
         return true;
     }
     // On-Demand only looks at what it is asked for: read keys we ignore too, so that malformed
-    // JSON anywhere fails the reply.
-    static bool skip(Value &v, Context &ctx, int depth)
+    // JSON anywhere fails the reply. Their values are checked, never converted: a number no
+    // type of ours holds (1e400, a 40-digit integer) is still valid JSON.
+    static bool skip(Value &v, Context &ctx)
     {
-        if (depth > kMaxSkipDepth)
-            return ctx.fail(QStringLiteral("nested too deeply"));
         Kind k;
         if (!kind(v, k, ctx))
             return false;
         switch (k) {
         case Kind::object:
-            return forEachField(
-                v, ctx, [&](std::string_view, od::value &child) { return skip(child, ctx, depth + 1); });
+            return forEachField(v, ctx, [&](std::string_view, od::value &child) { return skip(child, ctx); });
         case Kind::array:
-            return forEachElement(v, ctx, [&](od::value &child) { return skip(child, ctx, depth + 1); });
+            return forEachElement(v, ctx, [&](od::value &child) { return skip(child, ctx); });
         case Kind::string: {
             std::string_view s;
             if (auto e = v.get_string().get(s))
@@ -343,9 +397,9 @@ struct OnDemandReader
             return true;
         }
         case Kind::number: {
-            double d;
-            if (auto e = v.get_double().get(d))
-                return ctx.failJson(e);
+            std::string_view token = v.raw_json_token();
+            if (!isJsonNumber(token))
+                return ctx.failJson(simdjson::NUMBER_ERROR);
             return true;
         }
         case Kind::boolean: {
@@ -696,7 +750,7 @@ template <typename J, typename R> bool decodeObject(typename J::Value &v, R &out
     const bool ok = J::forEachField(v, ctx, [&](std::string_view key, typename J::Value &value) {
         const size_t i = Table::find(key, hint);
         if (i == N)
-            return J::skip(value, ctx, 0) || ctx.at(key);
+            return J::skip(value, ctx) || ctx.at(key);
         if (!decoders[i](out, value, ctx))
             return ctx.at(Table::keys()[i]);
         seen.set(i);
@@ -731,6 +785,11 @@ template <typename R> DecodeResult<R> decodeOnDemand(QByteArrayView json)
     DecodeResult<R> result;
     Context ctx;
     od::parser parser;
+    if (auto e = parser.allocate(size_t(json.size()), kMaxDepth)) {
+        ctx.failJson(e);
+        result.error = ctx.error();
+        return result;
+    }
     const simdjson::padded_string padded(json.data(), size_t(json.size()));
     od::document doc;
     od::value root;
@@ -757,11 +816,18 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     Context ctx;
     // The parser keeps its buffers between replies on the same worker thread.
     thread_local dom::parser parser;
+    // The capacity grows with the replies; the depth set here stays.
+    thread_local const bool depthSet = parser.allocate(0, kMaxDepth) == simdjson::SUCCESS;
     if (json.isEmpty()) {
         result.error = QStringLiteral("reply: empty");
         return result;
     }
     dom::element root;
+    if (!depthSet) {
+        ctx.failJson(simdjson::MEMALLOC);
+        result.error = ctx.error();
+        return result;
+    }
     if (auto e = parser.parse(json.data(), size_t(json.size())).get(root)) {
         if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE) {
             result = decodeOnDemand<R>(json);
@@ -782,12 +848,9 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
 }
 
 // ---- writing -----------------------------------------------------------------------------------
+// Only what the written records hold: approval responses and exported audit events.
 
 void encodeValue(JsonWriter &w, const QString &v)
-{
-    w.value(v);
-}
-void encodeValue(JsonWriter &w, bool v)
 {
     w.value(v);
 }
@@ -798,18 +861,6 @@ void encodeValue(JsonWriter &w, quint64 v)
 void encodeValue(JsonWriter &w, quint32 v)
 {
     w.value(quint64(v));
-}
-void encodeValue(JsonWriter &w, qint64 v)
-{
-    w.value(v);
-}
-void encodeValue(JsonWriter &w, double v)
-{
-    w.value(v);
-}
-void encodeValue(JsonWriter &w, ProtectionMode v)
-{
-    w.value(rawValue(v));
 }
 void encodeValue(JsonWriter &w, ApprovalDecision v)
 {

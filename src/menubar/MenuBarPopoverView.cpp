@@ -3,7 +3,8 @@
 #include "core/AppState.h"
 #include "menubar/PopoverActions.h"
 #include "menubar/PopoverFigureCell.h"
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/Keycap.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverRules.h"
 #include "menubar/PopoverSwitch.h"
@@ -150,9 +151,9 @@ QWidget *MenuBarPopoverView::buildHeader()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto *title = new PopoverLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
+    auto *title = new GantrixLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
     title->setText(QStringLiteral("corvantix"));
-    m_subtitle = new PopoverLabel(systemFont(11.5), GantrixTheme::muted(), header);
+    m_subtitle = new GantrixLabel(systemFont(11.5), GantrixTheme::muted(), header);
     m_subtitle->setObjectName(QStringLiteral("statusSubtitle"));
     m_subtitle->setElideMode(Qt::ElideRight);
     titles->addWidget(title);
@@ -253,7 +254,8 @@ QWidget *MenuBarPopoverView::buildFooter()
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
-    settings->setToolTip(QStringLiteral("Open corvantix Settings (⌘,)"));
+    settings->setToolTip(
+        QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
     row->addWidget(settings);
 
     auto *quit = new QuietSecondaryButton(QString(), icon, footer);
@@ -403,11 +405,11 @@ void MenuBarPopoverView::paintEvent(QPaintEvent *)
         return;
     }
     // An opaque window (no compositor): the window colour the platform uses when transparency is
-    // reduced.
+    // reduced, in the same rounded shape (the window is cut to it).
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(rect());
     p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
-    p.setPen(QPen(GantrixTheme::border().resolve(this), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), 0.5);
 }
 
 } // namespace gantrix

@@ -13,7 +13,7 @@ class ModeSegmentedControl;
 class PopoverAgentsRow;
 class PopoverAttentionRow;
 class PopoverFigureCell;
-class PopoverLabel;
+class GantrixLabel;
 class PopoverRewindRow;
 class PopoverSwitchRow;
 class PopoverToast;
@@ -71,7 +71,7 @@ private:
     AppState *m_state;
 
     ApertureEmblem *m_emblem = nullptr;
-    PopoverLabel *m_subtitle = nullptr;
+    GantrixLabel *m_subtitle = nullptr;
     SoftBadge *m_modeBadge = nullptr;
     ModeSegmentedControl *m_modeSwitch = nullptr;
     PopoverFigureCell *m_cells[3] = {};

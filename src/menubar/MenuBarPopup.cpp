@@ -1,10 +1,14 @@
 #include "menubar/MenuBarPopup.h"
 
+#include "core/AppState.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/PopoverPlacement.h"
 #include "platform/WindowCompositing.h"
+#include "ui/foundation/Painting.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -36,6 +40,17 @@ MenuBarPopup::MenuBarPopup(AppState *state, QWidget *parent)
     m_view = new MenuBarPopoverView(state, this);
     layout->addWidget(m_view);
     connect(m_view, &MenuBarPopoverView::dismissRequested, this, &QWidget::hide);
+    // Qt's own replay of the closing click is unreliable across windows; mousePressEvent hands it on.
+    setAttribute(Qt::WA_NoMouseReplay);
+    if (state) {
+        // A request that arrives takes the screen: the popover must not cover the approval panel.
+        connect(state, &AppState::activeApprovalChanged, this, [this, state] {
+            const QString id = state->activeApproval() ? state->activeApproval()->request.id : QString();
+            if (!id.isEmpty() && id != m_shownApprovalId && isVisible())
+                hide();
+            m_shownApprovalId = id;
+        });
+    }
     applyCompositing();
 }
 
@@ -53,6 +68,17 @@ void MenuBarPopup::applyCompositing()
     }
     m_translucent = translucent;
     m_view->setRoundedBackground(translucent);
+    updateShape();
+}
+
+void MenuBarPopup::updateShape()
+{
+    // Without a compositor the corners are cut by the window system, as the approval panel's are.
+    if (m_translucent) {
+        clearMask();
+        return;
+    }
+    setMask(platform::regionForPath(Paint::rounded(QRectF(rect()), MenuBarPopoverView::roundedCornerRadius)));
 }
 
 void MenuBarPopup::showAt(std::optional<QRect> anchor)
@@ -104,6 +130,45 @@ void MenuBarPopup::toggleAt(std::optional<QRect> anchor)
     showAt(anchor);
 }
 
+void MenuBarPopup::mousePressEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // A click outside closes the popover. When it lands on another of the app's windows (the
+    // approval panel's Block) it is that window's click too: it is handed on, and its release follows
+    // (the release still comes here, to the window that had the press).
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget *target = QApplication::widgetAt(global);
+    hide();
+    if (!target || target->window() == this)
+        return;
+    m_forwardedPress = target;
+    qApp->installEventFilter(this);
+    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+        event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(target, &press);
+}
+
+bool MenuBarPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    // The release of a click handed on: Qt may route it to the closed popover or drop it, so it is
+    // taken from the window that receives it and given to the widget that got the press.
+    if (event->type() != QEvent::MouseButtonRelease || !m_forwardedPress)
+        return QWidget::eventFilter(watched, event);
+    qApp->removeEventFilter(this);
+    const QPointer<QWidget> target = m_forwardedPress;
+    m_forwardedPress = nullptr;
+    if (watched == target)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(mouse->globalPosition()),
+        mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+    QCoreApplication::sendEvent(target, &release);
+    return true;
+}
+
 void MenuBarPopup::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -123,6 +188,7 @@ void MenuBarPopup::hideEvent(QHideEvent *event)
 void MenuBarPopup::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    updateShape();
     // Rows come and go with the status; keep the popover beside its anchor and on the screen.
     if (isVisible())
         place();

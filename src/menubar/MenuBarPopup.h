@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -12,8 +13,8 @@ class MenuBarPopoverView;
 
 // The frameless window the tray item opens: it holds the popover, opens beside its anchor (the
 // tray icon, a toolbar button, or the pointer when there is no geometry), and closes when it loses
-// focus, on a click outside it or on Escape. Where windows are composited it has rounded,
-// translucent corners; elsewhere it is opaque and square.
+// focus, on a click outside it or on Escape. Its corners are rounded either way: translucent
+// where windows are composited, cut by the window system (opaque) elsewhere.
 class MenuBarPopup : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
@@ -47,6 +50,7 @@ private:
     void open(std::optional<QRect> anchor, bool below);
     void place();
     void applyCompositing();
+    void updateShape();
 
     MenuBarPopoverView *m_view = nullptr;
     std::optional<QRect> m_anchor;
@@ -55,6 +59,8 @@ private:
     QElapsedTimer m_sinceHidden;
     bool m_wasActive = false;
     bool m_translucent = false;
+    QString m_shownApprovalId; // the request the approval panel shows, if any
+    QPointer<QWidget> m_forwardedPress; // the other window's widget that got the closing click
 };
 
 } // namespace gantrix

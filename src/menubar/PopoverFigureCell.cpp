@@ -1,6 +1,6 @@
 #include "menubar/PopoverFigureCell.h"
 
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 

@@ -25,11 +25,13 @@ Edge nearestEdge(QRect anchor, QRect screen)
     return Edge::Right;
 }
 
-int clampStart(int start, int length, int lowest, int extent)
+// Into [lowest + lowMargin, lowest + extent - highMargin]. A popover longer than that keeps its
+// leading edge visible.
+int clampStart(int start, int length, int lowest, int extent, int lowMargin = 0, int highMargin = 0)
 {
-    // A popover longer than the screen keeps its leading edge visible.
-    const int highest = lowest + extent - length;
-    return highest < lowest ? lowest : std::clamp(start, lowest, highest);
+    const int low = lowest + lowMargin;
+    const int highest = lowest + extent - highMargin - length;
+    return highest < low ? low : std::clamp(start, low, highest);
 }
 
 } // namespace
@@ -42,23 +44,35 @@ QRect popoverPlacement(std::optional<QRect> trayIcon, QPoint pointer, QSize popo
     if (!available.isValid())
         available = screen;
 
+    // Kept off every screen edge but the panel's own, where it hangs from the icon.
+    constexpr int m = popoverScreenMargin;
     QPoint origin;
+    struct
+    {
+        int left, top, right, bottom;
+    } margin{m, m, m, m};
     switch (nearestEdge(anchor, screen)) {
     case Edge::Top:
         origin = {anchor.center().x() - popover.width() / 2, anchor.bottom() + 1 + popoverAnchorGap};
+        margin.top = 0;
         break;
     case Edge::Bottom:
         origin = {anchor.center().x() - popover.width() / 2, anchor.top() - popoverAnchorGap - popover.height()};
+        margin.bottom = 0;
         break;
     case Edge::Left:
         origin = {anchor.right() + 1 + popoverAnchorGap, anchor.center().y() - popover.height() / 2};
+        margin.left = 0;
         break;
     case Edge::Right:
         origin = {anchor.left() - popoverAnchorGap - popover.width(), anchor.center().y() - popover.height() / 2};
+        margin.right = 0;
         break;
     }
-    origin.setX(clampStart(origin.x(), popover.width(), available.left(), available.width()));
-    origin.setY(clampStart(origin.y(), popover.height(), available.top(), available.height()));
+    origin.setX(
+        clampStart(origin.x(), popover.width(), available.left(), available.width(), margin.left, margin.right));
+    origin.setY(
+        clampStart(origin.y(), popover.height(), available.top(), available.height(), margin.top, margin.bottom));
     return {origin, popover};
 }
 
@@ -70,8 +84,8 @@ QRect popoverPlacementBelow(QRect button, QSize popover, QRect available)
     if (y + popover.height() > available.bottom() + 1
         && button.top() - popoverAnchorGap - popover.height() >= available.top())
         y = button.top() - popoverAnchorGap - popover.height();
-    const QPoint origin(
-        clampStart(button.center().x() - popover.width() / 2, popover.width(), available.left(), available.width()),
+    const QPoint origin(clampStart(button.center().x() - popover.width() / 2, popover.width(), available.left(),
+                            available.width(), popoverScreenMargin, popoverScreenMargin),
         clampStart(y, popover.height(), available.top(), available.height()));
     return {origin, popover};
 }

@@ -23,5 +23,8 @@ QRect popoverPlacementBelow(QRect button, QSize popover, QRect available);
 
 // The gap between the anchor and the popover's edge.
 inline constexpr int popoverAnchorGap = 6;
+// How far the popover stays from the screen's edges (but the one its panel is on): as far as the
+// approval panel's card.
+inline constexpr int popoverScreenMargin = 20;
 
 } // namespace gantrix::menubar

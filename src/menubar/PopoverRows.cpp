@@ -1,6 +1,7 @@
 #include "menubar/PopoverRows.h"
 
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/TextRowLayout.h"
 #include "menubar/PopoverRules.h"
 #include "menubar/PopoverSwitch.h"
 #include "ui/foundation/BrandLogos.h"
@@ -70,7 +71,7 @@ PopoverSwitchRow::PopoverSwitchRow(const QString &symbol, const QString &title, 
     : PopoverRow(false, 10, parent)
 {
     content()->addWidget(iconColumn(symbol, this));
-    auto *label = new PopoverLabel(titleFont(), GantrixTheme::ink(), this);
+    auto *label = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
     label->setText(title);
     if (singleLine)
         label->setElideMode(Qt::ElideRight);
@@ -87,14 +88,14 @@ PopoverAgentsRow::PopoverAgentsRow(QWidget *parent)
     setObjectName(QStringLiteral("agentsRow"));
     setAccessibleName(QStringLiteral("AI Agents"));
     content()->addWidget(iconColumn(QStringLiteral("square.grid.3x3"), this));
-    auto *title = new PopoverLabel(titleFont(), GantrixTheme::ink(), this);
+    auto *title = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
     title->setText(QStringLiteral("AI Agents"));
     content()->addWidget(title);
     content()->addStretch(1);
     m_logos = new AgentLogoStack({}, 3, 17, this);
     m_logos->hide();
     content()->addWidget(m_logos);
-    m_protection = new PopoverLabel(systemFont(11.5, QFont::Medium, 0, true), GantrixTheme::muted(), this);
+    m_protection = new GantrixLabel(systemFont(11.5, QFont::Medium, 0, true), GantrixTheme::muted(), this);
     content()->addWidget(m_protection);
     content()->addWidget(chevron(this));
 }
@@ -120,21 +121,22 @@ PopoverRewindRow::PopoverRewindRow(QWidget *parent)
     : PopoverRow(true, 8, parent)
 {
     setObjectName(QStringLiteral("rewindRow"));
-    setAccessibleName(QStringLiteral("APFS Rewind"));
+    setAccessibleName(QStringLiteral("Rewind"));
     content()->addWidget(iconColumn(QStringLiteral("arrow.counterclockwise.circle"), this));
-    auto *title = new PopoverLabel(titleFont(), GantrixTheme::ink(), this);
-    title->setText(QStringLiteral("APFS Rewind"));
+    auto *title = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
+    title->setText(QStringLiteral("Rewind"));
     content()->addWidget(title);
     content()->addStretch(1);
 
     // The project gives way first, losing characters in its middle; the dot and the time stay whole.
-    auto *detail = new QHBoxLayout;
+    auto *detail = new TextRowLayout;
+    detail->setAnchoredRight(true);
     detail->setSpacing(4);
-    m_project = new PopoverLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), this);
+    m_project = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), this);
     m_project->setElideMode(Qt::ElideMiddle);
-    auto *dot = new PopoverLabel(systemFont(11.5), GantrixTheme::placeholder(), this);
+    auto *dot = new GantrixLabel(systemFont(11.5), GantrixTheme::placeholder(), this);
     dot->setText(QStringLiteral("·"));
-    m_time = new PopoverLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
+    m_time = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
     detail->addWidget(m_project);
     detail->addWidget(dot);
     detail->addWidget(m_time);
@@ -163,9 +165,9 @@ PopoverAttentionRow::PopoverAttentionRow(QWidget *parent)
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
     text->setContentsMargins(0, 0, 0, 0);
-    m_title = new PopoverLabel(monoFont(11.5), GantrixTheme::ink(), this);
+    m_title = new GantrixLabel(monoFont(11.5), GantrixTheme::ink(), this);
     m_title->setElideMode(Qt::ElideRight);
-    m_subtitle = new PopoverLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), this);
+    m_subtitle = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), this);
     m_subtitle->setElideMode(Qt::ElideRight);
     text->addWidget(m_title);
     text->addWidget(m_subtitle);

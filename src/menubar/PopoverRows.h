@@ -9,7 +9,7 @@ namespace gantrix {
 
 class AgentLogoBadge;
 class AgentLogoStack;
-class PopoverLabel;
+class GantrixLabel;
 class PopoverSwitch;
 class ToneDot;
 
@@ -38,11 +38,11 @@ public:
 
 private:
     AgentLogoStack *m_logos;
-    PopoverLabel *m_protection;
+    GantrixLabel *m_protection;
     QStringList m_ids;
 };
 
-// "APFS Rewind": the latest checkpoint's project and age.
+// "Rewind": the latest checkpoint's project and age.
 class PopoverRewindRow : public PopoverRow
 {
     Q_OBJECT
@@ -50,12 +50,12 @@ public:
     explicit PopoverRewindRow(QWidget *parent = nullptr);
 
     void setCheckpoint(const QString &project, const QString &cmd, const QString &time);
-    PopoverLabel *projectLabel() const { return m_project; }
-    PopoverLabel *timeLabel() const { return m_time; }
+    GantrixLabel *projectLabel() const { return m_project; }
+    GantrixLabel *timeLabel() const { return m_time; }
 
 private:
-    PopoverLabel *m_project;
-    PopoverLabel *m_time;
+    GantrixLabel *m_project;
+    GantrixLabel *m_time;
 };
 
 // The latest event that needs attention: the agent's tile with a tone dot, the command and what
@@ -76,8 +76,8 @@ private:
     AgentLogoBadge *m_logo = nullptr;
     QString m_client;
     ToneDot *m_dot;
-    PopoverLabel *m_title;
-    PopoverLabel *m_subtitle;
+    GantrixLabel *m_title;
+    GantrixLabel *m_subtitle;
     SoftTone m_tone = SoftTone::danger;
 };
 

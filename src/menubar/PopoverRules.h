@@ -79,7 +79,7 @@ ActivityHeading activityHeading(
 QString activityAccessibleLabel(const QString &window);
 QString activityAccessibleValue(bool hasPoints, quint64 commands);
 
-// The APFS Rewind row's tooltip, "project · cmd".
+// The Rewind row's tooltip, "project · cmd".
 QString rewindTooltip(const QString &project, const QString &cmd);
 
 // Relative time of an engine timestamp in milliseconds, with `nowSecs` as seconds since 1970.

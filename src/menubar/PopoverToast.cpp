@@ -6,7 +6,6 @@
 #include "ui/foundation/Painting.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -24,29 +23,45 @@ QFont toastFont()
 }
 
 // The text in at most two lines at `width`, the last one cut at the tail.
+// Lines broken at spaces only: a command or a path in a toast ("git push --force origin main")
+// stays whole where it can; a word wider than the line is broken where it must. The last allowed
+// line takes the rest, elided.
 QStringList toastLines(const QString &text, const QFont &font, double width)
 {
+    const QFontMetricsF fm(font);
+    QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
+    QString line;
+    for (qsizetype i = 0; i < words.size(); ++i) {
         if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-            break;
+            QStringList rest = words.mid(i);
+            if (!line.isEmpty())
+                rest.prepend(line);
+            lines << fm.elidedText(rest.join(QLatin1Char(' ')), Qt::ElideRight, width);
+            return lines;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        const QString candidate = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+        if (fm.horizontalAdvance(candidate) <= width) {
+            line = candidate;
+            continue;
+        }
+        if (!line.isEmpty()) {
+            lines << line;
+            line.clear();
+            --i; // the word starts the next line
+            continue;
+        }
+        // One word wider than the line: as many of its characters as fit.
+        const QString word = words[i];
+        qsizetype fit = 1;
+        while (fit < word.size() && fm.horizontalAdvance(word.left(fit + 1)) <= width)
+            ++fit;
+        lines << word.left(fit);
+        words[i] = word.mid(fit);
+        --i;
     }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
     return lines;
 }
 

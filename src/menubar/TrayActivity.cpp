@@ -1,6 +1,6 @@
 #include "menubar/TrayActivity.h"
 
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/SymbolLabel.h"
@@ -28,9 +28,9 @@ TrayActivity::TrayActivity(QWidget *parent)
     heading->setContentsMargins(10, 0, 10, 0);
     heading->setSpacing(5);
     const QFont rowFont = systemFont(11, QFont::Normal, 0, true);
-    m_title = new PopoverLabel(systemFont(11.5, QFont::Medium), GantrixTheme::ink(), this);
-    m_windowText = new PopoverLabel(rowFont, GantrixTheme::muted(), this);
-    m_value = new PopoverLabel(rowFont, GantrixTheme::muted(), this);
+    m_title = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::ink(), this);
+    m_windowText = new GantrixLabel(rowFont, GantrixTheme::muted(), this);
+    m_value = new GantrixLabel(rowFont, GantrixTheme::muted(), this);
     m_value->setMinimumScale(0.9);
     m_value->setElideMode(Qt::ElideRight);
     m_title->setElideMode(Qt::ElideRight);

@@ -11,7 +11,7 @@ namespace gantrix {
 
 class ActivitySparklineView;
 class ActivityTimeAxis;
-class PopoverLabel;
+class GantrixLabel;
 class SymbolLabel;
 
 // The activity strip under the key figures: a heading with the window's command count, the
@@ -46,9 +46,9 @@ private:
     std::optional<SparkPoint> m_hovered;
     menubar::ActivityHeading m_heading;
 
-    PopoverLabel *m_title;
-    PopoverLabel *m_windowText;
-    PopoverLabel *m_value;
+    GantrixLabel *m_title;
+    GantrixLabel *m_windowText;
+    GantrixLabel *m_value;
     SymbolLabel *m_arrow;
     QWidget *m_curve;
     ActivitySparklineView *m_sparkline;

@@ -17,6 +17,7 @@
 #include "ui/foundation/ProgressSpinner.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/ThemedScrollBar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -114,6 +115,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThemedScrollBar::install(m_scroll);
     // The window's own background and grid show through the scrolled column.
     QPalette clear = m_scroll->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})

@@ -7,12 +7,17 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 #ifdef GANTRIX_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
 #endif
 
 namespace gantrix::platform {
@@ -65,9 +70,72 @@ bool x11CompositorRunning()
     std::free(owner);
     return owned;
 }
+
+// libxcb-shape is loaded when first needed (Qt's own X11 plugin already has it in the process),
+// so the app needs no development package of it to build.
+using ShapeRectanglesFn = xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t operation, uint8_t kind, uint8_t ordering,
+    xcb_window_t, int16_t xOffset, int16_t yOffset, uint32_t count, const xcb_rectangle_t *);
+
+ShapeRectanglesFn shapeRectangles()
+{
+    static const ShapeRectanglesFn fn = [] {
+        void *library = dlopen("libxcb-shape.so.0", RTLD_LAZY | RTLD_LOCAL);
+        return library ? reinterpret_cast<ShapeRectanglesFn>(dlsym(library, "xcb_shape_rectangles")) : nullptr;
+    }();
+    return fn;
+}
+
+void x11SetInputRegion(QWidget *window, const QRegion &region)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    const ShapeRectanglesFn shape = shapeRectangles();
+    if (!connection || !shape || !window->internalWinId())
+        return;
+    constexpr uint8_t kSet = 0; // XCB_SHAPE_SO_SET
+    constexpr uint8_t kInput = 2; // XCB_SHAPE_SK_INPUT
+    constexpr uint8_t kUnsorted = 0; // XCB_CLIP_ORDERING_UNSORTED
+    const auto id = xcb_window_t(window->internalWinId());
+    const qreal ratio = window->devicePixelRatioF();
+    QList<xcb_rectangle_t> rects;
+    if (region.isEmpty()) {
+        // The input shape is cut to the window's own shape anyway: all of it.
+        rects.append({0, 0, UINT16_MAX, UINT16_MAX});
+    } else {
+        for (const QRect &r : region) {
+            const QRect device(QPoint(int(r.x() * ratio), int(r.y() * ratio)), r.size() * ratio);
+            rects.append(
+                {int16_t(device.x()), int16_t(device.y()), uint16_t(device.width()), uint16_t(device.height())});
+        }
+    }
+    shape(connection, kSet, kInput, kUnsorted, id, 0, 0, uint32_t(rects.size()), rects.constData());
+    xcb_flush(connection);
+}
 #endif
 
 } // namespace
+
+void setInputRegion(QWidget *window, const QRegion &region)
+{
+    if (!window)
+        return;
+    window->setProperty("gantrixInputRegion", QVariant::fromValue(region));
+    const QString name = QGuiApplication::platformName();
+#ifdef GANTRIX_HAVE_XCB
+    if (name == QLatin1String("xcb")) {
+        x11SetInputRegion(window, region);
+        return;
+    }
+#endif
+    // Qt's Wayland windows take their mask as the surface's input region.
+    if (name.startsWith(QLatin1String("wayland")) && window->windowHandle())
+        window->windowHandle()->setMask(region);
+}
+
+QRegion inputRegion(const QWidget *window)
+{
+    return window ? window->property("gantrixInputRegion").value<QRegion>() : QRegion();
+}
 
 bool translucentWindowsSupported()
 {

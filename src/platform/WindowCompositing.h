@@ -4,6 +4,7 @@
 
 class QPainterPath;
 class QRegion;
+class QWidget;
 
 namespace gantrix::platform {
 
@@ -18,5 +19,14 @@ void setTranslucentWindowsSupportedForTesting(std::optional<bool> supported);
 
 // The pixels covered by `path`, for QWidget::setMask: an opaque window cut to a rounded card.
 QRegion regionForPath(const QPainterPath &path);
+
+// Where a translucent top-level window takes the pointer: only inside `region` (window coordinates);
+// elsewhere clicks pass through to what lies beneath, though the window still draws there. X11
+// (the SHAPE extension's input kind) and Wayland (the surface's input region); elsewhere nothing
+// changes. An empty region restores the whole window.
+void setInputRegion(QWidget *window, const QRegion &region);
+
+// The input region the last setInputRegion() gave `window`, for tests (empty: the whole window).
+QRegion inputRegion(const QWidget *window);
 
 } // namespace gantrix::platform

@@ -105,9 +105,8 @@ QWidget *dropdownColumn()
     auto *frame = new Backdrop(nullptr, 24, 6);
     frame->column()->addWidget(
         new PricingModelPicker(QStringLiteral("claude-code"), {}, 29, true, [](const QString &) {}), 0, Qt::AlignRight);
-    frame->column()->addWidget(new AffectDropdownMenuCard(options, QStringLiteral("claude-code"), 236, false,
-                                   DropdownHorizontalAlignment::trailing, nullptr, [](const QString &) {}),
-        0, Qt::AlignRight);
+    frame->column()->addWidget(
+        AffectDropdownMenuCard::preview(options, QStringLiteral("claude-code"), 236), 0, Qt::AlignRight);
     return frame;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/ThemedScrollBar.h"
 #include "ui/foundation/TrayCard.h"
 
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ LicensesSheet::LicensesSheet(AppState &state, QWidget *parent)
 
     auto *card = new TrayCard(10, 0);
     m_text->setReadOnly(true);
+    ThemedScrollBar::install(m_text);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(gantrixFont(GantrixType::monoSmall));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 
@@ -14,9 +16,18 @@
 #include "preview/PreviewManifest.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace gantrix;
 
@@ -219,4 +230,150 @@ TEST(AppProcess, RenderPreviewsIntoAFolderThatCannotBeMadeEndsCleanly)
     EXPECT_EQ(p->exitCode(), 0);
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
     EXPECT_FALSE(QFileInfo::exists(home.socket));
+}
+
+// Quitting while an engine run that changes state is half-way (a pricing sync of the start-up
+// has saved the state and not yet written its catalogue): the app exits promptly, and the
+// engine finishes the sync on its own instead of being killed in the middle.
+TEST(AppProcess, QuitLeavesAChangeInProgressToFinish)
+{
+    using namespace std::chrono_literals;
+    AppHome home;
+    const QString state = home.home + QStringLiteral("/standin-state.json");
+    const QString catalogue = home.home + QStringLiteral("/pricing.json");
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("GANTRIX_STANDIN_STATE"), state);
+    const auto lastCheck = [&] {
+        QFile f(state);
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        return QJsonDocument::fromJson(f.readAll())
+            .object()
+            .value(QStringLiteral("pricing"))
+            .toObject()
+            .value(QStringLiteral("checked_at_ms"))
+            .toInteger();
+    };
+    {
+        // The demo state first, so that a sync's save shows as a new check time.
+        QProcess status;
+        status.setProcessEnvironment(env);
+        status.start(test::standinPath(), {QStringLiteral("status"), QStringLiteral("--json")});
+        ASSERT_TRUE(status.waitForFinished(30000));
+    }
+    const qint64 before = lastCheck();
+    ASSERT_GE(before, 0);
+    ASSERT_FALSE(QFileInfo::exists(catalogue));
+
+    env.insert(QStringLiteral("GANTRIX_STANDIN_FAULT_ONLY"), QStringLiteral("pricing sync"));
+    env.insert(QStringLiteral("GANTRIX_STANDIN_PAUSE_AFTER_SAVE_MS"), QStringLiteral("2500"));
+    auto app = AppHome::process();
+    app->setProcessEnvironment(env);
+    app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app->start(QStringLiteral(GANTRIX_APP_PATH), {QStringLiteral("--background")});
+    ASSERT_TRUE(app->waitForStarted(10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return lastCheck() != before; }, 30s)) << "a sync saved its first change";
+    ASSERT_FALSE(QFileInfo::exists(catalogue)) << "and is paused before the rest";
+
+    ::kill(pid_t(app->processId()), SIGTERM);
+    ASSERT_TRUE(app->waitForFinished(15000));
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(catalogue); }, 30s)) << "the sync was stopped half-way";
+}
+
+namespace {
+
+int connectRaw(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::memcpy(a.sun_path, p.constData(), size_t(p.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The first line the peer sends, or what came before it closed (bounded wait).
+QByteArray firstLine(int fd)
+{
+    QByteArray got;
+    char buf[4096];
+    while (!got.contains('\n')) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, n);
+    }
+    return got.left(got.indexOf('\n'));
+}
+
+} // namespace
+
+// A same-user flood (requests dropped at once, requests trickled a byte at a time, requests
+// waiting for their reply) leaves quitting prompt, keeps a real request in the queue, and
+// leaves nothing that asked without an answer: the requests still waiting at quit (the store's
+// and those on their way to it) get the quit answer; those past the queue's bound were
+// answered at once.
+TEST(AppProcess, QuitStaysPromptUnderAFloodAndAnswersEveryWaitingRequest)
+{
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 4096)
+        GTEST_SKIP() << "needs 4096 descriptors";
+
+    AppHome home;
+    auto app = home.launch();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); }));
+    const QByteArray line = test::ApprovalClient::requestLine(QStringLiteral("flood"), 120000);
+    std::vector<int> trickling, waiting;
+    // First the requests that cannot be answered (dropped at once) and those that never end.
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = connectRaw(home.socket);
+        ASSERT_GE(fd, 0) << i;
+        if (i % 2 == 0) {
+            ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
+            ::close(fd);
+        } else {
+            ::send(fd, line.constData(), 1, MSG_NOSIGNAL);
+            trickling.push_back(fd);
+        }
+    }
+    // The real request is not kept out by them; the live ones after it fill the queue.
+    test::ApprovalClient real(home.socket, test::ApprovalClient::requestLine(QStringLiteral("real"), 120000));
+    ASSERT_TRUE(waitFor([&] { return real.sent(); }));
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = connectRaw(home.socket);
+        ASSERT_GE(fd, 0) << i;
+        ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
+        waiting.push_back(fd);
+    }
+
+    ::kill(pid_t(app->processId()), SIGTERM);
+    ASSERT_TRUE(app->waitForFinished(15000)) << "quit under the flood";
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+
+    const QByteArray quitting = R"({"decision":"deny","reason":"corvantix app is quitting"})";
+    const QByteArray overflow = R"({"decision":"deny","reason":"Too many approval requests are waiting"})";
+    EXPECT_EQ(real.reply(), quitting);
+    int answeredAtQuit = 0;
+    for (int fd : waiting) {
+        const QByteArray reply = firstLine(fd);
+        EXPECT_TRUE(reply == quitting || reply == overflow) << reply.toStdString();
+        answeredAtQuit += reply == quitting ? 1 : 0;
+        ::close(fd);
+    }
+    EXPECT_GT(answeredAtQuit, 0);
+    for (int fd : trickling)
+        ::close(fd);
 }

@@ -9,6 +9,8 @@
 #include <QToolButton>
 
 #include "app/CommandCenterWindowController.h"
+#include "platform/Appearance.h"
+#include "ui/foundation/GantrixTheme.h"
 #include "core/AppState.h"
 #include "support/TestSupport.h"
 
@@ -56,7 +58,10 @@ TEST(CommandCenterWindowController, WindowIsBuiltOnceWithItsToolbar)
     EXPECT_EQ(f.controller.toolbar()->objectName(), QStringLiteral("corvantix.window"));
     EXPECT_TRUE(f.controller.toolbar()->isVisible());
     EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Collapse Sidebar"));
-    EXPECT_EQ(f.controller.sidebarItem()->toolTip(), QStringLiteral("Collapse Sidebar (⌃⌘S)"));
+    // The key that works here, not the Mac's.
+    EXPECT_EQ(f.controller.sidebarItem()->toolTip(),
+        QStringLiteral("Collapse Sidebar (")
+            + QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S).toString(QKeySequence::NativeText) + QStringLiteral(")"));
     EXPECT_EQ(f.controller.backItem()->toolTip(), QStringLiteral("Back"));
     EXPECT_EQ(f.controller.forwardItem()->toolTip(), QStringLiteral("Forward"));
 
@@ -179,5 +184,42 @@ TEST(CommandCenterWindowController, PopoverButtonOnlyWithoutATray)
             f.controller.popoverItem()->trigger();
             EXPECT_EQ(openedBelow, button) << "the popover opens below the button that asked";
         }
+    }
+}
+
+// Dimmed means dimmer: a disabled Back is drawn fainter than an enabled one, in dark and light; and
+// the window's image carries the window background, not transparency.
+TEST(CommandCenterWindowController, DisabledArrowsAreFainterAndImagesCarryTheBackground)
+{
+    for (const bool dark : {true, false}) {
+        ControllerFixture f;
+        f.controller.show();
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+                window = w;
+        ASSERT_NE(window, nullptr);
+        Appearance::setWidgetAppearance(window, dark);
+        emit Appearance::instance()->changed();
+
+        const QIcon icon = f.controller.backItem()->icon();
+        const auto inkAlpha = [&](QIcon::Mode mode) {
+            const QImage image = icon.pixmap(QSize(14, 14), 2.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            int most = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    most = std::max(most, qAlpha(image.pixel(x, y)));
+            return most;
+        };
+        EXPECT_LT(inkAlpha(QIcon::Disabled), inkAlpha(QIcon::Normal) / 2) << dark;
+
+        QImage image(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        window->render(&image, {}, {}, QWidget::DrawChildren);
+        const QColor corner = image.pixelColor(2, image.height() - 3);
+        EXPECT_EQ(corner.alpha(), 255) << dark;
+        // The corner is the sidebar's surface: opaque, and dark only in the dark appearance.
+        EXPECT_EQ(corner.lightness() < 128, dark) << dark;
     }
 }

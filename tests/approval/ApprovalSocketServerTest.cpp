@@ -674,10 +674,14 @@ TEST_F(ServerTest, DestroyedWhileConnectionsWaitClosesThemWithoutCrashing)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(ServerTest, ConnectionsOverTheCapAreClosedWithoutReply)
+// Clients that trickle their request hold a place only until it is needed: at the cap a
+// newcomer takes the place of the oldest one still sending. Places waiting for an answer are
+// never taken; with nothing but those, the newcomer is refused.
+TEST_F(ServerTest, AtTheCapTheOldestSenderMakesRoom)
 {
+    hold = true;
     ApprovalServerTimings t = fastTimings();
-    t.readTimeout = 5000ms; // the holders must stay in flight for the whole test
+    t.readTimeout = 30000ms; // the trickling holders would stay for the whole test
     t.maxConnections = 4;
     startServer(t);
     std::vector<int> holders;
@@ -685,24 +689,154 @@ TEST_F(ServerTest, ConnectionsOverTheCapAreClosedWithoutReply)
         holders.push_back(connectTo(path));
         sendAll(holders.back(), "{\"id\":"); // a request that never ends
     }
+    for (int round = 0; round < t.maxConnections; ++round) {
+        SCOPED_TRACE(round);
+        const int fd = connectTo(path);
+        sendAll(fd, requestJson("real" + std::to_string(round)) + "\n");
+        // The oldest sender is closed without a reply; the newcomer's request arrives.
+        const Reply evicted = readToEnd(holders[size_t(round)]);
+        EXPECT_TRUE(evicted.closedByServer);
+        EXPECT_EQ(evicted.bytes, "");
+        ASSERT_TRUE(pumpUntil([&] { return received.size() == size_t(round) + 1; }));
+        holders[size_t(round)] = fd;
+    }
+    // Every place now waits for an answer: one more is refused, and the waiting are kept.
     const Reply over = pumping([&] { return roundTrip(path, requestJson("over") + "\n"); });
     EXPECT_TRUE(over.closedByServer);
     EXPECT_EQ(over.bytes, "");
-    EXPECT_TRUE(received.empty());
-
-    // A freed place is taken by the next client, even one that connects right after the
-    // hang-up: the server sees the hang-up no later than the new connection.
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        ::close(holders.back());
-        holders.pop_back();
-        const Reply next = pumping([&] { return roundTrip(path, requestJson("next") + "\n"); });
-        EXPECT_EQ(next.bytes, line({ApprovalDecision::allowOnce, std::nullopt, QStringLiteral("for next")}));
-        holders.push_back(connectTo(path));
-        sendAll(holders.back(), "{\"id\":");
+    EXPECT_EQ(received.size(), size_t(t.maxConnections));
+    for (size_t i = 0; i < holders.size(); ++i) {
+        EXPECT_TRUE(received[i].respond(answerFor(received[i].request)));
+        EXPECT_EQ(readToEnd(holders[i]).bytes, line(answerFor(received[i].request)));
+        ::close(holders[i]);
     }
-    for (int fd : holders)
+}
+
+// The whole request has one deadline from accept: sending a byte now and then does not
+// extend it.
+TEST_F(ServerTest, TricklingDoesNotExtendTheRequestDeadline)
+{
+    ApprovalServerTimings t = fastTimings();
+    t.readTimeout = 300ms;
+    startServer(t);
+    const int fd = connectTo(path);
+    const std::string request = requestJson("slow");
+    const auto start = std::chrono::steady_clock::now();
+    // One byte each time the previous one has been taken, until the server closes.
+    bool closed = false;
+    size_t sent = 0;
+    while (!closed && sent < request.size()) {
+        if (::send(fd, request.data() + sent, 1, MSG_NOSIGNAL) != 1)
+            break;
+        ++sent;
+        pollfd p{fd, POLLIN, 0};
+        // The server reads nothing back before it closes; a hang-up shows as readable.
+        closed = pumping([&] { return ::poll(&p, 1, 20); }) == 1;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const Reply rest = readToEnd(fd);
+    ::close(fd);
+    EXPECT_TRUE(rest.closedByServer);
+    EXPECT_LT(sent, request.size()) << "the whole request went through, a byte at a time";
+    EXPECT_GE(took, 300ms);
+    // The partial request is not JSON: nothing reached the handler.
+    EXPECT_TRUE(received.empty());
+}
+
+// An answer counts as delivered only when its whole line went out.
+TEST_F(ServerTest, WrittenNoticeTellsWholeFromCutOff)
+{
+    hold = true;
+    ApprovalServerTimings t = fastTimings();
+    t.writeTimeout = 100ms;
+    startServer(t);
+    struct Case
+    {
+        const char *name;
+        QString pattern;
+        bool clientReads;
+        bool written;
+    };
+    const Case cases[] = {
+        {"small answer, client reads", QStringLiteral("npm test"), true, true},
+        {"large answer, client reads", QString(120 * 1024, QLatin1Char('p')), true, true},
+        {"large answer, client reads nothing", QString(8 << 20, QLatin1Char('p')), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        const int fd = connectTo(path);
+        sendAll(fd, requestJson("w") + "\n");
+        ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+        std::atomic<int> outcome{-1};
+        received[0].respond.whenWritten([&](bool written) { outcome = written ? 1 : 0; });
+        const ApprovalResponse answer{ApprovalDecision::allowRepo, c.pattern, QStringLiteral("ok")};
+        ASSERT_TRUE(received[0].respond(answer));
+        Reply reply;
+        if (c.clientReads)
+            reply = readToEnd(fd);
+        ASSERT_TRUE(pumpUntil([&] { return outcome.load() >= 0; }));
+        EXPECT_EQ(outcome.load(), c.written ? 1 : 0);
+        if (c.clientReads)
+            EXPECT_EQ(reply.bytes, line(answer));
         ::close(fd);
+    }
+
+    // The peer gone before the answer: refused at once, or cut off; never "written".
+    received.clear();
+    const int fd = connectTo(path);
+    sendAll(fd, requestJson("gone") + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+    ::close(fd);
+    std::atomic<int> outcome{-1};
+    received[0].respond.whenWritten([&](bool written) { outcome = written ? 1 : 0; });
+    if (received[0].respond(answerFor(received[0].request))) {
+        ASSERT_TRUE(pumpUntil([&] { return outcome.load() >= 0; }));
+        EXPECT_EQ(outcome.load(), 0);
+    }
+}
+
+// The owner hears (coalesced, on its thread) when delivered requests can no longer be
+// answered: the peer hung up, or the server denied them at the deadline.
+TEST_F(ServerTest, UnanswerableRequestsAreReported)
+{
+    hold = true;
+    makeServer();
+    int notices = 0;
+    server->setUnanswerableHandler([&] {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        ++notices;
+    });
+    server->start();
+    std::vector<int> fds;
+    for (int i = 0; i < 20; ++i) {
+        fds.push_back(connectTo(path));
+        sendAll(fds.back(), requestJson("h" + std::to_string(i)) + "\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return received.size() == fds.size(); }));
+    EXPECT_EQ(notices, 0);
+    for (int fd : fds)
+        ::close(fd);
+    ASSERT_TRUE(pumpUntil([&] {
+        return notices > 0
+            && std::none_of(received.begin(), received.end(), [](const Received &r) { return r.respond.isOpen(); });
+    }));
+    EXPECT_LE(notices, 20);
+
+    // Nobody answers: at the deadline the server denies it itself, and says so.
+    notices = 0;
+    received.clear();
+    const Reply timedOut = pumping([&] { return roundTrip(path, requestJson("late", "0") + "\n"); });
+    EXPECT_NE(timedOut.bytes.find("Approval timed out"), std::string::npos);
+    ASSERT_TRUE(pumpUntil([&] { return notices > 0; }));
+
+    // An answered request is no such notice.
+    notices = 0;
+    hold = false;
+    received.clear();
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("ok") + "\n"); }).bytes, answeredLine("ok"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, 0);
 }
 
 TEST_F(ServerTest, PeerOfAnotherUserIsClosedWithoutReply)
@@ -1068,4 +1202,37 @@ TEST_F(ServerTest, PeerThatNeverReadsItsAnswerIsDropped)
     EXPECT_TRUE(rest.closedByServer);
     EXPECT_LT(rest.bytes.size(), size_t(8 << 20));
     ::close(fd);
+}
+
+// At quit the server answers every connection that sent its request, seen by the handler or
+// not; one still sending its request gets nothing.
+TEST_F(ServerTest, AnswerEveryWaitingReachesEveryRequestSent)
+{
+    hold = true;
+    ApprovalServerTimings t = fastTimings();
+    t.readTimeout = 30000ms;
+    startServer(t);
+    std::vector<int> sent;
+    for (int i = 0; i < 10; ++i) {
+        sent.push_back(connectTo(path));
+        sendAll(sent.back(), requestJson("q" + std::to_string(i)) + "\n");
+    }
+    const int sending = connectTo(path);
+    sendAll(sending, "{\"id\":");
+    // Only some have reached the handler: the rest are still on their way to this thread.
+    ASSERT_TRUE(pumpUntil([&] { return received.size() >= 3; }));
+    const ApprovalResponse quit{ApprovalDecision::deny, std::nullopt, QStringLiteral("corvantix app is quitting")};
+    EXPECT_TRUE(received[0].respond(answerFor(received[0].request)));
+    server->stop();
+    server->answerEveryWaiting(quit);
+    ASSERT_TRUE(server->waitForAnswersWritten(2000ms));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const Reply r = readToEnd(sent[i]);
+        const bool answered = received[0].request.id == QString::fromStdString("q" + std::to_string(i));
+        EXPECT_EQ(r.bytes, answered ? line(answerFor(received[0].request)) : line(quit)) << i;
+        ::close(sent[i]);
+    }
+    pollfd p{sending, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the one still sending is neither answered nor closed yet";
+    ::close(sending);
 }

@@ -8,6 +8,7 @@
 using namespace gantrix;
 using namespace gantrix::test;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -376,4 +377,222 @@ TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
         EXPECT_EQ(*answers[i], AppState::quitResponse());
     }
     EXPECT_EQ(q.dismissed, 1);
+}
+
+namespace {
+
+// A request that can die: what the server's responder reports once its peer has gone.
+struct MortalPeer : Peer
+{
+    bool open = true;
+    ActiveApproval approval(const QString &id)
+    {
+        ActiveApproval a{request(id), QDateTime::currentDateTimeUtc(), std::chrono::steady_clock::now(),
+            std::chrono::steady_clock::now() + 30s, respond(), [this] { return open; }, {}};
+        return a;
+    }
+};
+
+} // namespace
+
+// Dead entries never become active: promotion skips them, and a sweep drops them (a dead,
+// unanswered head included) without answering them.
+TEST(ApprovalQueue, DeadEntriesAreSkippedAndSwept)
+{
+    Queue q;
+    ApprovalQueue &queue = q.store.approvals();
+    MortalPeer a, b, c, d;
+    EXPECT_EQ(queue.enqueue(a.approval("a")), ApprovalQueue::Enqueued::activated);
+    for (auto [peer, id] : {std::pair{&b, "b"}, {&c, "c"}, {&d, "d"}})
+        EXPECT_EQ(queue.enqueue(peer->approval(QString::fromLatin1(id))), ApprovalQueue::Enqueued::queued);
+
+    b.open = false;
+    q.store.respondImmediatelyToActive(allowOnce());
+    q.store.advanceQueueAfterResolution(u"a"_s);
+    EXPECT_EQ(q.store.activeApproval()->id(), u"c"_s) << "b's connection is gone: skipped";
+    EXPECT_EQ(q.store.approvalQueue().size(), 1);
+
+    // c dies while shown and unanswered, d while waiting: the sweep leaves nothing.
+    c.open = false;
+    d.open = false;
+    q.store.sweepUnanswerableApprovals();
+    EXPECT_FALSE(q.store.activeApproval());
+    EXPECT_TRUE(q.store.approvalQueue().isEmpty());
+    EXPECT_EQ(q.dismissed, 1);
+    EXPECT_EQ(q.presented, QStringList{u"c"_s}) << "a was put in directly; the store showed c only";
+    for (const Peer *p : {&b, &c, &d})
+        EXPECT_TRUE(p->answers.isEmpty());
+
+    // An answered dead head is showing its outcome: the sweep leaves it to the panel.
+    MortalPeer e, f;
+    queue.enqueue(e.approval(u"e"_s));
+    queue.enqueue(f.approval(u"f"_s));
+    q.store.respondImmediatelyToActive(allowOnce());
+    e.open = false;
+    q.store.sweepUnanswerableApprovals();
+    EXPECT_EQ(q.store.activeApproval()->id(), u"e"_s);
+    EXPECT_EQ(q.store.approvalQueue().size(), 1);
+
+    // Dead on arrival: not kept at all.
+    MortalPeer g;
+    g.open = false;
+    EXPECT_EQ(queue.enqueue(g.approval(u"g"_s)), ApprovalQueue::Enqueued::dropped);
+    EXPECT_EQ(q.store.approvalQueue().size(), 1);
+}
+
+// Past the bound a request is answered at once, not kept and not dropped unanswered.
+TEST(ApprovalQueue, FullQueueAnswersNewcomersAtOnce)
+{
+    Queue q;
+    q.store.approvals().setMaxWaiting(3);
+    QList<std::shared_ptr<Peer>> peers;
+    for (int i = 0; i < 6; ++i) {
+        peers.append(std::make_shared<Peer>());
+        q.store.enqueueApproval(request(QString::number(i)), peers.back()->respond());
+    }
+    EXPECT_EQ(q.store.activeApproval()->id(), u"0"_s);
+    EXPECT_EQ(q.store.approvalQueue().size(), 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(peers[i]->answers.isEmpty()) << i;
+    for (int i : {4, 5}) {
+        ASSERT_EQ(peers[i]->answers.size(), 1) << i;
+        EXPECT_EQ(peers[i]->answers[0], ApprovalQueue::overflowResponse());
+        EXPECT_EQ(peers[i]->answers[0].decision, ApprovalDecision::deny);
+    }
+    EXPECT_EQ(q.presented, QStringList{u"0"_s});
+
+    // Full of requests whose engines have gone (not yet swept): the newcomer takes their room.
+    Queue dead;
+    dead.store.approvals().setMaxWaiting(2);
+    MortalPeer active, x, y, z;
+    for (auto [peer, id] : {std::pair{&active, "a"}, {&x, "x"}, {&y, "y"}})
+        dead.store.approvals().enqueue(peer->approval(QString::fromLatin1(id)));
+    x.open = false;
+    EXPECT_EQ(dead.store.approvals().enqueue(z.approval(u"z"_s)), ApprovalQueue::Enqueued::queued);
+    EXPECT_TRUE(z.answers.isEmpty());
+    EXPECT_EQ(dead.store.approvalQueue().size(), 2);
+}
+
+// A view can tell "another request is shown" from "only the number waiting changed".
+TEST(ApprovalQueue, HeadAndCountChangesHaveTheirOwnSignals)
+{
+    Queue q;
+    int head = 0, count = 0;
+    QObject::connect(&q.store, &AppState::activeApprovalChanged, [&] { ++head; });
+    QObject::connect(&q.store, &AppState::approvalQueueChanged, [&] { ++count; });
+    Peer a, b, c;
+    const struct
+    {
+        const char *name;
+        std::function<void()> step;
+        int head;
+        int count;
+    } steps[] = {
+        {"first arrival", [&] { q.store.enqueueApproval(request("a"), a.respond()); }, 1, 0},
+        {"second arrival", [&] { q.store.enqueueApproval(request("b"), b.respond()); }, 0, 1},
+        {"third arrival", [&] { q.store.enqueueApproval(request("c"), c.respond()); }, 0, 1},
+        {"answer", [&] { q.store.respondImmediatelyToActive(allowOnce()); }, 0, 0},
+        {"advance with waiting", [&] { q.store.advanceQueueAfterResolution(u"a"_s); }, 1, 1},
+        {"advance another id", [&] { q.store.advanceQueueAfterResolution(u"a"_s); }, 0, 0},
+        {"quit", [&] { q.store.denyAllPendingOnShutdown(); }, 1, 1},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        head = count = 0;
+        s.step();
+        EXPECT_EQ(head, s.head);
+        EXPECT_EQ(count, s.count);
+    }
+}
+
+namespace {
+
+// The store and a real server wired as the application wires them.
+struct LiveGate
+{
+    explicit LiveGate(ApprovalServerTimings timings = {})
+        : server(
+            std::nullopt,
+            [this](const ApprovalRequest &r, ApprovalResponder respond) { q.store.enqueueApproval(r, respond); },
+            timings)
+    {
+        server.setUnanswerableHandler([this] { q.store.sweepUnanswerableApprovals(); });
+        q.store.waitForAnswersWritten
+            = [this](std::chrono::milliseconds timeout) { return server.waitForAnswersWritten(timeout); };
+        server.start();
+    }
+    ~LiveGate() { server.stop(); }
+    Queue q;
+    ApprovalSocketServer server;
+};
+
+std::shared_ptr<QLocalSocket> sendRequest(const QString &path, const QString &id, bool keepOpen)
+{
+    auto client = std::make_shared<QLocalSocket>();
+    client->connectToServer(path);
+    if (!client->waitForConnected(2000))
+        return nullptr;
+    client->write(requestLine(id));
+    client->waitForBytesWritten(2000);
+    if (!keepOpen)
+        client->disconnectFromServer();
+    return client;
+}
+
+} // namespace
+
+// A burst of fire-and-forget requests must not hide a real one: the dead ones leave the queue
+// as their connections close, and the real request is shown and answered.
+TEST(ApprovalQueueOnASocket, RealRequestIsShownAfterAFireAndForgetBurst)
+{
+    LiveGate gate;
+    ASSERT_TRUE(gate.server.isRunning());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(sendRequest(gate.server.socketPath(), u"burst"_s, false));
+    // Every burst request has reached the store (queued, refused or dropped) or is dead.
+    const auto real = sendRequest(gate.server.socketPath(), u"real"_s, true);
+    ASSERT_TRUE(real);
+    ASSERT_TRUE(waitFor([&] {
+        const auto &active = gate.q.store.activeApproval();
+        return active && active->id() == u"real"_s && gate.q.store.approvalQueue().isEmpty();
+    }));
+    EXPECT_TRUE(gate.q.store.respondImmediatelyToActive(allowOnce()));
+    while (!real->canReadLine() && real->waitForReadyRead(2000)) { }
+    const auto answer = decodeApprovalResponseLine(real->readLine());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->decision, ApprovalDecision::allowOnce);
+}
+
+// Whether an answer reached the engine whole is heard on the main thread.
+TEST(ApprovalQueueOnASocket, AnswerCutOffByTheWriteLimitIsReportedUndelivered)
+{
+    ApprovalServerTimings t;
+    t.writeTimeout = 100ms;
+    for (const bool clientReads : {true, false}) {
+        SCOPED_TRACE(clientReads ? "client reads" : "client reads nothing");
+        LiveGate gate(t);
+        const auto client = sendRequest(gate.server.socketPath(), u"w"_s, true);
+        ASSERT_TRUE(client);
+        if (!clientReads)
+            client->setReadBufferSize(1); // takes no more than a byte from the socket
+        ASSERT_TRUE(waitFor([&] { return gate.q.store.activeApproval().has_value(); }));
+        std::optional<bool> delivered;
+        QObject::connect(&gate.q.store, &AppState::approvalAnswerSettled, [&](const QString &id, bool whole) {
+            EXPECT_EQ(id, u"w"_s);
+            delivered = whole;
+        });
+        const ApprovalResponse answer{
+            ApprovalDecision::allowRepo, QString(clientReads ? 120 * 1024 : 8 << 20, u'p'), u"ok"_s};
+        EXPECT_TRUE(gate.q.store.respondImmediatelyToActive(answer)) << "taken; delivery is told later";
+        QByteArray got;
+        if (clientReads) {
+            while (!got.endsWith('\n') && client->waitForReadyRead(2000))
+                got += client->readAll();
+        }
+        ASSERT_TRUE(waitFor([&] { return delivered.has_value(); }));
+        EXPECT_EQ(*delivered, clientReads);
+        if (clientReads) {
+            EXPECT_EQ(got, encodeApprovalResponseLine(answer));
+        }
+    }
 }

@@ -398,3 +398,22 @@ TEST(PolicyVocabulary, OnboardingOrder)
         (QStringList{u"--kernel-sandbox"_s, u"true"_s}));
     EXPECT_EQ(policyArgs::removeRule(u"r1"_s), (QStringList{u"--remove-rule"_s, u"r1"_s}));
 }
+
+// With nothing printed, init-repo's result is the folder as given plus "gantrix.toml", not a
+// tidied form of it (a link in "..", say, leads somewhere else than its tidied path).
+TEST(EngineTextResults, InitRepoFallbackIsTheFolderPlusTheFileName)
+{
+    const struct
+    {
+        QString cwd;
+        QString path;
+    } cases[] = {
+        {u"/home/u/src/app"_s, u"/home/u/src/app/gantrix.toml"_s},
+        {u"/home/u/link/../app"_s, u"/home/u/link/../app/gantrix.toml"_s},
+        {u"/home/u/./app/"_s, u"/home/u/./app/gantrix.toml"_s},
+        {u"/"_s, u"/gantrix.toml"_s},
+        {u"app"_s, QDir::currentPath() + u"/app/gantrix.toml"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(commands::initRepoPolicyResult(QByteArray(), c.cwd), c.path) << c.cwd.toStdString();
+}

@@ -208,6 +208,16 @@ std::vector<StatusCase> statusCases()
         {"BigIntegerThenMissingKey", edited(R"("version":"1.0",)", R"("x":123456789012345678901234567890,)"),
             "version: required key is missing"},
         {"MalformedUnknownKey", edited(R"("version":"1.0")", R"("version":"1.0","x":[tru])"), "not valid JSON"},
+        // A value no type of ours holds, under a key we ignore, is skipped unconverted; a
+        // malformed number there still fails the reply.
+        {"HugeDoubleInUnknownKey", edited(R"("version":"1.0")", R"("version":"1.0","x":1e400)"), ""},
+        {"HugeNegativeDoubleInNestedUnknownKey",
+            edited(R"("totals":{)", R"("totals":{"future":{"spread":[-1.5E+400,2e-999]},)"), ""},
+        {"HugeDoubleBesideBigInteger",
+            edited(R"("version":"1.0")", R"("version":"1.0","x":1e400,"y":123456789012345678901234567890)"), ""},
+        {"MalformedNumberInUnknownKey", edited(R"("version":"1.0")", R"("version":"1.0","x":01,"y":1e400)"),
+            "not valid JSON"},
+        {"HugeDoubleInKnownKeyStillFails", edited(R"("now_ms":0)", R"("now_ms":1e400)"), "snapshot.now_ms"},
     };
 }
 
@@ -263,6 +273,30 @@ TEST(RecordDecoding, TenMegabytePayloadDecodesWhole)
     const auto failed = decodeRecord<GantrixStatusPayload>(withAudit(bad.constData()));
     EXPECT_FALSE(failed.value);
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("audit[%1].").arg(count))) << failed.error.toStdString();
+}
+
+// One depth limit, whichever reader decodes the reply: a number no 64-bit type holds sends it
+// down the slower path, and must not change what is accepted.
+TEST(RecordDecoding, OneDepthLimitOnBothPaths)
+{
+    // The reply's own object is one level; the ignored value brings the rest.
+    const auto reply = [](int levels, bool bigNumber) {
+        const QByteArray nested = QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']');
+        QByteArray extra = "\"version\":\"1.0\",\"x\":" + nested;
+        if (bigNumber)
+            extra += ",\"n\":123456789012345678901234567890";
+        return edited(R"("version":"1.0")", extra.constData());
+    };
+    for (const bool bigNumber : {false, true}) {
+        SCOPED_TRACE(bigNumber ? "slow path" : "fast path");
+        const auto atLimit = decodeRecord<GantrixStatusPayload>(reply(512, bigNumber));
+        EXPECT_TRUE(atLimit.value) << atLimit.error.toStdString();
+        for (const int levels : {513, 1024}) {
+            const auto over = decodeRecord<GantrixStatusPayload>(reply(levels, bigNumber));
+            EXPECT_FALSE(over.value) << levels;
+            EXPECT_TRUE(over.error.contains(u"nested too deeply"_s)) << over.error.toStdString();
+        }
+    }
 }
 
 TEST(RecordDecoding, DeepNestingIsRefusedNotRecursed)

@@ -207,14 +207,14 @@ TEST(PopoverPlacement, OpensBesideTheIconOnTheScreenSide)
     const Case cases[] = {
         {"top panel: below, centred on the icon", QRect(1000, 2, 24, 24), {}, QRect(0, 28, 1920, 1052),
             QRect(835, 32, 352, 500)},
-        {"top panel, icon at the right end: clamped in", QRect(1890, 2, 24, 24), {}, QRect(0, 28, 1920, 1052),
-            QRect(1568, 32, 352, 500)},
+        {"top panel, icon at the right end: clamped in, 20 from the edge", QRect(1890, 2, 24, 24), {},
+            QRect(0, 28, 1920, 1052), QRect(1548, 32, 352, 500)},
         {"bottom panel: above", QRect(1000, 1054, 24, 24), {}, QRect(0, 0, 1920, 1052), QRect(835, 548, 352, 500)},
         {"left panel: to the right", QRect(2, 600, 24, 24), {}, QRect(28, 0, 1892, 1080), QRect(32, 361, 352, 500)},
         {"right panel near the bottom: clamped up", QRect(1894, 1040, 24, 24), {}, QRect(0, 0, 1892, 1080),
-            QRect(1536, 580, 352, 500)},
+            QRect(1536, 560, 352, 500)},
         {"no geometry: at the pointer", std::nullopt, {700, 5}, QRect(0, 28, 1920, 1052), QRect(524, 28, 352, 500)},
-        {"empty geometry counts as none", QRect(), {1919, 1079}, QRect(0, 0, 1920, 1052), QRect(1568, 552, 352, 500)},
+        {"empty geometry counts as none", QRect(), {1919, 1079}, QRect(0, 0, 1920, 1052), QRect(1548, 552, 352, 500)},
         {"pointer mid-screen: below it", std::nullopt, {960, 500}, QRect(0, 28, 1920, 1052), QRect(784, 507, 352, 500)},
     };
     for (const auto &c : cases)
@@ -233,7 +233,7 @@ TEST(PopoverPlacement, UnderAToolbarButton)
     };
     const Case cases[] = {
         {"below, centred", QRect(900, 100, 28, 28), QRect(737, 134, 352, 500)},
-        {"near the screen's left: clamped", QRect(10, 100, 28, 28), QRect(0, 134, 352, 500)},
+        {"near the screen's left: clamped", QRect(10, 100, 28, 28), QRect(20, 134, 352, 500)},
         {"no room below: above", QRect(900, 900, 28, 28), QRect(737, 394, 352, 500)},
     };
     for (const auto &c : cases)
@@ -246,7 +246,7 @@ TEST(PopoverPlacement, PopoverTallerThanTheScreenKeepsItsTopVisible)
 {
     const QRect r
         = popoverPlacement(QRect(100, 2, 24, 24), {}, QSize(352, 900), QRect(0, 0, 800, 600), QRect(0, 28, 800, 572));
-    EXPECT_EQ(r.topLeft(), QPoint(0, 28));
+    EXPECT_EQ(r.topLeft(), QPoint(20, 28));
 }
 
 } // namespace

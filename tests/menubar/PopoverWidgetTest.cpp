@@ -20,9 +20,10 @@
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
 #include "menubar/PopoverFigureCell.h"
-#include "menubar/PopoverLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverToast.h"
+#include "ui/foundation/GantrixTheme.h"
 #include "menubar/PopoverRows.h"
 #include "menubar/PopoverSwitch.h"
 #include "menubar/TrayActivity.h"
@@ -318,7 +319,7 @@ protected:
 TEST_F(PopoverFromState, WithoutStatusShowsTheDefaultsAndNoOptionalRows)
 {
     layOut();
-    EXPECT_EQ(child<PopoverLabel>("statusSubtitle")->text(), QStringLiteral("No agents detected yet"));
+    EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("No agents detected yet"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Active"));
     EXPECT_EQ(child<ModeSegmentedControl>("modeSwitch")->selectedMode(), ProtectionMode::active);
     for (const char *name : {"figure0", "figure1", "figure2"}) {
@@ -360,6 +361,15 @@ TEST_F(PopoverFromState, LongTextsGiveWayWhereTheyShould)
     EXPECT_TRUE(project.startsWith(QStringLiteral("a-very"))) << "cut in the middle: " << project.toStdString();
     EXPECT_EQ(rewind->timeLabel()->shownText(), QStringLiteral("2m ago"));
     EXPECT_EQ(rewind->toolTip(), checkpoint.project + QStringLiteral(" · git reset --hard"));
+    // The "·" follows the elided name at the row's 4 pt, not where the whole name would end.
+    GantrixLabel *projectLabel = rewind->projectLabel();
+    GantrixLabel *dot = nullptr;
+    for (auto *label : rewind->findChildren<GantrixLabel *>())
+        if (label->text() == QStringLiteral("·"))
+            dot = label;
+    ASSERT_NE(dot, nullptr);
+    const int drawnEnd = projectLabel->mapTo(rewind, QPoint(projectLabel->drawnWidth(projectLabel->width()), 0)).x();
+    EXPECT_EQ(dot->mapTo(rewind, QPoint(0, 0)).x() - drawnEnd, 4);
 
     auto *attention = child<PopoverAttentionRow>("attentionRow");
     ASSERT_TRUE(child<QWidget>("attentionCard")->isVisible());
@@ -468,13 +478,45 @@ TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
     s.policy.mode = ProtectionMode::strict;
     m_store.setStatus(s);
     layOut();
-    EXPECT_EQ(child<PopoverLabel>("statusSubtitle")->text(), QStringLiteral("Protecting 1 AI agent"));
+    EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("Protecting 1 AI agent"));
     ActiveApproval approval;
     approval.request.id = QStringLiteral("r1");
     m_store.setActiveApproval(approval);
-    EXPECT_EQ(child<PopoverLabel>("statusSubtitle")->text(), QStringLiteral("Waiting for approval"));
+    EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("Waiting for approval"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Strict"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->tone(), SoftTone::warning);
 }
 
 } // namespace
+
+// A toast breaks between words, never inside a command or a path; only a word wider than a
+// line is broken.
+TEST(PopoverToastText, WrapsAtSpaces)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool brokenWord;
+    } cases[] = {
+        {"command", "Blocked git push --force origin main for claude-code in payments-service", false},
+        {"path", "Checkpoint saved for /home/dev/src/payments-service/build/output before rm -rf", false},
+        {"one long token", QString("x").repeated(120), true},
+    };
+    for (const auto &c : cases) {
+        // Across widths, so that some break falls inside "--force", "claude-code" or the path.
+        for (int width = 200; width <= 352; width += 6) {
+            QWidget column;
+            column.resize(width, 400);
+            PopoverToast toast(&column);
+            toast.setToast(c.text, GantrixTheme::emerald());
+            toast.place(column.rect(), 14, 50);
+            const QStringList lines = toast.shownLines();
+            ASSERT_EQ(lines.size(), 2) << c.name;
+            if (c.brokenWord)
+                continue;
+            EXPECT_TRUE(c.text.startsWith(lines[0] + QLatin1Char(' ')))
+                << c.name << " at " << width << ": " << lines[0].toStdString();
+        }
+    }
+}

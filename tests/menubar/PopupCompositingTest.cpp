@@ -1,5 +1,5 @@
 // The popover window on desktops with and without a compositor: rounded and translucent, or
-// opaque and square.
+// opaque and cut to the same rounded shape.
 #include "core/AppState.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
@@ -28,7 +28,7 @@ protected:
 
 } // namespace
 
-TEST_P(PopupCompositing, CornersAreRoundedAndSeeThroughOnlyWhenComposited)
+TEST_P(PopupCompositing, CornersAreRoundedSeeThroughOnlyWhenComposited)
 {
     const bool translucent = GetParam();
     MenuBarPopup popup(&m_store);
@@ -48,8 +48,15 @@ TEST_P(PopupCompositing, CornersAreRoundedAndSeeThroughOnlyWhenComposited)
     }
     const QPoint corners[]
         = {{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1}, {image.width() - 1, image.height() - 1}};
-    for (const QPoint c : corners)
-        EXPECT_EQ(qAlpha(image.pixel(c)), translucent ? 0 : 255) << c.x() << "," << c.y();
+    for (const QPoint c : corners) {
+        if (translucent)
+            EXPECT_EQ(qAlpha(image.pixel(c)), 0) << c.x() << "," << c.y();
+        else
+            EXPECT_FALSE(popup.mask().contains(c)) << "cut to the rounded card: " << c.x() << "," << c.y();
+    }
+    EXPECT_EQ(popup.mask().isEmpty(), translucent);
+    if (!translucent)
+        EXPECT_TRUE(popup.mask().contains(QPoint(image.width() / 2, 1)));
     const int middle = qAlpha(image.pixel(image.width() / 2, 6));
     if (translucent)
         EXPECT_TRUE(middle > 200 && middle < 255) << "the background is slightly see-through: " << middle;

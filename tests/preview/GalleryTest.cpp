@@ -476,8 +476,8 @@ TEST(Gallery, HoverPressAndOpenStates)
                 col->addWidget(vibrancy);
                 auto *keyboard = new DropdownKeyboardState(vibrancy);
                 keyboard->setHighlightedIndex(2);
-                auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", 220,
-                    false, DropdownHorizontalAlignment::trailing, keyboard, {}, 20);
+                auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex",
+                    {.minWidth = 220, .margin = 20}, keyboard, {});
                 col->addWidget(card, 0, Qt::AlignLeft);
             });
         },

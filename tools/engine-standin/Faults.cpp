@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace standin {
@@ -94,7 +97,24 @@ Faults Faults::fromEnvironment(const QStringList &argv)
     f.outputMode = qgetenv("GANTRIX_STANDIN_OUTPUT").trimmed();
     // About 300 bytes an event: the cap keeps a typo from asking for gigabytes.
     f.statusPad = std::clamp(intFromEnv("GANTRIX_STANDIN_STATUS_PAD").value_or(0), 0, 200000);
+    f.pauseAfterSaveMs = std::max(0, intFromEnv("GANTRIX_STANDIN_PAUSE_AFTER_SAVE_MS").value_or(0));
     return f;
+}
+
+namespace {
+int g_pauseAfterSaveMs = 0;
+}
+
+void setPauseAfterSave(int ms)
+{
+    g_pauseAfterSaveMs = ms;
+}
+
+void pauseAfterSave()
+{
+    // Once per run, after the first save: the change is then half made.
+    if (g_pauseAfterSaveMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::exchange(g_pauseAfterSaveMs, 0)));
 }
 
 std::optional<int> Faults::beforeActing() const
@@ -103,8 +123,16 @@ std::optional<int> Faults::beforeActing() const
         return std::nullopt;
     if (delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    while (hang)
-        ::pause();
+    if (hang) {
+        // Until killed, or until what started it is gone: a hung run that nobody stops (the
+        // app leaves runs that change state alone) must not outlive the test that asked for it.
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(137);
+        for (;;)
+            ::pause();
+    }
     if (stderrText)
         writeAll(STDERR_FILENO, *stderrText);
     if (exitStatus) {

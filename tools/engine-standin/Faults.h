@@ -20,6 +20,9 @@ struct Faults
     std::optional<QByteArray> stdoutText;
     QByteArray outputMode; // garbage | truncated | logline | empty | trailing
     int statusPad = 0;
+    // After its first save of the state file, the command pauses this long before going on:
+    // a change caught half-way (a rewind between its safety snapshot and the restore).
+    int pauseAfterSaveMs = 0;
 
     static Faults fromEnvironment(const QStringList &argv);
 
@@ -29,6 +32,10 @@ struct Faults
     // What actually goes to standard output in place of `normal`.
     QByteArray transformOutput(const QByteArray &normal) const;
 };
+
+// The pause after the first state save of this run (set once from the Faults in main).
+void setPauseAfterSave(int ms);
+void pauseAfterSave();
 
 // Appends {"argv":[...],"stdin":...,"stdin_kind":...} to GANTRIX_STANDIN_LOG, when set.
 void writeInvocationLog(const QStringList &argv, const std::optional<QByteArray> &stdinData);

@@ -1,5 +1,7 @@
 #include "State.h"
 
+#include "Faults.h"
+
 #include "Common.h"
 #include "Dashboard.h"
 
@@ -139,6 +141,7 @@ void State::save()
     if (!f.commit())
         fail(
             1, QStringLiteral("cannot write the stand-in state file ") + path + QStringLiteral(": ") + f.errorString());
+    pauseAfterSave();
 }
 
 QString State::filePath()

@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     standin::writeInvocationLog(inv.argv, input);
 
     const standin::Faults faults = standin::Faults::fromEnvironment(inv.argv);
+    standin::setPauseAfterSave(faults.pauseAfterSaveMs);
     if (const std::optional<int> status = faults.beforeActing())
         return *status;
 

@@ -76,7 +76,7 @@ bool ApprovalHUDModel::countdownWarning() const
 
 QString ApprovalHUDModel::pauseLabel() const
 {
-    return m_authenticating ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
+    return m_authenticating ? HudText::presencePauseLabel() : QStringLiteral("Paused");
 }
 
 bool ApprovalHUDModel::needsPresenceCheck() const
@@ -279,6 +279,7 @@ void ApprovalHUDModel::triggerResolution(const ResolvedOutcome &outcome)
     const bool delivered = m_host.respondToActive(outcome.response());
     // When the socket already gave up, the engine got the time-out deny: show that, not the choice.
     m_resolved = delivered ? outcome : ResolvedOutcome::timedOut();
+    m_resolvedId = id;
     updateCountdown();
 
     cancel(m_resolutionTimer);
@@ -303,6 +304,14 @@ void ApprovalHUDModel::completeResolution(const QString &id)
         syncState(*next);
     else
         emit changed();
+}
+
+void ApprovalHUDModel::answerSettled(const QString &id, bool delivered)
+{
+    if (delivered || !m_resolved || m_resolvedId != id || m_resolved->kind == ResolvedOutcome::Kind::timedOut)
+        return;
+    m_resolved = ResolvedOutcome::timedOut();
+    emit changed();
 }
 
 void ApprovalHUDModel::continueNow()
@@ -362,7 +371,7 @@ void ApprovalHUDModel::approve()
     }
     if (!m_presence) {
         // Without a way to ask, a guarded approval fails like a refused check.
-        showAuthFailure(QStringLiteral("Authentication cancelled"));
+        showAuthFailure(QStringLiteral("Authentication unavailable"));
         return;
     }
 
@@ -378,14 +387,14 @@ void ApprovalHUDModel::approve()
         + QStringLiteral(" command in ") + HudText::visible(request.project);
     const quint64 generation = ++m_authGeneration;
     QPointer<ApprovalHUDModel> self(this);
-    m_presence->check(prompt, [self, generation, outcome, id = request.id](bool confirmed) {
+    m_presence->check(prompt, [self, generation, outcome, id = request.id](bool confirmed, const QString &failure) {
         if (self)
-            self->onPresenceResult(generation, outcome, id, confirmed);
+            self->onPresenceResult(generation, outcome, id, confirmed, failure);
     });
 }
 
 void ApprovalHUDModel::onPresenceResult(
-    quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok)
+    quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok, const QString &failure)
 {
     if (generation != m_authGeneration || !m_authenticating)
         return;
@@ -400,7 +409,9 @@ void ApprovalHUDModel::onPresenceResult(
         return;
     }
     updateCountdown();
-    showAuthFailure(QStringLiteral("Authentication cancelled"));
+    // The desktop's own reason ("No authentication agent answered"): "cancelled" would be wrong
+    // when no prompt was ever shown.
+    showAuthFailure(failure.isEmpty() ? QStringLiteral("Authentication cancelled") : failure);
 }
 
 void ApprovalHUDModel::showAuthFailure(const QString &message)

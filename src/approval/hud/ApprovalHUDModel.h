@@ -41,12 +41,13 @@ public:
     virtual void advanceAfterResolution(const QString &id) = 0;
 };
 
-// The device-owner check ("Touch ID"): asks, and later calls `done` once on this thread.
+// The device-owner check (the desktop's polkit agent asks for the account password): asks, and
+// later calls `done` once on this thread; a refusal says why ("No authentication agent answered").
 class HudPresence
 {
 public:
     virtual ~HudPresence() = default;
-    virtual void check(const QString &reason, std::function<void(bool confirmed)> done) = 0;
+    virtual void check(const QString &reason, std::function<void(bool confirmed, const QString &failure)> done) = 0;
     // The answer is no longer wanted (the request was blocked or ran out meanwhile).
     virtual void cancel() { }
 };
@@ -108,6 +109,9 @@ public:
     void lockReadOnly();
     void escape(); // blocks while pending, continues once resolved
     void continueNow(); // the outcome card: hand over at once
+    // The server wrote the answer to request `id` whole (true) or could not (false: the engine
+    // got the time-out deny instead). An answer that did not arrive is not shown as made.
+    void answerSettled(const QString &id, bool delivered);
     void reset(); // the view went away
 
 signals:
@@ -122,8 +126,10 @@ private:
     void stopTicking();
     void tick();
     void triggerResolution(const ResolvedOutcome &outcome);
+    QString m_resolvedId;
     void completeResolution(const QString &id);
-    void onPresenceResult(quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok);
+    void onPresenceResult(
+        quint64 generation, const ResolvedOutcome &outcome, const QString &requestId, bool ok, const QString &failure);
     void showAuthFailure(const QString &message);
     void shakeStep(int index);
     void cancelAuth();

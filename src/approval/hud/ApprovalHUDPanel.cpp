@@ -39,7 +39,7 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
           this, model.options().skipEntranceAnimation || GantrixMotion::animationsSettled() ? 1.0 : 0.0))
 {
     connect(m_entrance, &AnimatedValue::valueChanged, this, [this] {
-        placeView();
+        positionView();
         update();
     });
     m_translucent = platform::translucentWindowsSupported();
@@ -48,8 +48,11 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Approval"));
     resize(HudPlacement::kMinimumWidth, 380);
+    // The countdown's ticks only move the card (a shake) and repaint; the card is measured again
+    // only when its height can have changed.
+    connect(m_view, &ApprovalHUDView::shapeChanged, this, &ApprovalHUDPanel::placeView);
     connect(&m_model, &ApprovalHUDModel::changed, this, [this] {
-        placeView();
+        positionView();
         update();
     });
     placeView();
@@ -75,14 +78,20 @@ void ApprovalHUDPanel::placeView()
 {
     m_view->refresh();
     const QSize fit = fittingSize();
+    m_viewHeight = fit.height() - 2 * kShadowPadding;
     // The card grows downward inside the panel; the panel grows when the card outgrows it.
     if (fit.height() > height())
         resize(width(), fit.height());
+    positionView();
+}
+
+void ApprovalHUDPanel::positionView()
+{
     // The card enters from 6 pt higher (not under Reduce Motion) while it fades in.
     const double entrance = m_entrance->value();
     const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(6 * (1 - entrance)));
-    m_view->setGeometry(kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth,
-        fit.height() - 2 * kShadowPadding);
+    m_view->setGeometry(
+        kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth, m_viewHeight);
     if (entrance >= 1) {
         m_view->setGraphicsEffect(nullptr);
     } else {
@@ -125,24 +134,30 @@ void ApprovalHUDPanel::setVisible(bool visible)
 
 void ApprovalHUDPanel::updateMask()
 {
-    // Without a compositor the window system cuts the card out, rounded corners and all: a
-    // transparent pixel there would show black.
-    if (m_translucent) {
-        if (!m_maskedCard.isNull())
-            clearMask();
-        m_maskedCard = {};
-        return;
-    }
     const QRect card = cardRect();
-    if (card == m_maskedCard)
+    if (card == m_maskedCard && m_maskedTranslucent == m_translucent && m_maskedWindow == internalWinId())
         return;
     m_maskedCard = card;
-    setMask(platform::regionForPath(Paint::rounded(QRectF(card), kCornerRadius)));
+    m_maskedTranslucent = m_translucent;
+    m_maskedWindow = internalWinId();
+    const QRegion cardRegion = platform::regionForPath(Paint::rounded(QRectF(card), kCornerRadius));
+    if (m_translucent) {
+        // The shadow margin and the room below a short card are drawn but must not take the
+        // pointer: clicks there belong to the tray icon and the windows beneath.
+        clearMask();
+        platform::setInputRegion(this, cardRegion);
+        return;
+    }
+    // Without a compositor the window system cuts the card out, rounded corners and all: a
+    // transparent pixel there would show black.
+    setMask(cardRegion);
 }
 
 void ApprovalHUDPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window created anew (a compositor came or went) has no input region yet.
+    updateMask();
     if (m_entrance->target() < 1)
         m_entrance->animateTo(1, GantrixMotion::choose(GantrixMotion::snappySpring(), GantrixMotion::Reduced::Fade));
 }

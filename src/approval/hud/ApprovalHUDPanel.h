@@ -39,6 +39,7 @@ protected:
 
 private:
     void placeView();
+    void positionView();
     void applyCompositing();
     void updateMask();
 
@@ -46,7 +47,11 @@ private:
     ApprovalHUDView *m_view;
     AnimatedValue *m_entrance; // 0 before the card appeared, 1 once it has
     bool m_translucent = true;
-    QRect m_maskedCard; // the card rect the mask was cut for
+    int m_viewHeight = 0; // the card's measured height
+    // What the mask or input region was last cut for.
+    QRect m_maskedCard;
+    bool m_maskedTranslucent = false;
+    WId m_maskedWindow = 0;
 };
 
 } // namespace gantrix

@@ -2,7 +2,12 @@
 
 #include "approval/hud/AppStateHudHost.h"
 #include "approval/hud/ApprovalHUDModel.h"
-#include "approval/hud/HudLabel.h"
+#include "approval/hud/HudAllowRow.h"
+#include "approval/hud/HudCommandView.h"
+#include "approval/hud/HudCopyButton.h"
+#include "approval/hud/HudFrame.h"
+#include "approval/hud/HudOutcomeCard.h"
+#include "approval/hud/HudPausePill.h"
 #include "approval/hud/HudText.h"
 #include "core/AppState.h"
 #include "platform/AccessibilitySettings.h"
@@ -12,12 +17,14 @@
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Keycap.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/StrokeCheckmark.h"
 #include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/TextRowLayout.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -25,6 +32,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -37,423 +45,20 @@
 
 namespace gantrix {
 
-namespace hudview {
-
-// A rounded panel painted with theme tokens: the card, the command block, the error line.
-class Frame : public QWidget
-{
-public:
-    Frame(double radius, DynamicColor fill, std::optional<DynamicColor> stroke, bool shadow, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_fill(std::move(fill))
-        , m_stroke(std::move(stroke))
-        , m_shadow(shadow)
-    { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect());
-        if (m_shadow)
-            Paint::shadow(&p, r, m_radius, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
-        Paint::fill(&p, Paint::rounded(r, m_radius), m_fill.resolve(this));
-        if (m_stroke)
-            Paint::strokeInside(&p, r, m_radius, m_stroke->resolve(this), 0.5);
-    }
-
-private:
-    double m_radius;
-    DynamicColor m_fill;
-    std::optional<DynamicColor> m_stroke;
-    bool m_shadow;
-};
-
-// The copy button beside the command: a symbol on a hover tint.
-class CopyButton : public QAbstractButton
-{
-public:
-    explicit CopyButton(QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(22, 22);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setToolTip(QStringLiteral("Copy command"));
-        setAccessibleName(QStringLiteral("Copy command"));
-    }
-    void setCopied(bool copied)
-    {
-        m_copied = copied;
-        update();
-    }
-    bool copied() const { return m_copied; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse())
-            Paint::fill(&p, Paint::rounded(QRectF(rect()), 5), GantrixTheme::hoverBg().resolve(this));
-        p.setOpacity(isDown() ? 0.7 : 1.0);
-        const QColor c
-            = m_copied ? toneColors(SoftTone::success).ink.resolve(this) : GantrixTheme::muted().resolve(this);
-        Symbols::paint(
-            &p, QRectF(rect()), m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), c, 11);
-    }
-
-private:
-    bool m_copied = false;
-};
-
-// The "Always allow <pattern> in <project>" row: one click target with its box.
-class AllowRow : public QWidget
-{
-public:
-    AllowRow(std::function<void()> toggle, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_toggle(std::move(toggle))
-    {
-        setAttribute(Qt::WA_Hover);
-        setMinimumHeight(24);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 4, 0, 3); // the 16-pt box and its 8-pt gap; 1 pt lower
-        row->setSpacing(5);
-        m_lead = new HudLabel(systemFont(11.5), GantrixTheme::ink(), this);
-        m_lead->setText(QStringLiteral("Always allow"));
-        m_lead->setNatural(true);
-        m_chip = new Frame(4.5, GantrixTheme::recessedBg(), GantrixTheme::border(), false, this);
-        auto *chipRow = new QHBoxLayout(m_chip);
-        chipRow->setContentsMargins(6, 1, 6, 1);
-        m_pattern = new HudLabel(monoFont(11.5, QFont::Medium), GantrixTheme::ink(), m_chip);
-        m_pattern->setMaxLines(1);
-        m_pattern->setElideMode(Qt::ElideMiddle);
-        chipRow->addWidget(m_pattern);
-        m_chip->setMaximumWidth(205);
-        m_project = new HudLabel(systemFont(11.5), GantrixTheme::ink(), this);
-        m_project->setMaxLines(1);
-        m_project->setElideMode(Qt::ElideMiddle);
-        m_project->setMinimumWidth(56);
-        row->addWidget(m_lead);
-        row->addWidget(m_chip, 1);
-        row->addWidget(m_project, 0);
-        row->addStretch(0);
-        for (QWidget *w : {static_cast<QWidget *>(m_lead), static_cast<QWidget *>(m_chip),
-                 static_cast<QWidget *>(m_pattern), static_cast<QWidget *>(m_project)})
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void set(const QString &pattern, const QString &project, bool on, bool enabled)
-    {
-        m_pattern->setText(pattern);
-        m_chip->setToolTip(plainToolTip(pattern));
-        m_project->setText(QStringLiteral("in ") + project);
-        m_project->setToolTip(plainToolTip(project));
-        const QFontMetricsF fm(m_pattern->font());
-        m_chip->setMinimumWidth(std::min(205, int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")))) + 40));
-        m_chip->setMaximumWidth(std::min(205, int(std::ceil(fm.horizontalAdvance(pattern))) + 13));
-        m_on = on;
-        setEnabled(enabled);
-        update();
-    }
-    bool isOn() const { return m_on; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && isEnabled())
-            m_pressed = true;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool click = m_pressed && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        update();
-        if (click && isEnabled() && m_toggle)
-            m_toggle();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double scale = m_pressed ? 0.92 : 1.0;
-        const QRectF box(0, (height() - 16) / 2.0 + 0.5, 16, 16);
-        p.save();
-        p.translate(box.center());
-        p.scale(scale, scale);
-        p.translate(-box.center());
-        if (!isEnabled())
-            p.setOpacity(0.45);
-        Paint::fill(&p, Paint::rounded(box, 5),
-            m_on ? GantrixTheme::primary().resolve(this) : GantrixTheme::surface().resolve(this));
-        const DynamicColor &edge = m_on ? GantrixTheme::primary()
-            : underMouse()              ? GantrixTheme::borderStrong()
-                                        : GantrixTheme::border();
-        Paint::strokeInside(&p, box, 5, edge.resolve(this), 1);
-        if (m_on)
-            Symbols::paint(&p, box, QStringLiteral("checkmark"), GantrixTheme::onPrimary().resolve(this), 9.5);
-        p.restore();
-    }
-
-private:
-    std::function<void()> m_toggle;
-    HudLabel *m_lead;
-    Frame *m_chip;
-    HudLabel *m_pattern;
-    HudLabel *m_project;
-    bool m_on = false;
-    bool m_pressed = false;
-};
-
-// "Paused" or "Touch ID" in a capsule; it keeps its place in the row when hidden, and grows
-// from 0.94 while it fades in (fades only, under Reduce Motion).
-class PausePill : public QWidget
-{
-public:
-    explicit PausePill(QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_shown(new AnimatedValue(this))
-    {
-        setFixedHeight(18);
-    }
-    void set(bool visible, bool touchId, bool reduceMotion)
-    {
-        m_touchId = touchId;
-        m_reduceMotion = reduceMotion;
-        if (m_shown->target() != (visible ? 1.0 : 0.0))
-            m_shown->animateTo(
-                visible ? 1.0 : 0.0, GantrixMotion::choose(GantrixMotion::hover(), GantrixMotion::Reduced::Fade));
-        update();
-    }
-    bool isShown() const { return m_shown->target() > 0; }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF fm(systemFont(10.5, QFont::Medium));
-        const double text = std::max(fm.horizontalAdvance(QStringLiteral("Paused")),
-            fm.horizontalAdvance(QStringLiteral("Touch ID")) + Symbols::boxSize(9.5) + 3.5);
-        return {int(std::ceil(text)) + 12, 18};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const double shown = m_shown->value();
-        if (shown <= 0)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(shown);
-        const QFont font = systemFont(10.5, QFont::Medium);
-        const QFontMetricsF fm(font);
-        const QString label = m_touchId ? QStringLiteral("Touch ID") : QStringLiteral("Paused");
-        const double symbol = m_touchId ? Symbols::boxSize(9.5) + 3.5 : 0;
-        const double w = fm.horizontalAdvance(label) + symbol + 12;
-        const QRectF pill(0, 0, w, 18);
-        const double scale = m_reduceMotion ? 1.0 : 0.94 + 0.06 * shown;
-        p.translate(pill.center());
-        p.scale(scale, scale);
-        p.translate(-pill.center());
-        Paint::fill(&p, Paint::capsule(pill),
-            m_touchId ? toneColors(SoftTone::info).fill.resolve(this) : GantrixTheme::hoverBg().resolve(this));
-        const QColor ink
-            = m_touchId ? toneColors(SoftTone::info).ink.resolve(this) : GantrixTheme::muted().resolve(this);
-        double x = 6;
-        if (m_touchId) {
-            Symbols::paint(&p, QRectF(x, 0, Symbols::boxSize(9.5), 18), QStringLiteral("touchid"), ink, 9.5);
-            x += symbol;
-        }
-        p.setFont(font);
-        p.setPen(ink);
-        p.drawText(QRectF(x, 0, w - x, 18), Qt::AlignVCenter | Qt::AlignLeft, label);
-    }
-
-private:
-    AnimatedValue *m_shown;
-    bool m_touchId = false;
-    bool m_reduceMotion = false;
-};
-
-namespace {
-
-StrokeCheckmark::Kind glyphKind(ResolvedOutcome::Kind kind)
-{
-    switch (kind) {
-    case ResolvedOutcome::Kind::approved:
-        return StrokeCheckmark::Kind::checkmark;
-    case ResolvedOutcome::Kind::blocked:
-        return StrokeCheckmark::Kind::cross;
-    case ResolvedOutcome::Kind::lockedReadOnly:
-        return StrokeCheckmark::Kind::lock;
-    case ResolvedOutcome::Kind::timedOut:
-        break;
-    }
-    return StrokeCheckmark::Kind::timeout;
-}
-
-SoftTone glyphTone(ResolvedOutcome::Kind kind)
-{
-    switch (kind) {
-    case ResolvedOutcome::Kind::approved:
-        return SoftTone::success;
-    case ResolvedOutcome::Kind::lockedReadOnly:
-        return SoftTone::info;
-    case ResolvedOutcome::Kind::blocked:
-    case ResolvedOutcome::Kind::timedOut:
-        break;
-    }
-    return SoftTone::danger;
-}
-
-} // namespace
-
-// The command, selectable, wrapped anywhere, in the theme's ink; a long one scrolls inside
-// 44 to 74 pt with a slim indicator.
-class CommandView : public QTextEdit
-{
-public:
-    explicit CommandView(QWidget *parent = nullptr)
-        : QTextEdit(parent)
-    {
-        setReadOnly(true);
-        setAcceptRichText(false);
-        setUndoRedoEnabled(false);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setFocusPolicy(Qt::NoFocus);
-        setFrameShape(QFrame::NoFrame);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFont(gantrixFont(GantrixType::mono));
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        document()->setDocumentMargin(0);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    }
-
-    void setCommand(const QString &text, bool scrolls)
-    {
-        m_inked = QColor();
-        setPlainText(text);
-        m_scrolls = scrolls;
-    }
-    bool scrolls() const { return m_scrolls; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        // The ink follows the appearance this view is drawn in, which can change between paints.
-        const QColor ink = GantrixTheme::ink().resolve(this);
-        if (ink != m_inked) {
-            m_inked = ink;
-            QTextCursor all(document());
-            all.select(QTextCursor::Document);
-            QTextCharFormat format;
-            format.setForeground(ink);
-            all.mergeCharFormat(format);
-        }
-        QTextEdit::paintEvent(event);
-        QScrollBar *bar = verticalScrollBar();
-        if (!m_scrolls || bar->maximum() <= 0)
-            return;
-        QPainter p(viewport());
-        p.setRenderHint(QPainter::Antialiasing);
-        const double h = viewport()->height();
-        const double total = h + bar->maximum();
-        const double length = std::max(12.0, h * h / total);
-        const double top = (h - length) * bar->value() / bar->maximum();
-        Paint::fill(&p, Paint::capsule(QRectF(viewport()->width() - 3, top, 3, length)),
-            GantrixTheme::borderStrong().resolve(this));
-    }
-
-private:
-    QColor m_inked;
-    bool m_scrolls = false;
-};
-
-// The outcome card: the glyph, what was decided, the request, "just now". A click continues.
-class OutcomeCard : public QAbstractButton
-{
-public:
-    OutcomeCard(bool animateGlyph, QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(52);
-        setToolTip(QStringLiteral("Click or press Esc to continue immediately"));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 14, 0);
-        row->setSpacing(11);
-        m_glyph = new StrokeCheckmark(22, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
-        row->addWidget(m_glyph, 0, Qt::AlignVCenter);
-        auto *col = new QVBoxLayout;
-        col->setSpacing(1);
-        m_title = new HudLabel(gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), this);
-        m_title->setMaxLines(1);
-        m_detail = new HudLabel(monoFont(11.5), GantrixTheme::muted(), this);
-        m_detail->setMaxLines(1);
-        m_detail->setElideMode(Qt::ElideRight);
-        col->addStretch(1);
-        col->addWidget(m_title);
-        col->addWidget(m_detail);
-        col->addStretch(1);
-        row->addLayout(col, 1);
-        row->addSpacing(8);
-        m_when = new HudLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
-        m_when->setText(QStringLiteral("just now"));
-        m_when->setNatural(true);
-        row->addWidget(m_when, 0, Qt::AlignVCenter);
-        for (QWidget *w : findChildren<QWidget *>())
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void set(const ResolvedOutcome &outcome, const ApprovalRequest &request)
-    {
-        m_glyph->setTone(glyphTone(outcome.kind));
-        m_glyph->setKind(glyphKind(outcome.kind));
-        m_title->setText(outcome.title());
-        m_detail->setText(HudText::visible(request.client) + QStringLiteral(" · ") + HudText::visible(request.cmd));
-        setAccessibleName(outcome.title());
-    }
-    QString title() const { return m_title->text(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isDown() ? 0.7 : 1.0);
-        const QRectF r(rect());
-        Paint::shadow(&p, r, 14, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
-        Paint::fill(&p, Paint::rounded(r, 14), GantrixTheme::surface().resolve(this));
-        Paint::strokeInside(&p, r, 14, GantrixTheme::cardStroke().resolve(this), 0.5);
-    }
-
-private:
-    StrokeCheckmark *m_glyph;
-    HudLabel *m_title;
-    HudLabel *m_detail;
-    HudLabel *m_when;
-};
-
-} // namespace hudview
-
 using namespace hudview;
 
 namespace {
 
-QWidget *detailRow(const QString &label, HudLabel *value, QWidget *parent)
+QWidget *detailRow(const QString &label, GantrixLabel *value, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto *name = new HudLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), row);
+    auto *name = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), row);
     name->setText(label);
     name->setMaxLines(1);
+    name->setElideMode(Qt::ElideRight);
     name->setFixedWidth(76);
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(value, 1);
@@ -494,7 +99,8 @@ ApprovalHUDView::ApprovalHUDView(AppState &store, bool skipEntranceAnimation, QW
         parent)
 {
     connect(&store, &AppState::activeApprovalChanged, &m_model, &ApprovalHUDModel::sync);
-    connect(&store, &AppState::approvalQueueChanged, &m_model, &ApprovalHUDModel::changed);
+    // A queue change moves only the count; it re-runs nothing else.
+    connect(&store, &AppState::approvalQueueChanged, this, &ApprovalHUDView::refreshQueueCount);
     m_home = store.homeDirectory();
     m_model.sync();
 }
@@ -514,7 +120,7 @@ void ApprovalHUDView::build()
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     auto *tray = new QVBoxLayout(this);
-    tray->setContentsMargins(4, 4, 4, 4);
+    tray->setContentsMargins(kTrayInset, kTrayInset, kTrayInset, kTrayInset);
     tray->setSpacing(0);
     buildPending();
     buildOutcome();
@@ -540,9 +146,9 @@ void ApprovalHUDView::buildPending()
     pending->setContentsMargins(0, 0, 0, 0);
     pending->setSpacing(0);
 
-    m_card = new Frame(14, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
+    m_card = new HudFrame(14, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
     auto *card = new QVBoxLayout(m_card);
-    card->setContentsMargins(13, 13, 13, 13);
+    card->setContentsMargins(kCardInset, kCardInset, kCardInset, kCardInset);
     card->setSpacing(12);
 
     // Header: who asks, where, how many wait, how risky.
@@ -555,19 +161,20 @@ void ApprovalHUDView::buildPending()
     titles->setSpacing(2);
     QFont titleFont = gantrixFont(GantrixType::cardTitle);
     titleFont.setWeight(QFont::DemiBold);
-    m_title = new HudLabel(titleFont, GantrixTheme::ink(), m_card);
+    m_title = new GantrixLabel(titleFont, GantrixTheme::ink(), m_card);
     m_title->setMaxLines(1);
+    m_title->setElideMode(Qt::ElideRight);
     titles->addWidget(m_title);
-    auto *projectRow = new QHBoxLayout;
+    auto *projectRow = new TextRowLayout;
     projectRow->setSpacing(5);
-    m_project = new HudLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
+    m_project = new GantrixLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
     m_project->setMaxLines(1);
     m_project->setElideMode(Qt::ElideMiddle);
-    m_queueDot = new HudLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
+    m_queueDot = new GantrixLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
     m_queueDot->setText(QStringLiteral("·"));
-    m_queueDot->setNatural(true);
-    m_queued = new HudLabel(systemFont(11.5, QFont::Medium, 0, true), toneColors(SoftTone::warning).ink, m_card);
-    m_queued->setNatural(true);
+    m_queueDot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_queued = new GantrixLabel(systemFont(11.5, QFont::Medium, 0, true), toneColors(SoftTone::warning).ink, m_card);
+    m_queued->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     projectRow->addWidget(m_project, 0);
     projectRow->addWidget(m_queueDot);
     projectRow->addWidget(m_queued);
@@ -580,51 +187,55 @@ void ApprovalHUDView::buildPending()
     card->addLayout(header);
 
     // The command block.
-    m_commandBlock = new Frame(10, GantrixTheme::recessedBg(), GantrixTheme::border(), false, m_card);
+    m_commandBlock = new HudFrame(10, GantrixTheme::recessedBg(), GantrixTheme::border(), false, m_card);
     auto *block = new QVBoxLayout(m_commandBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
     auto *commandRow = new QHBoxLayout;
-    commandRow->setContentsMargins(12, 10, 12, 10);
-    commandRow->setSpacing(8);
-    auto *prompt = new HudLabel(monoFont(12, QFont::DemiBold), GantrixTheme::placeholder(), m_commandBlock);
+    commandRow->setContentsMargins(kCommandPadding, 10, kCommandPadding, 10);
+    commandRow->setSpacing(kCommandGap);
+    auto *prompt = new GantrixLabel(monoFont(12, QFont::DemiBold), GantrixTheme::placeholder(), m_commandBlock);
     prompt->setText(QStringLiteral("$"));
-    prompt->setNatural(true);
+    prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     prompt->setContentsMargins(0, 1, 0, 0);
     commandRow->addWidget(prompt, 0, Qt::AlignTop);
-    m_command = new CommandView(m_commandBlock);
+    m_command = new HudCommandView(m_commandBlock);
     commandRow->addWidget(m_command, 1, Qt::AlignTop);
-    m_copy = new CopyButton(m_commandBlock);
+    m_copy = new HudCopyButton(m_commandBlock);
     connect(m_copy, &QAbstractButton::clicked, this, &ApprovalHUDView::copyCommand);
+    // The card's width is fixed, so the command wraps at one width whatever its box is given.
+    m_command->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_command->setLineWrapColumnOrWidth(commandTextWidth());
     commandRow->addWidget(m_copy, 0, Qt::AlignTop);
     block->addLayout(commandRow);
-    auto *divider = new Frame(0, GantrixTheme::borderSubtle(), std::nullopt, false, m_commandBlock);
+    auto *divider = new HudFrame(0, GantrixTheme::borderSubtle(), std::nullopt, false, m_commandBlock);
     divider->setFixedHeight(1);
     block->addWidget(divider);
     auto *details = new QVBoxLayout;
     details->setContentsMargins(12, 9, 12, 9);
     details->setSpacing(6);
-    m_directory = new HudLabel(monoFont(11.5), GantrixTheme::ink(), m_commandBlock);
+    m_directory = new GantrixLabel(monoFont(11.5), GantrixTheme::ink(), m_commandBlock);
     m_directory->setMaxLines(1);
     m_directory->setElideMode(Qt::ElideMiddle);
     details->addWidget(detailRow(QStringLiteral("Directory"), m_directory, m_commandBlock));
-    m_reasons = new HudLabel(systemFont(11.5), GantrixTheme::ink(), m_commandBlock);
+    m_reasons = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), m_commandBlock);
     m_reasons->setMaxLines(2);
     m_reasonsRow = detailRow(QStringLiteral("Why flagged"), m_reasons, m_commandBlock);
     details->addWidget(m_reasonsRow);
     block->addLayout(details);
     card->addWidget(m_commandBlock);
 
-    m_allow = new AllowRow([this] { m_model.setAlwaysAllow(!m_model.alwaysAllow()); }, m_card);
+    m_allow = new HudAllowRow([this] { m_model.setAlwaysAllow(!m_model.alwaysAllow()); }, m_card);
     card->addWidget(m_allow);
 
-    m_errorLine = new Frame(7, toneColors(SoftTone::danger).fill, std::nullopt, false, m_card);
+    m_errorLine = new HudFrame(7, toneColors(SoftTone::danger).fill, std::nullopt, false, m_card);
     auto *error = new QHBoxLayout(m_errorLine);
     error->setContentsMargins(9, 5, 9, 5);
     error->setSpacing(6);
     error->addWidget(new SymbolLabel(QStringLiteral("touchid"), 11, toneColors(SoftTone::danger).ink), 0);
-    m_errorText = new HudLabel(systemFont(11.5, QFont::Medium), toneColors(SoftTone::danger).ink, m_errorLine);
+    m_errorText = new GantrixLabel(systemFont(11.5, QFont::Medium), toneColors(SoftTone::danger).ink, m_errorLine);
     m_errorText->setMaxLines(1);
+    m_errorText->setElideMode(Qt::ElideRight);
     error->addWidget(m_errorText, 1);
     card->addWidget(m_errorLine);
     pending->addWidget(m_card);
@@ -637,10 +248,10 @@ void ApprovalHUDView::buildPending()
     countdown->setSpacing(5);
     m_clockIcon = new SymbolLabel(QStringLiteral("clock"), 13, GantrixTheme::muted(), 14);
     countdown->addWidget(m_clockIcon, 0, Qt::AlignVCenter);
-    m_countdown = new HudLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::muted(), m_pending);
-    m_countdown->setNatural(true);
+    m_countdown = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::muted(), m_pending);
+    m_countdown->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     countdown->addWidget(m_countdown, 0, Qt::AlignVCenter);
-    m_pill = new PausePill(m_pending);
+    m_pill = new HudPausePill(m_pending);
     countdown->addWidget(m_pill, 0, Qt::AlignVCenter);
     footer->addLayout(countdown);
     footer->addStretch(1);
@@ -651,7 +262,8 @@ void ApprovalHUDView::buildPending()
     lockStyle.cornerRadius = 8;
     lockStyle.iconOnly = true;
     m_lock = new QuietSecondaryButton(QString(), lockStyle, m_pending);
-    m_lock->setSymbol(QStringLiteral("lock"));
+    // The glyph is muted, not the button's ink: it is the quietest of the three decisions.
+    m_lock->setContentWidget(new SymbolLabel(QStringLiteral("lock"), 12, GantrixTheme::muted()));
     m_lock->setToolTip(QStringLiteral("Deny and switch corvantix to Read-Only mode"));
     m_lock->setAccessibleName(QStringLiteral("Lock Read-Only"));
     connect(m_lock, &QAbstractButton::clicked, this, [this] { m_model.lockReadOnly(); });
@@ -679,11 +291,12 @@ void ApprovalHUDView::buildPending()
     approveRow->setSpacing(6);
     m_approveSymbol = new SymbolLabel(QStringLiteral("touchid"), 12, GantrixTheme::onPrimary());
     approveRow->addWidget(m_approveSymbol, 0, Qt::AlignVCenter);
-    auto *approveText = new HudLabel(systemFont(12, QFont::Medium, -0.08), GantrixTheme::onPrimary());
+    auto *approveText = new GantrixLabel(systemFont(12, QFont::Medium, -0.08), GantrixTheme::onPrimary());
     approveText->setText(QStringLiteral("Approve"));
-    approveText->setNatural(true);
+    approveText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     approveRow->addWidget(approveText, 0, Qt::AlignVCenter);
-    approveRow->addWidget(new Keycap(QStringLiteral("⌘↵"), true), 0, Qt::AlignVCenter);
+    approveRow->addWidget(
+        new Keycap(Keycap::textFor(QKeySequence(Qt::ControlModifier | Qt::Key_Return)), true), 0, Qt::AlignVCenter);
     m_approve->setContentWidget(approveContent);
     m_approve->setAccessibleName(QStringLiteral("Approve"));
     connect(m_approve, &QAbstractButton::clicked, this, [this] { m_model.approve(); });
@@ -696,7 +309,7 @@ void ApprovalHUDView::buildPending()
 
 void ApprovalHUDView::buildOutcome()
 {
-    m_outcome = new OutcomeCard(!m_model.options().skipEntranceAnimation, this);
+    m_outcome = new HudOutcomeCard(!m_model.options().skipEntranceAnimation, this);
     connect(m_outcome, &QAbstractButton::clicked, this, [this] { m_model.continueNow(); });
 }
 
@@ -742,7 +355,14 @@ void ApprovalHUDView::showItem()
     m_badge->setTone(GantrixTheme::toneForRisk(item.risk.normalized()));
 
     const QString shown = HudText::visible(r.cmd, HudText::LineFeeds::Keep);
-    static_cast<CommandView *>(m_command)->setCommand(shown, HudText::isLongCommand(shown));
+    const bool scrolls = HudText::isLongCommand(shown);
+    static_cast<HudCommandView *>(m_command)->setCommand(HudText::boundedCommand(shown), scrolls);
+    // Laid out here, once per request (at the fixed wrap width): the countdown's refreshes leave
+    // the text alone.
+    const int natural = int(std::ceil(m_command->document()->size().height()));
+    m_command->setFixedHeight(scrolls
+            ? std::clamp(HudText::idealCommandScrollHeight(shown), kCommandMinHeight, kCommandMaxHeight)
+            : std::max(natural, QFontMetrics(m_command->font()).height()));
     m_copy->setCopied(false);
 
     m_directory->setText(HudText::visible(HudText::displayedDirectory(r.cwd, m_home)));
@@ -774,9 +394,7 @@ void ApprovalHUDView::refresh()
     if (resolved)
         m_outcome->set(*m_model.resolvedOutcome(), r);
 
-    m_queueDot->setVisible(m_model.queuedCount() > 0);
-    m_queued->setVisible(m_model.queuedCount() > 0);
-    m_queued->setText(QStringLiteral("+") + QString::number(m_model.queuedCount()) + QStringLiteral(" queued"));
+    refreshQueueCount();
 
     m_allow->setVisible(!r.suggestedPattern.isEmpty());
     m_allow->set(HudText::visible(r.suggestedPattern), HudText::visible(r.project), m_model.alwaysAllow(),
@@ -787,15 +405,31 @@ void ApprovalHUDView::refresh()
 
     refreshFooter();
 
-    // The command's height: its text for a short command, 44 to 74 pt of scroll for a long one.
-    const QString shown = m_command->toPlainText();
-    const int textWidth = std::max(40, kTrayWidth - 8 - 26 - 24 - 8 - 8 - 22 - 8);
-    m_command->document()->setTextWidth(textWidth);
-    const int natural = int(std::ceil(m_command->document()->size().height()));
-    m_command->setFixedHeight(HudText::isLongCommand(shown)
-            ? std::clamp(HudText::idealCommandScrollHeight(shown), 44, 74)
-            : std::max(natural, QFontMetrics(m_command->font()).height()));
-    update();
+    // Only what changes the card's height makes its window measure it again.
+    const QString shape = key + QLatin1Char('|') + QString::number(int(resolved))
+        + QString::number(int(m_allow->isVisibleTo(this))) + QString::number(int(m_errorLine->isVisibleTo(this)));
+    if (shape != m_shapeKey) {
+        m_shapeKey = shape;
+        emit shapeChanged();
+    }
+}
+
+int ApprovalHUDView::commandTextWidth() const
+{
+    // The tray's width less its inset, the card's, the command row's padding, the "$" and the copy
+    // button with their gaps.
+    const int prompt = QFontMetrics(monoFont(12, QFont::DemiBold)).horizontalAdvance(QLatin1Char('$'));
+    return std::max(40,
+        kTrayWidth - 2 * kTrayInset - 2 * kCardInset - 2 * kCommandPadding - prompt - kCommandGap - m_copy->width()
+            - kCommandGap);
+}
+
+void ApprovalHUDView::refreshQueueCount()
+{
+    const int queued = m_model.queuedCount();
+    m_queueDot->setVisible(queued > 0);
+    m_queued->setVisible(queued > 0);
+    m_queued->setText(QStringLiteral("+") + QString::number(queued) + QStringLiteral(" queued"));
 }
 
 void ApprovalHUDView::refreshFooter()
@@ -820,8 +454,7 @@ void ApprovalHUDView::refreshFooter()
         style.leadingPadding = needsCheck ? 9 : 11;
         m_approve->setButtonStyle(style);
     }
-    m_approve->setToolTip(
-        needsCheck ? QStringLiteral("Verify with Touch ID before approving") : QStringLiteral("Approve command"));
+    m_approve->setToolTip(needsCheck ? HudText::presenceApproveToolTip() : QStringLiteral("Approve command"));
     m_approve->setEnabled(m_model.canApprove());
     m_block->setEnabled(m_model.canDecide());
     m_lock->setEnabled(m_model.canDecide());
@@ -836,12 +469,10 @@ void ApprovalHUDView::copyCommand()
         m_copyText(item->request.cmd);
     m_copy->setCopied(true);
     // Each press restarts the 1.2 s before the check mark goes back.
-    static const char *kResetProperty = "gantrixCopyGeneration";
-    const int generation = m_copy->property(kResetProperty).toInt() + 1;
-    m_copy->setProperty(kResetProperty, generation);
-    QTimer::singleShot(1200, m_copy, [copy = m_copy, generation] {
-        if (copy->property(kResetProperty).toInt() == generation)
-            copy->setCopied(false);
+    const quint64 generation = ++m_copyGeneration;
+    QTimer::singleShot(1200, m_copy, [this, generation] {
+        if (m_copyGeneration == generation)
+            m_copy->setCopied(false);
     });
 }
 

@@ -13,7 +13,7 @@ namespace gantrix {
 
 class AppState;
 class ApprovalHUDModel;
-class HudLabel;
+class GantrixLabel;
 class SoftBadge;
 class SymbolLabel;
 class QuietSecondaryButton;
@@ -21,11 +21,11 @@ class BeveledPrimaryButton;
 class AgentLogoBadge;
 
 namespace hudview {
-class Frame;
-class CopyButton;
-class AllowRow;
-class OutcomeCard;
-class PausePill;
+class HudFrame;
+class HudCopyButton;
+class HudAllowRow;
+class HudOutcomeCard;
+class HudPausePill;
 } // namespace hudview
 
 // The approval card: the tray that shows the model's request (header, command, reasons, the
@@ -37,6 +37,12 @@ class ApprovalHUDView : public QWidget
     Q_OBJECT
 public:
     static constexpr int kTrayWidth = 468;
+    static constexpr int kTrayInset = 4;
+    static constexpr int kCardInset = 13;
+    static constexpr int kCommandPadding = 12; // left and right of the command row
+    static constexpr int kCommandGap = 8; // between "$", the command and the copy button
+    static constexpr int kCommandMinHeight = 44; // of a long command's scroll area
+    static constexpr int kCommandMaxHeight = 74;
 
     explicit ApprovalHUDView(ApprovalHUDModel &model, QWidget *parent = nullptr);
     // A card of its own over the store's active approval and queue, for the preview renderer and
@@ -61,9 +67,16 @@ public:
     QWidget *outcomeCard() const;
     QWidget *allowRow() const;
     QTextEdit *commandView() const { return m_command; }
-    HudLabel *countdownLabel() const { return m_countdown; }
+    GantrixLabel *countdownLabel() const { return m_countdown; }
 
     void refresh();
+    // Only the "+N queued" count, for a queue change that keeps the shown request.
+    void refreshQueueCount();
+
+signals:
+    // Something that changes the card's height changed (another request, the outcome, a row shown
+    // or hidden); its window measures it again.
+    void shapeChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +90,7 @@ private:
     void showItem();
     void refreshFooter();
     void copyCommand();
+    int commandTextWidth() const;
 
     struct Owned;
     ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent);
@@ -87,35 +101,37 @@ private:
     std::function<void(const QString &)> m_copyText;
     QString m_home;
     QString m_shownKey; // which request the texts were last filled for
+    QString m_shapeKey; // what the card's height was last measured for
+    quint64 m_copyGeneration = 0; // the copy press whose check mark is showing
 
     QWidget *m_pending = nullptr;
-    hudview::Frame *m_card = nullptr;
+    hudview::HudFrame *m_card = nullptr;
     QHBoxLayout *m_header = nullptr;
     AgentLogoBadge *m_agent = nullptr;
-    HudLabel *m_title = nullptr;
-    HudLabel *m_project = nullptr;
-    HudLabel *m_queueDot = nullptr;
-    HudLabel *m_queued = nullptr;
+    GantrixLabel *m_title = nullptr;
+    GantrixLabel *m_project = nullptr;
+    GantrixLabel *m_queueDot = nullptr;
+    GantrixLabel *m_queued = nullptr;
     SoftBadge *m_badge = nullptr;
-    hudview::Frame *m_commandBlock = nullptr;
+    hudview::HudFrame *m_commandBlock = nullptr;
     QTextEdit *m_command = nullptr;
-    hudview::CopyButton *m_copy = nullptr;
-    HudLabel *m_directory = nullptr;
+    hudview::HudCopyButton *m_copy = nullptr;
+    GantrixLabel *m_directory = nullptr;
     QWidget *m_reasonsRow = nullptr;
-    HudLabel *m_reasons = nullptr;
-    hudview::AllowRow *m_allow = nullptr;
-    hudview::Frame *m_errorLine = nullptr;
-    HudLabel *m_errorText = nullptr;
+    GantrixLabel *m_reasons = nullptr;
+    hudview::HudAllowRow *m_allow = nullptr;
+    hudview::HudFrame *m_errorLine = nullptr;
+    GantrixLabel *m_errorText = nullptr;
 
     SymbolLabel *m_clockIcon = nullptr;
-    HudLabel *m_countdown = nullptr;
-    hudview::PausePill *m_pill = nullptr;
+    GantrixLabel *m_countdown = nullptr;
+    hudview::HudPausePill *m_pill = nullptr;
     QuietSecondaryButton *m_lock = nullptr;
     QuietSecondaryButton *m_block = nullptr;
     BeveledPrimaryButton *m_approve = nullptr;
     SymbolLabel *m_approveSymbol = nullptr;
 
-    hudview::OutcomeCard *m_outcome = nullptr;
+    hudview::HudOutcomeCard *m_outcome = nullptr;
 };
 
 } // namespace gantrix

@@ -63,8 +63,14 @@ ApprovalHUDWindowController::ApprovalHUDWindowController(AppState &store, Option
     m_model = std::make_unique<ApprovalHUDModel>(*m_host, m_presence.get(), m_clock, modelOptions);
     // The card follows the store between show() calls too (the queue count, the policy).
     connect(&m_store, &AppState::activeApprovalChanged, m_model.get(), &ApprovalHUDModel::sync);
-    connect(&m_store, &AppState::approvalQueueChanged, m_model.get(), &ApprovalHUDModel::changed);
-    // The policy (Touch ID for critical commands) arrives with each status.
+    // A queue change that keeps the shown request moves only its "+N queued" count.
+    connect(&m_store, &AppState::approvalQueueChanged, this, [this] {
+        if (m_panel)
+            m_panel->view()->refreshQueueCount();
+    });
+    // An answer cut off on the socket reached the engine as the time-out deny: the card says so.
+    connect(&m_store, &AppState::approvalAnswerSettled, m_model.get(), &ApprovalHUDModel::answerSettled);
+    // The policy (confirmation for critical commands) arrives with each status.
     connect(&m_store, &AppState::statusChanged, m_model.get(), &ApprovalHUDModel::changed);
     connect(AccessibilitySettings::instance(), &AccessibilitySettings::changed, m_model.get(),
         [model = m_model.get()] { model->setReduceMotion(AccessibilitySettings::reduceMotion()); });

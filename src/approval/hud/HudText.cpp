@@ -4,6 +4,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace gantrix::HudText {
 
 namespace {
@@ -91,6 +93,40 @@ QString displayedDirectory(const QString &cwd, const QString &homeDirectory)
 QString joinedReasons(const QList<QString> &reasons)
 {
     return reasons.join(QStringLiteral(" · "));
+}
+
+AllowRowWidths allowRowWidths(int available, int chipIdeal, int projectIdeal)
+{
+    available = std::max(0, available);
+    const int chipWanted = std::clamp(chipIdeal, 0, kPatternChipMaxWidth);
+    const int projectWanted = std::max(0, projectIdeal);
+    const int projectFloor = std::min(projectWanted, kAllowProjectMinWidth);
+    const int chip = std::max(0, std::min(chipWanted, available - projectFloor));
+    const int project = std::max(0, std::min(projectWanted, available - chip));
+    return {chip, project};
+}
+
+QString boundedCommand(const QString &shownCommand, qsizetype limit)
+{
+    if (shownCommand.size() <= limit)
+        return shownCommand;
+    // Never split a surrogate pair.
+    qsizetype cut = limit;
+    if (cut > 0 && shownCommand.at(cut - 1).isHighSurrogate())
+        --cut;
+    const qsizetype rest = shownCommand.size() - cut;
+    return shownCommand.left(cut) + QStringLiteral("\n\u2026 ") + QString::number(rest)
+        + QStringLiteral(" more characters (copy to see all)");
+}
+
+QString presencePauseLabel()
+{
+    return QStringLiteral("Password");
+}
+
+QString presenceApproveToolTip()
+{
+    return QStringLiteral("Confirm with your password before approving");
 }
 
 } // namespace gantrix::HudText

@@ -12,7 +12,7 @@ class PresenceCheckBridge final : public HudPresence
 public:
     explicit PresenceCheckBridge(PresenceCheck &check);
 
-    void check(const QString &reason, std::function<void(bool)> done) override;
+    void check(const QString &reason, std::function<void(bool, const QString &)> done) override;
     void cancel() override;
 
 private:

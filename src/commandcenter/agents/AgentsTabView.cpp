@@ -396,7 +396,7 @@ void AgentsTabView::buildAgentsCard(QVBoxLayout *column)
 {
     auto *card = new TrayCard(10, 0);
     QHBoxLayout *row = nullptr;
-    QWidget *header = cardHeader(QStringLiteral("Detected on this Mac"), &row);
+    QWidget *header = cardHeader(QStringLiteral("Detected on this computer"), &row);
     m_agentCount = countBadge();
     row->addWidget(m_agentCount, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -30,19 +30,19 @@ GuardSpec guardSpec(AutonomyGuard guard)
 const QList<SwitchSpec> &switchSpecs()
 {
     static const QList<SwitchSpec> specs{
-        {PolicySwitch::kernelSandbox, QStringLiteral("lock.shield"), QStringLiteral("macOS Kernel Sandbox (Seatbelt)"),
-            QStringLiteral("Blocks ~/.ssh, ~/.aws, Keychain, and out-of-fence writes inside child scripts at the "
-                           "macOS kernel."),
+        {PolicySwitch::kernelSandbox, QStringLiteral("lock.shield"), QStringLiteral("Kernel Sandbox"),
+            QStringLiteral("Blocks ~/.ssh, ~/.aws, the keyring, and out-of-fence writes inside child scripts at the "
+                           "kernel."),
             policyArgs::flag(Toggle::kernelSandbox), QStringLiteral("Kernel Sandbox")},
-        {PolicySwitch::touchIdCritical, QStringLiteral("touchid"), QStringLiteral("Touch ID for Critical Risks"),
-            QStringLiteral("Requires Touch ID or Apple Watch sign-off before approving Critical commands or "
-                           "destructive MCP calls."),
-            policyArgs::flag(Toggle::touchIdCritical), QStringLiteral("Touch ID for Critical Risks")},
+        {PolicySwitch::touchIdCritical, QStringLiteral("touchid"), QStringLiteral("Password for Critical Risks"),
+            QStringLiteral("Asks for your account password (through the desktop's polkit agent) before approving "
+                           "Critical commands or destructive MCP calls."),
+            policyArgs::flag(Toggle::touchIdCritical), QStringLiteral("Password for Critical Risks")},
         {PolicySwitch::autoCheckpoint, QStringLiteral("clock.arrow.circlepath"),
-            QStringLiteral("Auto APFS Rewind Checkpoints"),
-            QStringLiteral("Takes an instant zero-copy APFS workspace snapshot before mutating commands for "
+            QStringLiteral("Auto Rewind Checkpoints"),
+            QStringLiteral("Takes an instant zero-copy workspace snapshot before mutating commands for "
                            "1-click rewind."),
-            policyArgs::flag(Toggle::autoCheckpoint), QStringLiteral("Auto APFS Checkpoints")},
+            policyArgs::flag(Toggle::autoCheckpoint), QStringLiteral("Auto Checkpoints")},
         {PolicySwitch::secretRedaction, QString(), QStringLiteral("Real-Time Secret Scrubber"),
             QStringLiteral("Redacts API keys, JWTs, URL credentials, and private keys before tool output reaches "
                            "models."),

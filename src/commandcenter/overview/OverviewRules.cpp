@@ -49,8 +49,8 @@ QString bannerTitle(int detectedAgentCount)
 {
     if (detectedAgentCount > 0)
         return GantrixFormat::plural(detectedAgentCount, QStringLiteral("AI coding agent"))
-            + QStringLiteral(" detected on this Mac");
-    return QStringLiteral("No AI coding agents detected on this Mac");
+            + QStringLiteral(" detected on this computer");
+    return QStringLiteral("No AI coding agents detected on this computer");
 }
 
 QString offlineDetail(bool hasStatus)

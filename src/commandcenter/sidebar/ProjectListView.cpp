@@ -1,6 +1,6 @@
 #include "commandcenter/sidebar/ProjectListView.h"
 
-#include "approval/hud/HudLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "commandcenter/sidebar/SidebarMetrics.h"
 #include "core/AppState.h"
 #include "ui/foundation/GantrixType.h"
@@ -45,7 +45,7 @@ GantrixLabel *makeHeadingLabel(const QString &text, QWidget *parent)
 class ProjectTitleButton : public QAbstractButton
 {
 public:
-    ProjectTitleButton(HudLabel *label, QWidget *parent)
+    ProjectTitleButton(GantrixLabel *label, QWidget *parent)
         : QAbstractButton(parent)
         , m_label(label)
     {
@@ -73,7 +73,7 @@ protected:
     void paintEvent(QPaintEvent *) override { }
 
 private:
-    HudLabel *m_label;
+    GantrixLabel *m_label;
 };
 
 // "Usage summary" and "Audit log": indented under the project with a faint guide line.
@@ -247,7 +247,7 @@ ProjectGroupView::ProjectGroupView(
     m_disclosure->setSymbolColor(SidebarMetrics::secondary());
     m_disclosure->setFixedSize(34, lineHeight);
     lineRow->addWidget(m_disclosure, 0, Qt::AlignTop);
-    m_titleLabel = new HudLabel(systemFont(12.5, QFont::Light), SidebarMetrics::projectLabel());
+    m_titleLabel = new GantrixLabel(systemFont(12.5, QFont::Light), SidebarMetrics::projectLabel());
     m_titleButton = new ProjectTitleButton(m_titleLabel, m_line);
     lineRow->addWidget(m_titleButton, 1);
     column->addWidget(m_line);

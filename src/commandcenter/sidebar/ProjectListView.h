@@ -15,7 +15,7 @@ namespace gantrix {
 
 class AppState;
 class GantrixLabel;
-class HudLabel;
+class GantrixLabel;
 class ProjectGroupView;
 class SidebarRowButton;
 
@@ -80,7 +80,7 @@ public:
     int titleLines() const { return m_titleLines; }
     SidebarRowButton *disclosure() const { return m_disclosure; }
     QWidget *titleButton() const { return m_titleButton; }
-    HudLabel *titleLabel() const { return m_titleLabel; }
+    GantrixLabel *titleLabel() const { return m_titleLabel; }
     SidebarRowButton *usageLink() const { return m_usage; }
     SidebarRowButton *auditLink() const { return m_audit; }
     QWidget *line() const { return m_line; }
@@ -102,7 +102,7 @@ private:
     QWidget *m_line;
     SidebarRowButton *m_disclosure;
     QWidget *m_titleButton;
-    HudLabel *m_titleLabel;
+    GantrixLabel *m_titleLabel;
     SidebarRowButton *m_usage;
     SidebarRowButton *m_audit;
 };

@@ -7,6 +7,7 @@
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/ThemedScrollBar.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/Painting.h"
@@ -164,33 +165,6 @@ protected:
     }
 };
 
-// A slim scroll indicator in the theme's colours (the platform's bar ignores the appearance).
-class ThinScrollBar : public QScrollBar
-{
-public:
-    explicit ThinScrollBar(QWidget *parent)
-        : QScrollBar(Qt::Vertical, parent)
-    {
-        setFixedWidth(10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const int span = maximum() - minimum();
-        if (span <= 0)
-            return;
-        const double height = this->height();
-        const double thumb = std::max(24.0, height * pageStep() / double(span + pageStep()));
-        const double top = (height - thumb) * (value() - minimum()) / double(span);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(width() - 8, top + 2, 5, thumb - 4);
-        Paint::fill(
-            &p, Paint::rounded(r, 2.5), GantrixTheme::muted().opacity(isSliderDown() ? 0.7 : 0.45).resolve(this));
-    }
-};
-
 // The scroll area's viewport and the list column are clear, so the sheet shows through.
 void makeClear(QWidget *widget)
 {
@@ -278,7 +252,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBar(new ThinScrollBar(m_scroll));
+    m_scroll->setVerticalScrollBar(new ThemedScrollBar(m_scroll));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     makeClear(m_scroll);
     makeClear(m_scroll->viewport());

@@ -54,17 +54,17 @@ void DropdownKeyboardState::setHighlightedIndex(std::optional<int> index)
 // ---- AffectDropdownMenuCard
 
 AffectDropdownMenuCard::AffectDropdownMenuCard(QList<DropdownOption> options, const QString &selection,
-    double menuMinWidth, bool opensUpward, DropdownHorizontalAlignment alignment, DropdownKeyboardState *keyboard,
-    std::function<void(const QString &)> onChoose, double margin, QWidget *parent)
+    const DropdownMenuCardStyle &style, DropdownKeyboardState *keyboard, std::function<void(const QString &)> onChoose,
+    QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
     , m_selection(selection)
-    , m_minWidth(menuMinWidth)
-    , m_upward(opensUpward)
-    , m_alignment(alignment)
+    , m_minWidth(style.minWidth)
+    , m_upward(style.opensUpward)
+    , m_alignment(style.alignment)
     , m_keyboard(keyboard)
     , m_onChoose(std::move(onChoose))
-    , m_margin(margin)
+    , m_margin(style.margin)
     , m_appear(new AnimatedValue(this, 0))
 {
     setMouseTracking(true);
@@ -77,8 +77,7 @@ AffectDropdownMenuCard::AffectDropdownMenuCard(QList<DropdownOption> options, co
 AffectDropdownMenuCard *AffectDropdownMenuCard::preview(
     QList<DropdownOption> options, const QString &selection, double menuMinWidth)
 {
-    auto *card = new AffectDropdownMenuCard(
-        std::move(options), selection, menuMinWidth, false, DropdownHorizontalAlignment::trailing, nullptr, {}, 0);
+    auto *card = new AffectDropdownMenuCard(std::move(options), selection, {.minWidth = menuMinWidth}, nullptr, {});
     card->m_appear->setImmediately(1);
     card->m_appeared = true;
     return card;
@@ -576,8 +575,9 @@ void AffectDropdownPicker::toggleDropdown()
     const double margin = platform::translucentWindowsSupported() ? kPanelMargin : 0;
     m_controller->present(this, alignment, int(options.size()), dropdownInitialHighlight(options, selection), commit,
         [=](DropdownKeyboardState *keyboard, bool upward) {
-            return new AffectDropdownMenuCard(
-                options, selection, minWidth, upward, alignment, keyboard, choose, margin);
+            const DropdownMenuCardStyle style{
+                .minWidth = minWidth, .opensUpward = upward, .alignment = alignment, .margin = margin};
+            return new AffectDropdownMenuCard(options, selection, style, keyboard, choose);
         });
 }
 

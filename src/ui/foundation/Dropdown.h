@@ -29,15 +29,24 @@ private:
     std::optional<int> m_index;
 };
 
+// How a menu card is laid out and where it grows from.
+struct DropdownMenuCardStyle
+{
+    double minWidth = 0;
+    bool opensUpward = false;
+    DropdownHorizontalAlignment alignment = DropdownHorizontalAlignment::trailing;
+    // Room around the card for its shadows (0 in an opaque panel).
+    double margin = 0;
+};
+
 // The menu card: rows with an optional icon, a title, an optional trailing detail and a
-// check mark on the selected row. `margin` leaves room around the card for its shadows.
+// check mark on the selected row.
 class AffectDropdownMenuCard : public QWidget
 {
     Q_OBJECT
 public:
-    AffectDropdownMenuCard(QList<DropdownOption> options, const QString &selection, double menuMinWidth,
-        bool opensUpward, DropdownHorizontalAlignment alignment, DropdownKeyboardState *keyboard,
-        std::function<void(const QString &)> onChoose, double margin = 0, QWidget *parent = nullptr);
+    AffectDropdownMenuCard(QList<DropdownOption> options, const QString &selection, const DropdownMenuCardStyle &style,
+        DropdownKeyboardState *keyboard, std::function<void(const QString &)> onChoose, QWidget *parent = nullptr);
 
     // The card alone for still images: full scale and opacity, no highlight.
     static AffectDropdownMenuCard *preview(

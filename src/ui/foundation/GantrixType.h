@@ -3,9 +3,8 @@
 #include "platform/DynamicColor.h"
 
 #include <QFont>
-#include <QLabel>
 
-#include <optional>
+class QWidget;
 
 namespace gantrix {
 
@@ -49,37 +48,8 @@ QFont monoFont(double size, QFont::Weight weight = QFont::Normal);
 double gantrixContentWidth(const QWidget *widget);
 void setGantrixContentWidth(QWidget *widget, double width);
 
-// A plain-text label in one text style whose colour is resolved at paint time, so it
-// follows the window's appearance. Outside text is safe in it: it never renders HTML.
-class GantrixLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit GantrixLabel(const QString &text, GantrixType style, std::optional<DynamicColor> color = std::nullopt,
-        QWidget *parent = nullptr);
-    explicit GantrixLabel(GantrixType style = GantrixType::body, QWidget *parent = nullptr);
-
-    void setStyle(GantrixType style);
-    GantrixType style() const { return m_style; }
-    void setColor(std::optional<DynamicColor> color);
-    DynamicColor color() const;
-    // Middle or tail elision on one line instead of clipping.
-    void setElideMode(Qt::TextElideMode mode);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    GantrixType m_style;
-    std::optional<DynamicColor> m_color;
-    Qt::TextElideMode m_elide = Qt::ElideNone;
-};
-
-// A tooltip that shows outside `text` verbatim: Qt takes a tooltip that looks like markup as rich
-// text, so such text is escaped (line breaks kept); plain text is left as it is.
-QString plainToolTip(const QString &text);
-
 } // namespace gantrix
+
+// The label and the tooltip helpers, here for the views that include only the type.
+#include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/GantrixToolTip.h"

@@ -54,4 +54,17 @@ void Keycap::paintEvent(QPaintEvent *)
         Paint::strokeInside(&p, r, 5, GantrixTheme::borderSubtle().resolve(this), 0.5);
 }
 
+QString Keycap::textFor(const QKeySequence &shortcut)
+{
+    QString text = shortcutText(shortcut);
+    text.replace(QLatin1String("Return"), QStringLiteral("↵"));
+    text.replace(QLatin1String("Enter"), QStringLiteral("↵"));
+    return text;
+}
+
+QString shortcutText(const QKeySequence &shortcut)
+{
+    return shortcut.toString(QKeySequence::NativeText);
+}
+
 } // namespace gantrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
 namespace gantrix {
@@ -10,6 +11,9 @@ class Keycap : public QWidget
     Q_OBJECT
 public:
     explicit Keycap(const QString &label, bool onPrimary = false, QWidget *parent = nullptr);
+
+    // The label for a shortcut in this platform's words, with the arrow for Return: "Ctrl+↵".
+    static QString textFor(const QKeySequence &shortcut);
 
     QString label() const { return m_label; }
     void setLabel(const QString &label);
@@ -25,5 +29,8 @@ private:
     QString m_label;
     bool m_onPrimary;
 };
+
+// A shortcut as tooltips name it here: "Ctrl+,".
+QString shortcutText(const QKeySequence &shortcut);
 
 } // namespace gantrix

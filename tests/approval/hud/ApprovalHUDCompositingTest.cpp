@@ -80,6 +80,14 @@ TEST_P(HudCompositing, PanelIsTranslucentOnlyWhereWindowsAreComposited)
     if (translucent) {
         EXPECT_TRUE(panel.mask().isEmpty());
         EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "the margin's corner shows the desktop";
+        // Drawn everywhere, but the pointer is taken only on the card: the margin and the room
+        // below a short card belong to the windows beneath.
+        const QRegion input = platform::inputRegion(&panel);
+        EXPECT_EQ(input.boundingRect(), card);
+        EXPECT_TRUE(input.contains(card.center()));
+        EXPECT_FALSE(input.contains(card.topLeft())) << "rounded corners";
+        EXPECT_FALSE(input.contains(QPoint(card.center().x(), card.bottom() + 10))) << "below the card";
+        EXPECT_FALSE(input.contains(QPoint(4, card.center().y()))) << "the margin";
         return;
     }
     const QRegion mask = panel.mask();

@@ -129,6 +129,20 @@ TEST_F(HudFixture, AnAnswerThatDidNotReachTheEngineShowsTheTimeOut)
     EXPECT_EQ(host.respondCalls, 1);
 }
 
+TEST_F(HudFixture, AnAnswerCutOffOnTheSocketIsNotShownAsMade)
+{
+    host.arrive(makeRequest("a", 10000));
+    model->setAlwaysAllow(true);
+    model->approve();
+    ASSERT_EQ(model->resolvedOutcome()->title(), "Approved & allowlisted");
+    // A report for another request, or a whole write, changes nothing.
+    model->answerSettled("b", false);
+    model->answerSettled("a", true);
+    EXPECT_EQ(model->resolvedOutcome()->title(), "Approved & allowlisted");
+    model->answerSettled("a", false);
+    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+}
+
 TEST_F(HudFixture, QueuedRequestsCountTheirWaitAndFollowInOrder)
 {
     host.arrive(makeRequest("a", 60000));
@@ -282,7 +296,7 @@ TEST_F(HudFixture, PresenceCheckPausesAndSucceeds)
     host.arrive(request);
     model->approve();
     ASSERT_TRUE(model->isAuthenticating());
-    EXPECT_EQ(model->pauseLabel(), "Touch ID");
+    EXPECT_EQ(model->pauseLabel(), "Password");
     EXPECT_FALSE(model->canApprove());
     clock->advance(5000);
     EXPECT_EQ(model->secondsLeft(), 30);
@@ -293,6 +307,18 @@ TEST_F(HudFixture, PresenceCheckPausesAndSucceeds)
     presence.answer(true);
     ASSERT_TRUE(model->isResolved());
     EXPECT_EQ(decision("a"), "allow_once");
+}
+
+// With no polkit agent no prompt was ever shown: the card says so instead of "cancelled".
+TEST_F(HudFixture, FailedPresenceCheckShowsTheDesktopsReason)
+{
+    auto request = makeRequest("a", 30000);
+    request.requiresTouchId = true;
+    host.arrive(request);
+    model->approve();
+    presence.answer(false, "No authentication agent answered");
+    EXPECT_EQ(model->authErrorMessage(), "No authentication agent answered");
+    EXPECT_FALSE(model->isResolved());
 }
 
 TEST_F(HudFixture, FailedPresenceCheckShakesShowsTheMessageAndResumes)
@@ -382,7 +408,7 @@ TEST_F(HudFixture, WithoutAPresenceCheckAGuardedApprovalFails)
     host.arrive(request);
     model->approve();
     EXPECT_FALSE(model->isResolved());
-    EXPECT_EQ(model->authErrorMessage(), "Authentication cancelled");
+    EXPECT_EQ(model->authErrorMessage(), "Authentication unavailable");
 }
 
 TEST_F(HudFixture, PreviewsNeverCountAskOrShake)

@@ -65,6 +65,14 @@ const Scene kScenes[] = {
             r.reasons = {"pipe to shell", "sudo", "deletes files outside the workspace", "reads a credentials file"};
             host.arrive(r);
         }},
+    {"long-project",
+        [](auto &host, auto &, auto &, auto &) {
+            auto r = richRequest();
+            r.project = "payments-platform-monorepo-with-a-very-long-name";
+            r.suggestedPattern = "git push *";
+            host.arrive(r);
+            host.arrive(makeRequest("q1"));
+        }},
     {"hostile-text",
         [](auto &host, auto &, auto &, auto &) {
             auto r = richRequest();

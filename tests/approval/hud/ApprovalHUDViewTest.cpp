@@ -1,6 +1,10 @@
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/ApprovalHUDView.h"
-#include "approval/hud/HudLabel.h"
+#include "approval/hud/HudAllowRow.h"
+#include "approval/hud/HudText.h"
+#include "support/TestSupport.h"
+#include "ui/foundation/Keycap.h"
+#include "ui/foundation/GantrixLabel.h"
 
 #include "approval/hud/HudTestHost.h"
 #include "approval/hud/ManualHudClock.h"
@@ -12,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -47,7 +52,7 @@ struct ViewFixture : ::testing::Test
     QStringList texts() const
     {
         QStringList all;
-        for (auto *label : view.findChildren<HudLabel *>())
+        for (auto *label : view.findChildren<GantrixLabel *>())
             if (label->isVisibleTo(&view))
                 all << label->text();
         return all;
@@ -136,7 +141,7 @@ TEST_F(ViewFixture, TouchIdLooksAndPauses)
     host.policyTouchId = true;
     host.arrive(makeRequest("a", 30000, " Critical"));
     auto *approve = static_cast<QAbstractButton *>(view.approveButton());
-    EXPECT_EQ(approve->toolTip(), "Verify with Touch ID before approving");
+    EXPECT_EQ(approve->toolTip(), "Confirm with your password before approving");
     // One normalised risk word drives the label, the tone and the Touch ID rule.
     auto *badge = view.findChild<SoftBadge *>();
     ASSERT_TRUE(badge);
@@ -158,7 +163,7 @@ TEST_F(ViewFixture, TouchIdLooksAndPauses)
 TEST_F(ViewFixture, CountdownTextAndColour)
 {
     host.arrive(makeRequest("a", 11000));
-    HudLabel *countdown = view.countdownLabel();
+    GantrixLabel *countdown = view.countdownLabel();
     EXPECT_EQ(countdown->text(), "Expires in 11s");
     EXPECT_EQ(countdown->color(), GantrixTheme::muted());
     clock->advance(1000);
@@ -230,4 +235,104 @@ TEST_F(ViewFixture, QueueCountAndLongCommand)
     model.continueNow();
     EXPECT_LT(view.commandView()->height(), 44); // a short command takes its own height
     EXPECT_TRUE(texts().contains("+1 queued"));
+}
+
+// The pattern is what the user allowlists: it gets its width before the project text does.
+TEST_F(ViewFixture, AllowRowShowsThePatternBeforeTheProject)
+{
+    const struct
+    {
+        const char *name;
+        QString pattern;
+        QString project;
+        bool patternWhole;
+    } cases[] = {
+        {"long project", "git push *", QString("a-monorepo-with-a-very-long-name-").repeated(4), true},
+        {"long pattern", QString("x").repeated(300), "gantrix", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        auto request = makeRequest(QString::number(++n));
+        request.suggestedPattern = c.pattern;
+        request.project = c.project;
+        host.arrive(request);
+        view.resize(ApprovalHUDView::kTrayWidth, view.heightForWidth(ApprovalHUDView::kTrayWidth));
+        view.show();
+        ASSERT_TRUE(pumpUntil([&] { return view.allowRow()->width() > 0; }));
+        QCoreApplication::processEvents();
+        auto *row = static_cast<hudview::HudAllowRow *>(view.allowRow());
+        EXPECT_LE(row->chipWidth(), HudText::kPatternChipMaxWidth) << c.name;
+        const int projectNatural = int(std::ceil(QFontMetricsF(systemFont(11.5)).horizontalAdvance("in " + c.project)));
+        EXPECT_GE(row->projectWidth(), std::min(HudText::kAllowProjectMinWidth, projectNatural)) << c.name;
+        if (c.patternWhole)
+            EXPECT_EQ(row->shownPattern(), c.pattern) << c.name;
+        else
+            EXPECT_TRUE(row->shownPattern().contains(QChar(0x2026))) << c.name;
+        model.block();
+        clock->advance(1000);
+    }
+}
+
+// A countdown second repaints the footer; it neither lays the command out again nor makes the
+// window measure the card. A queue change moves only the count.
+TEST_F(ViewFixture, TicksAndQueueChangesLeaveTheCommandAlone)
+{
+    auto request = makeRequest("a");
+    request.cmd = QString("y").repeated(120000);
+    host.arrive(request);
+    QTextEdit *command = view.commandView();
+    EXPECT_LE(command->toPlainText().size(), HudText::kShownCommandLimit + 60);
+    EXPECT_TRUE(command->toPlainText().endsWith("more characters (copy to see all)"));
+
+    int relayouts = 0;
+    int reshapes = 0;
+    QObject::connect(
+        command->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, [&] { ++relayouts; });
+    QObject::connect(&view, &ApprovalHUDView::shapeChanged, [&] { ++reshapes; });
+    const QString before = view.countdownLabel()->text();
+    for (int i = 0; i < 5; ++i)
+        clock->advance(1000);
+    EXPECT_NE(view.countdownLabel()->text(), before);
+    host.arrive(makeRequest("b"));
+    view.refreshQueueCount();
+    EXPECT_TRUE(texts().contains("+1 queued"));
+    EXPECT_EQ(relayouts, 0);
+    EXPECT_EQ(reshapes, 0);
+}
+
+TEST_F(ViewFixture, LockGlyphIsMutedAndTheKeycapNamesCtrl)
+{
+    host.arrive(makeRequest("a"));
+    auto *lock = view.lockButton()->findChild<SymbolLabel *>();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->name(), "lock");
+    EXPECT_EQ(lock->color(), GantrixTheme::muted());
+    auto *keycap = view.approveButton()->findChild<Keycap *>();
+    ASSERT_NE(keycap, nullptr);
+    EXPECT_EQ(keycap->label(), QStringLiteral("Ctrl+↵"));
+}
+
+// An elided project name is followed by its "·" at the row's 5-pt spacing.
+TEST_F(ViewFixture, ElidedProjectKeepsTheDotBesideIt)
+{
+    auto request = makeRequest("a");
+    request.project = QString("project-").repeated(30);
+    host.arrive(request);
+    host.arrive(makeRequest("b"));
+    view.refreshQueueCount();
+    view.resize(ApprovalHUDView::kTrayWidth, view.heightForWidth(ApprovalHUDView::kTrayWidth));
+    view.show();
+    QCoreApplication::processEvents();
+    GantrixLabel *project = nullptr;
+    GantrixLabel *dot = nullptr;
+    for (auto *label : view.findChildren<GantrixLabel *>()) {
+        if (label->text() == request.project)
+            project = label;
+        if (label->text() == QStringLiteral("·") && label->isVisibleTo(&view))
+            dot = label;
+    }
+    ASSERT_TRUE(project && dot);
+    ASSERT_TRUE(project->shownText().contains(QChar(0x2026)));
+    const int textEnd = project->mapTo(&view, QPoint(project->drawnWidth(project->width()), 0)).x();
+    EXPECT_EQ(dot->mapTo(&view, QPoint(0, 0)).x() - textEnd, 5);
 }

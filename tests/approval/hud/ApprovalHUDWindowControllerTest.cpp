@@ -4,7 +4,7 @@
 #include "approval/hud/ApprovalHUDModel.h"
 #include "approval/hud/ApprovalHUDPanel.h"
 #include "approval/hud/ApprovalHUDView.h"
-#include "approval/hud/HudLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "approval/hud/HudTestHost.h"
 #include "approval/hud/ManualHudClock.h"
 #include "core/AppState.h"
@@ -72,7 +72,7 @@ struct Wired
 
 QString titleShown(ApprovalHUDPanel *panel)
 {
-    for (auto *label : panel->findChildren<HudLabel *>())
+    for (auto *label : panel->findChildren<GantrixLabel *>())
         if (label->text().endsWith(" wants to run a command"))
             return label->text();
     return {};

@@ -136,7 +136,7 @@ private:
 class ManualPresence final : public HudPresence
 {
 public:
-    void check(const QString &reason, std::function<void(bool)> done) override
+    void check(const QString &reason, std::function<void(bool, const QString &)> done) override
     {
         ++asked;
         lastReason = reason;
@@ -144,12 +144,12 @@ public:
     }
     void cancel() override { ++cancelled; }
     bool pending() const { return bool(m_done); }
-    void answer(bool ok)
+    void answer(bool ok, const QString &failure = QStringLiteral("Authentication cancelled"))
     {
         auto done = std::move(m_done);
         m_done = nullptr;
         if (done)
-            done(ok);
+            done(ok, ok ? QString() : failure);
     }
 
     int asked = 0;
@@ -157,7 +157,7 @@ public:
     QString lastReason;
 
 private:
-    std::function<void(bool)> m_done;
+    std::function<void(bool, const QString &)> m_done;
 };
 
 } // namespace gantrix::test

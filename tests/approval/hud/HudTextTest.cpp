@@ -146,3 +146,34 @@ TEST(HudPlacement, Corners)
     // Taller than the screen: the bottom stays on screen.
     EXPECT_EQ(panelOrigin(HudPosition::TopRight, QRect(0, 0, 800, 300), QSize(524, 340)).y(), -40);
 }
+
+TEST(HudText, AllowRowGivesThePatternItsWidthFirst)
+{
+    const struct
+    {
+        const char *name;
+        int available, chip, project;
+        HudText::AllowRowWidths expected;
+    } cases[] = {
+        {"both fit", 400, 90, 120, {90, 120}},
+        {"long project shrinks, chip whole", 300, 90, 280, {90, 210}},
+        {"project at its floor, chip shrinks", 150, 205, 280, {94, 56}},
+        {"chip capped at 205", 500, 600, 40, {205, 40}},
+        {"short project keeps its own width", 120, 205, 30, {90, 30}},
+        {"no room", 20, 205, 280, {0, 20}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HudText::allowRowWidths(c.available, c.chip, c.project), c.expected) << c.name;
+}
+
+TEST(HudText, LongCommandIsCutWithAVisibleMark)
+{
+    EXPECT_EQ(HudText::boundedCommand("git push", 10), "git push");
+    const QString huge(120000, QLatin1Char('x'));
+    const QString shown = HudText::boundedCommand(huge);
+    EXPECT_TRUE(shown.startsWith(QString(HudText::kShownCommandLimit, QLatin1Char('x')) + "\n"));
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("… 111808 more characters (copy to see all)")));
+    // A cut that would split a surrogate pair stops before it.
+    const QString emoji = QString(3, QLatin1Char('a')) + QString::fromUtf8("😀") + "b";
+    EXPECT_TRUE(HudText::boundedCommand(emoji, 4).startsWith("aaa\n"));
+}

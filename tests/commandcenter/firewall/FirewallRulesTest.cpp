@@ -39,9 +39,9 @@ TEST(SwitchTable, RowsReadTheirFieldAndSendTheirFlag)
     };
     const Case cases[] = {
         {PolicySwitch::kernelSandbox, "--kernel-sandbox", "Kernel Sandbox", &PolicyConfig::kernelSandbox},
-        {PolicySwitch::touchIdCritical, "--touch-id-critical", "Touch ID for Critical Risks",
+        {PolicySwitch::touchIdCritical, "--touch-id-critical", "Password for Critical Risks",
             &PolicyConfig::requireTouchIdCritical},
-        {PolicySwitch::autoCheckpoint, "--auto-checkpoint", "Auto APFS Checkpoints", &PolicyConfig::autoCheckpoint},
+        {PolicySwitch::autoCheckpoint, "--auto-checkpoint", "Auto Checkpoints", &PolicyConfig::autoCheckpoint},
         {PolicySwitch::secretRedaction, "--secret-redaction", "Secret Scrubber", &PolicyConfig::secretRedaction},
     };
     ASSERT_EQ(switchSpecs().size(), 4);
@@ -63,7 +63,7 @@ TEST(SwitchTable, RowsReadTheirFieldAndSendTheirFlag)
         }
     }
     EXPECT_TRUE(switchSpec(PolicySwitch::secretRedaction).symbol.isEmpty());
-    EXPECT_EQ(switchSpec(PolicySwitch::touchIdCritical).title, "Touch ID for Critical Risks");
+    EXPECT_EQ(switchSpec(PolicySwitch::touchIdCritical).title, "Password for Critical Risks");
 }
 
 TEST(KernelActive, NeedsAStatusTheSandboxAndTheFlag)

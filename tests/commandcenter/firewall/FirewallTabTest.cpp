@@ -94,8 +94,8 @@ TEST_F(FirewallTab, EachSwitchSendsItsFlagAndShowsTheRefreshedPolicy)
     };
     const Case cases[] = {
         {PolicySwitch::kernelSandbox, "--kernel-sandbox", "Kernel Sandbox"},
-        {PolicySwitch::touchIdCritical, "--touch-id-critical", "Touch ID for Critical Risks"},
-        {PolicySwitch::autoCheckpoint, "--auto-checkpoint", "Auto APFS Checkpoints"},
+        {PolicySwitch::touchIdCritical, "--touch-id-critical", "Password for Critical Risks"},
+        {PolicySwitch::autoCheckpoint, "--auto-checkpoint", "Auto Checkpoints"},
         {PolicySwitch::secretRedaction, "--secret-redaction", "Secret Scrubber"},
     };
     for (const Case &c : cases) {

@@ -60,10 +60,10 @@ TEST(OverviewSections, FollowStatusAvailabilityAndAgents)
 
 TEST(OverviewTexts, BannerOfflineAndRetry)
 {
-    EXPECT_EQ(bannerTitle(0), "No AI coding agents detected on this Mac");
-    EXPECT_EQ(bannerTitle(1), "1 AI coding agent detected on this Mac");
-    EXPECT_EQ(bannerTitle(2), "2 AI coding agents detected on this Mac");
-    EXPECT_EQ(bannerTitle(1200), "1,200 AI coding agents detected on this Mac");
+    EXPECT_EQ(bannerTitle(0), "No AI coding agents detected on this computer");
+    EXPECT_EQ(bannerTitle(1), "1 AI coding agent detected on this computer");
+    EXPECT_EQ(bannerTitle(2), "2 AI coding agents detected on this computer");
+    EXPECT_EQ(bannerTitle(1200), "1,200 AI coding agents detected on this computer");
     EXPECT_EQ(offlineDetail(false), "Couldn’t reach the local engine.");
     EXPECT_EQ(offlineDetail(true), "Showing the last available activity.");
     EXPECT_EQ(retryTitle(false), "Retry");

@@ -132,8 +132,8 @@ TEST(OverviewTab, BannerCountsDetectedAgentsAndRetryFollowsRefreshing)
     {
         int detected;
         const char *title;
-    } cases[] = {{0, "No AI coding agents detected on this Mac"}, {1, "1 AI coding agent detected on this Mac"},
-        {2, "2 AI coding agents detected on this Mac"}};
+    } cases[] = {{0, "No AI coding agents detected on this computer"},
+        {1, "1 AI coding agent detected on this computer"}, {2, "2 AI coding agents detected on this computer"}};
     for (const auto &c : cases) {
         for (int i = 0; i < data.status.agentDetails.size(); ++i)
             data.status.agentDetails[i].detected = i < c.detected;

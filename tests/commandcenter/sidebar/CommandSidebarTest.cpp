@@ -7,7 +7,7 @@
 #include "commandcenter/sidebar/ProjectSearch.h"
 #include "commandcenter/sidebar/SidebarMetrics.h"
 #include "commandcenter/sidebar/SidebarFixture.h"
-#include "approval/hud/HudLabel.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/SoftBadge.h"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/DynamicColor.h"
+#include "ui/foundation/GantrixType.h"
+
+#include <QLabel>
+#include <QStringList>
+
+#include <optional>
+
+namespace gantrix {
+
+// The one label of every view: plain text (outside text is never read as markup) in a text
+// style or a given font, its colour resolved at paint time so it follows the window's
+// appearance.
+//
+// One line by default: at its natural width, or squeezed and elided (setElideMode), or first
+// shrunk towards a minimum scale. With word wrap (setWordWrap, or setMaxLines other than 1)
+// it wraps at spaces and, where a token does not fit, anywhere, so no text is cut off unseen;
+// the last allowed line is elided at its end.
+class GantrixLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit GantrixLabel(const QString &text, GantrixType style, std::optional<DynamicColor> color = std::nullopt,
+        QWidget *parent = nullptr);
+    explicit GantrixLabel(GantrixType style = GantrixType::body, QWidget *parent = nullptr);
+    // A label in a font of its own (controls that ask for a size and weight, not a style).
+    GantrixLabel(const QFont &font, const DynamicColor &color, QWidget *parent = nullptr);
+
+    void setStyle(GantrixType style);
+    GantrixType style() const { return m_style; }
+    void setColor(std::optional<DynamicColor> color);
+    DynamicColor color() const;
+
+    // Middle or tail elision instead of clipping; Qt::ElideNone keeps the natural width.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elide; }
+    // Wrapped lines at most (0: no limit); 1 is a single line.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // A single line may shrink to this fraction of its size before it is elided.
+    void setMinimumScale(double scale);
+
+    // The text as drawn at the current width (one line), and the lines as drawn at `width`.
+    QString shownText() const;
+    QStringList shownLines(int width) const;
+    // How wide the drawn text is when the label is `width` wide: an elided line is narrower
+    // than its box, and a row that follows it closes the gap (TextRowLayout).
+    int drawnWidth(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool wraps() const;
+    int lineHeight() const;
+    QFont fittedFont(int width) const;
+    QString elidedLine(int width) const;
+    const QStringList &wrappedLines(int width) const;
+    QSize margins() const;
+
+    GantrixType m_style;
+    std::optional<DynamicColor> m_color;
+    Qt::TextElideMode m_elide = Qt::ElideNone;
+    int m_maxLines = 1;
+    double m_minimumScale = 1.0;
+
+    // The wrapped layout of the last width asked for: a paint, a height query and a resize at
+    // one width lay the text out once.
+    mutable QString m_layoutText;
+    mutable QFont m_layoutFont;
+    mutable int m_layoutWidth = -1;
+    mutable QStringList m_layoutLines;
+    // The size hint (without margins) for the text, font and wrapping it was computed for.
+    mutable QString m_hintText;
+    mutable QFont m_hintFont;
+    mutable bool m_hintWraps = false;
+    mutable int m_hintMaxLines = -1;
+    mutable QSize m_hint;
+};
+
+} // namespace gantrix
