@@ -143,7 +143,7 @@ TEST(CachedPainting, SharedShapesCopyWhatDirectPaintingDraws)
     };
     const QPointF places[] = {{4, 4}, {4.25, 5.5}, {7.5, 4.75}, {4, 4}};
     for (double ratio : {1.0, 2.0}) {
-        for (qsizetype s = 0; s < std::size(shapes); ++s) {
+        for (std::size_t s = 0; s < std::size(shapes); ++s) {
             for (const QPointF &at : places) {
                 SCOPED_TRACE(testing::Message() << "shape " << s << " at " << at.x() << "," << at.y() << " x" << ratio);
                 QImage copied(QSize(64, 36) * int(ratio), QImage::Format_ARGB32_Premultiplied);
