@@ -235,8 +235,7 @@ void LayerCache::draw(
     }
     const double ratio = *scale;
     const QSize pixels(int(std::ceil(size.width() * ratio - 1e-6)), int(std::ceil(size.height() * ratio - 1e-6)));
-    if (m_image.isNull() || m_image.size() != pixels || m_image.devicePixelRatio() != ratio || m_dark != dark
-        || m_key != key) {
+    if (!m_valid || m_pixels != pixels || m_ratio != ratio || m_dark != dark || m_key != key) {
         ++m_renders;
         m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(ratio);
@@ -247,7 +246,12 @@ void LayerCache::draw(
         }
         m_dark = dark;
         m_key = key;
+        m_pixels = pixels;
+        m_ratio = ratio;
         split();
+        // The pieces hold all that is drawn.
+        m_image = QImage();
+        m_valid = true;
     }
     const auto logical = [ratio](const QRect &r) {
         return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);

@@ -39,7 +39,7 @@ public:
     // Draws the picture of `size` (in points) at the painter's origin; `paint` draws it.
     void draw(QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint);
     // Forces a new picture on the next draw.
-    void invalidate() { m_image = QImage(); }
+    void invalidate() { m_valid = false; }
     // How many times the picture was drawn, cached or not; tests see what a paint redrew.
     int renders() const { return m_renders; }
 
@@ -47,6 +47,9 @@ private:
     void split();
 
     QImage m_image;
+    bool m_valid = false;
+    QSize m_pixels;
+    double m_ratio = 1;
     bool m_dark = false;
     QByteArray m_key;
     int m_renders = 0;
