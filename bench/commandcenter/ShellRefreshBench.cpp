@@ -1,9 +1,10 @@
 // The Command Center's cost on the main thread.
 //
 //   commandcenter_bench    main-thread CPU time of one refresh cycle with a ~1 MB status while the
-//                          Command Center is open with 40 live projects: the store's publish, the
-//                          sidebar's and the shell's updates, and the layout and painting they
-//                          cause (the engine's run and the reply's decoding happen elsewhere);
+//                          Command Center is open on the Overview with 40 live projects: the
+//                          store's publish, the sidebar's, the shell's and the tab's updates, and
+//                          the layout and painting they cause (the engine's run and the reply's
+//                          decoding happen elsewhere);
 //                          changing:0 with the same projects each time, changing:1 with one of
 //                          them replaced each time. Target: 5 ms or less.
 //

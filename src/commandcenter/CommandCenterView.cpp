@@ -391,8 +391,11 @@ void CommandCenterView::onSidebarChanged()
         const auto motion = GantrixMotion::choose(MotionPreset::spring(0.22, 1, 0), GantrixMotion::Reduced::None);
         m_slide->animateTo(shown ? 1 : 0, motion);
     }
+    const bool dimmerWasShown = m_dimmer->isVisible();
     updateShortcutStates();
     relayout();
+    if (!dimmerWasShown && m_dimmer->isVisible())
+        fadeIn(m_dimmer, GantrixMotion::quick());
 }
 
 void CommandCenterView::onHistoryChanged()

@@ -5,35 +5,15 @@
 #include "commandcenter/firewall/FirewallTabView.h"
 #include "commandcenter/overview/OverviewTabView.h"
 #include "commandcenter/sidebar/WorkspaceBrowser.h"
+#include "commandcenter/tools/RewindMcpTabView.h"
+#include "commandcenter/tools/VaultSystemTabView.h"
 #include "core/AppState.h"
 #include "onboarding/OnboardingFlowView.h"
 #include "settings/SettingsTabView.h"
-#include "ui/foundation/GantrixType.h"
 
 #include <QDialog>
-#include <QVBoxLayout>
 
 namespace gantrix {
-
-namespace {
-
-// A tab whose own view is still to come: its title, as a tab header would show it.
-class PlaceholderTab : public CommandTabView
-{
-public:
-    PlaceholderTab(CommandTab tab, QWidget *parent)
-        : CommandTabView(parent)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        auto *title = new GantrixLabel(rawValue(tab), GantrixType::pageTitle, std::nullopt, this);
-        title->setObjectName(QStringLiteral("tabTitle"));
-        layout->addWidget(title);
-    }
-};
-
-} // namespace
 
 namespace CommandTabFactory {
 
@@ -50,10 +30,11 @@ CommandTabView *makeTab(AppState &state, const CommandHistory::Location &locatio
     case CommandTab::Settings:
         return new SettingsTabView(state, SettingsSection::General, parent);
     case CommandTab::Rewind:
+        return new RewindMcpTabView(state, parent);
     case CommandTab::Vault:
         break;
     }
-    return new PlaceholderTab(location.tab, parent);
+    return new VaultSystemTabView(state, parent);
 }
 
 QWidget *makeOnboarding(AppState &state, QWidget *parent)

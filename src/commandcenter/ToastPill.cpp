@@ -8,6 +8,7 @@
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -26,8 +27,8 @@ ToastPill::ToastPill(QWidget *parent)
     , m_label(new GantrixLabel(systemFont(12.5, QFont::Medium, -0.08), GantrixTheme::ink(), this))
     , m_progress(new AnimatedValue(this))
 {
-    m_label->setMaxLines(2);
     m_label->setElideMode(Qt::ElideRight);
+    m_label->setMaxLines(2);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(QStringLiteral("Click to dismiss"));
     setCursor(Qt::PointingHandCursor);
@@ -85,7 +86,8 @@ void ToastPill::place(const QRect &pane, double maxWidth)
         return;
     const double margin = CommandCenterMetrics::toastMargin;
     const double textRoom = std::max(1.0, maxWidth - 2 * padX - dot - gap);
-    const int textWidth = std::min(m_label->sizeHint().width(), int(std::floor(textRoom)));
+    const int natural = int(std::ceil(QFontMetricsF(m_label->font()).horizontalAdvance(m_text)));
+    const int textWidth = std::min(natural, int(std::floor(textRoom)));
     const int textHeight = m_label->heightForWidth(textWidth);
     const double pillWidth = std::floor(2 * padX + dot + gap + textWidth);
     const double pillHeight = 2 * padY + textHeight;

@@ -1,69 +1,147 @@
 #include "core/AppPreferences.h"
 
+#include "engine/EnumTable.h"
 #include "core/KeyValueStore.h"
+
+#include <QVariant>
+
+#include <tuple>
 
 namespace gantrix {
 
 namespace {
 
-template <typename E, typename Raw> std::optional<E> findByRaw(const QList<E> &all, const Raw &raw)
+constexpr EnumTable<AppAppearance, const char *, 3> kAppearances{{
+    {AppAppearance::System, "system", "System"},
+    {AppAppearance::Light, "light", "Light"},
+    {AppAppearance::Dark, "dark", "Dark"},
+}};
+
+// Stored as the number of seconds.
+constexpr EnumTable<PollIntervalOption, int, 3> kPollIntervals{{
+    {PollIntervalOption::Fast, 2, "2s"},
+    {PollIntervalOption::Balanced, 4, "4s"},
+    {PollIntervalOption::Battery, 10, "10s"},
+}};
+
+// The stored value is also the sound's name and its label.
+constexpr EnumTable<ApprovalAlertSound, const char *, 6> kAlertSounds{{
+    {ApprovalAlertSound::Tink, "Tink", "Tink"},
+    {ApprovalAlertSound::Glass, "Glass", "Glass"},
+    {ApprovalAlertSound::Ping, "Ping", "Ping"},
+    {ApprovalAlertSound::Pop, "Pop", "Pop"},
+    {ApprovalAlertSound::Hero, "Hero", "Hero"},
+    {ApprovalAlertSound::Submarine, "Submarine", "Submarine"},
+}};
+
+constexpr EnumTable<HudPosition, const char *, 4> kHudPositions{{
+    {HudPosition::TopRight, "topRight", "Top Right"},
+    {HudPosition::TopLeft, "topLeft", "Top Left"},
+    {HudPosition::TopCenter, "topCenter", "Top Center"},
+    {HudPosition::BottomRight, "bottomRight", "Bottom Right"},
+}};
+
+// The raw value is also the section's title.
+constexpr EnumTable<SettingsSection, const char *, 4> kSettingsSections{{
+    {SettingsSection::General, "General", "General"},
+    {SettingsSection::Hud, "HUD & Alerts", "HUD & Alerts"},
+    {SettingsSection::Protection, "Protection", "Protection"},
+    {SettingsSection::System, "CLI & Data", "CLI & Data"},
+}};
+
+constexpr const auto &tableOf(AppAppearance)
 {
-    for (E e : all) {
-        if (rawValue(e) == raw)
-            return e;
+    return kAppearances;
+}
+constexpr const auto &tableOf(PollIntervalOption)
+{
+    return kPollIntervals;
+}
+constexpr const auto &tableOf(ApprovalAlertSound)
+{
+    return kAlertSounds;
+}
+constexpr const auto &tableOf(HudPosition)
+{
+    return kHudPositions;
+}
+
+// Each preference once: its key and its member. Its default is the member's initialiser in
+// AppPreferences, so load() and reset start from AppPreferences{}.
+template <typename M> struct PreferenceField
+{
+    const char *key;
+    M AppPreferences::*member;
+};
+
+const auto &preferenceFields()
+{
+    using K = AppPreferences::Keys;
+    using P = AppPreferences;
+    static const auto fields = std::make_tuple(PreferenceField<AppAppearance>{K::appearance, &P::appearance},
+        PreferenceField<bool>{K::openWindowOnLaunch, &P::openWindowOnLaunch},
+        PreferenceField<bool>{K::showMenuBarMetric, &P::showMenuBarMetric},
+        PreferenceField<PollIntervalOption>{K::pollInterval, &P::pollInterval},
+        PreferenceField<bool>{K::approvalSoundEnabled, &P::approvalSoundEnabled},
+        PreferenceField<ApprovalAlertSound>{K::approvalSound, &P::approvalSound},
+        PreferenceField<HudPosition>{K::hudPosition, &P::hudPosition},
+        PreferenceField<bool>{K::installWithRules, &P::installWithRules},
+        PreferenceField<bool>{K::installHooks, &P::installHooks},
+        PreferenceField<bool>{K::hasCompletedOnboarding, &P::hasCompletedOnboarding});
+    return fields;
+}
+
+// An absent or unusable value leaves the field as it is (its default).
+void readInto(const KeyValueStore &store, const QString &key, bool &field)
+{
+    field = store.boolValue(key).value_or(field);
+}
+
+template <typename E> void readInto(const KeyValueStore &store, const QString &key, E &field)
+{
+    const auto &table = tableOf(E{});
+    if constexpr (std::is_same_v<typename std::decay_t<decltype(table)>::value_type::StoredType, int>) {
+        if (const auto n = store.intValue(key))
+            field = enumFromStored(table, int(*n)).value_or(field);
+    } else if (const auto text = store.stringValue(key)) {
+        field = enumFromStored(table, *text).value_or(field);
     }
-    return std::nullopt;
+}
+
+QVariant storedValue(bool value)
+{
+    return value;
+}
+
+template <typename E> QVariant storedValue(E value)
+{
+    const auto &entry = enumEntry(tableOf(E{}), value);
+    if constexpr (std::is_same_v<std::decay_t<decltype(entry.stored)>, int>)
+        return entry.stored;
+    else
+        return QString::fromUtf8(entry.stored);
 }
 
 } // namespace
 
 QString rawValue(AppAppearance v)
 {
-    switch (v) {
-    case AppAppearance::System:
-        return QStringLiteral("system");
-    case AppAppearance::Light:
-        return QStringLiteral("light");
-    case AppAppearance::Dark:
-        return QStringLiteral("dark");
-    }
-    return {};
+    return enumStoredText(kAppearances, v);
 }
 
 QString displayLabel(AppAppearance v)
 {
-    switch (v) {
-    case AppAppearance::System:
-        return QStringLiteral("System");
-    case AppAppearance::Light:
-        return QStringLiteral("Light");
-    case AppAppearance::Dark:
-        return QStringLiteral("Dark");
-    }
-    return {};
+    return enumLabel(kAppearances, v);
 }
 
 QList<AppAppearance> allAppAppearances()
 {
-    return {AppAppearance::System, AppAppearance::Light, AppAppearance::Dark};
-}
-
-std::optional<AppAppearance> appAppearanceFromRaw(const QString &raw)
-{
-    return findByRaw(allAppAppearances(), raw);
+    return enumValues(kAppearances);
 }
 
 int rawValue(PollIntervalOption v)
 {
-    switch (v) {
-    case PollIntervalOption::Fast:
-        return 2;
-    case PollIntervalOption::Balanced:
-        return 4;
-    case PollIntervalOption::Battery:
-        return 10;
-    }
-    return 4;
+    return enumEntry(kPollIntervals, v).stored;
 }
 
 int pollIntervalSeconds(PollIntervalOption v)
@@ -73,166 +151,74 @@ int pollIntervalSeconds(PollIntervalOption v)
 
 QString displayLabel(PollIntervalOption v)
 {
-    return QString::number(rawValue(v)) + QLatin1Char('s');
+    return enumLabel(kPollIntervals, v);
 }
 
 QList<PollIntervalOption> allPollIntervals()
 {
-    return {PollIntervalOption::Fast, PollIntervalOption::Balanced, PollIntervalOption::Battery};
-}
-
-std::optional<PollIntervalOption> pollIntervalFromRaw(qint64 raw)
-{
-    for (PollIntervalOption e : allPollIntervals()) {
-        if (rawValue(e) == raw)
-            return e;
-    }
-    return std::nullopt;
+    return enumValues(kPollIntervals);
 }
 
 QString rawValue(ApprovalAlertSound v)
 {
-    switch (v) {
-    case ApprovalAlertSound::Tink:
-        return QStringLiteral("Tink");
-    case ApprovalAlertSound::Glass:
-        return QStringLiteral("Glass");
-    case ApprovalAlertSound::Ping:
-        return QStringLiteral("Ping");
-    case ApprovalAlertSound::Pop:
-        return QStringLiteral("Pop");
-    case ApprovalAlertSound::Hero:
-        return QStringLiteral("Hero");
-    case ApprovalAlertSound::Submarine:
-        return QStringLiteral("Submarine");
-    }
-    return {};
+    return enumStoredText(kAlertSounds, v);
 }
 
 QString displayLabel(ApprovalAlertSound v)
 {
-    return rawValue(v);
+    return enumLabel(kAlertSounds, v);
 }
 
 QList<ApprovalAlertSound> allApprovalAlertSounds()
 {
-    return {ApprovalAlertSound::Tink, ApprovalAlertSound::Glass, ApprovalAlertSound::Ping, ApprovalAlertSound::Pop,
-        ApprovalAlertSound::Hero, ApprovalAlertSound::Submarine};
-}
-
-std::optional<ApprovalAlertSound> approvalAlertSoundFromRaw(const QString &raw)
-{
-    return findByRaw(allApprovalAlertSounds(), raw);
+    return enumValues(kAlertSounds);
 }
 
 QString rawValue(HudPosition v)
 {
-    switch (v) {
-    case HudPosition::TopRight:
-        return QStringLiteral("topRight");
-    case HudPosition::TopLeft:
-        return QStringLiteral("topLeft");
-    case HudPosition::TopCenter:
-        return QStringLiteral("topCenter");
-    case HudPosition::BottomRight:
-        return QStringLiteral("bottomRight");
-    }
-    return {};
+    return enumStoredText(kHudPositions, v);
 }
 
 QString displayLabel(HudPosition v)
 {
-    switch (v) {
-    case HudPosition::TopRight:
-        return QStringLiteral("Top Right");
-    case HudPosition::TopLeft:
-        return QStringLiteral("Top Left");
-    case HudPosition::TopCenter:
-        return QStringLiteral("Top Center");
-    case HudPosition::BottomRight:
-        return QStringLiteral("Bottom Right");
-    }
-    return {};
+    return enumLabel(kHudPositions, v);
 }
 
 QList<HudPosition> allHudPositions()
 {
-    return {HudPosition::TopRight, HudPosition::TopLeft, HudPosition::TopCenter, HudPosition::BottomRight};
-}
-
-std::optional<HudPosition> hudPositionFromRaw(const QString &raw)
-{
-    return findByRaw(allHudPositions(), raw);
+    return enumValues(kHudPositions);
 }
 
 QString rawValue(SettingsSection v)
 {
-    switch (v) {
-    case SettingsSection::General:
-        return QStringLiteral("General");
-    case SettingsSection::Hud:
-        return QStringLiteral("HUD & Alerts");
-    case SettingsSection::Protection:
-        return QStringLiteral("Protection");
-    case SettingsSection::System:
-        return QStringLiteral("CLI & Data");
-    }
-    return {};
+    return enumStoredText(kSettingsSections, v);
 }
 
 QString displayLabel(SettingsSection v)
 {
-    return rawValue(v);
+    return enumLabel(kSettingsSections, v);
 }
 
 QList<SettingsSection> allSettingsSections()
 {
-    return {SettingsSection::General, SettingsSection::Hud, SettingsSection::Protection, SettingsSection::System};
-}
-
-std::optional<SettingsSection> settingsSectionFromRaw(const QString &raw)
-{
-    return findByRaw(allSettingsSections(), raw);
+    return enumValues(kSettingsSections);
 }
 
 AppPreferences AppPreferences::load(const KeyValueStore &store)
 {
     AppPreferences p;
-    const auto boolOr
-        = [&](const char *key, bool fallback) { return store.boolValue(QLatin1String(key)).value_or(fallback); };
-    if (const auto s = store.stringValue(QLatin1String(Keys::appearance)))
-        p.appearance = appAppearanceFromRaw(*s).value_or(AppAppearance::System);
-    p.openWindowOnLaunch = boolOr(Keys::openWindowOnLaunch, true);
-    p.showMenuBarMetric = boolOr(Keys::showMenuBarMetric, false);
-    if (store.contains(QLatin1String(Keys::pollInterval))) {
-        // 2 and 10 are the only values that leave the default; a value that reads as 0 is 4 s.
-        const qint64 n = store.intValue(QLatin1String(Keys::pollInterval)).value_or(0);
-        p.pollInterval = n == 2 ? PollIntervalOption::Fast
-                                : (n == 10 ? PollIntervalOption::Battery : PollIntervalOption::Balanced);
-    }
-    p.approvalSoundEnabled = boolOr(Keys::approvalSoundEnabled, true);
-    if (const auto s = store.stringValue(QLatin1String(Keys::approvalSound)))
-        p.approvalSound = approvalAlertSoundFromRaw(*s).value_or(ApprovalAlertSound::Tink);
-    if (const auto s = store.stringValue(QLatin1String(Keys::hudPosition)))
-        p.hudPosition = hudPositionFromRaw(*s).value_or(HudPosition::TopRight);
-    p.installWithRules = boolOr(Keys::installWithRules, true);
-    p.installHooks = boolOr(Keys::installHooks, true);
-    p.hasCompletedOnboarding = boolOr(Keys::hasCompletedOnboarding, false);
+    std::apply([&](const auto &...field) { (readInto(store, QLatin1String(field.key), p.*field.member), ...); },
+        preferenceFields());
     return p;
 }
 
 void AppPreferences::save(KeyValueStore &store) const
 {
-    store.setValue(QLatin1String(Keys::appearance), rawValue(appearance));
-    store.setValue(QLatin1String(Keys::openWindowOnLaunch), openWindowOnLaunch);
-    store.setValue(QLatin1String(Keys::showMenuBarMetric), showMenuBarMetric);
-    store.setValue(QLatin1String(Keys::pollInterval), rawValue(pollInterval));
-    store.setValue(QLatin1String(Keys::approvalSoundEnabled), approvalSoundEnabled);
-    store.setValue(QLatin1String(Keys::approvalSound), rawValue(approvalSound));
-    store.setValue(QLatin1String(Keys::hudPosition), rawValue(hudPosition));
-    store.setValue(QLatin1String(Keys::installWithRules), installWithRules);
-    store.setValue(QLatin1String(Keys::installHooks), installHooks);
-    store.setValue(QLatin1String(Keys::hasCompletedOnboarding), hasCompletedOnboarding);
+    std::apply(
+        [&](const auto &...field) {
+            (store.setValue(QLatin1String(field.key), storedValue(this->*field.member)), ...);
+        },
+        preferenceFields());
     store.sync();
 }
 

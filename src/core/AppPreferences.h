@@ -15,32 +15,27 @@ enum class ApprovalAlertSound : quint8 { Tink, Glass, Ping, Pop, Hero, Submarine
 enum class HudPosition : quint8 { TopRight, TopLeft, TopCenter, BottomRight };
 enum class SettingsSection : quint8 { General, Hud, Protection, System };
 
-// Raw values are what the preference keys hold; construction from a raw value is an exact,
-// case-sensitive match. Display labels are what the settings choices and toasts show.
+// Raw values are what the preference keys hold (reading one back is an exact, case-sensitive
+// match). Display labels are what the settings choices and toasts show.
 QString rawValue(AppAppearance v);
 QString displayLabel(AppAppearance v);
-std::optional<AppAppearance> appAppearanceFromRaw(const QString &raw);
 QList<AppAppearance> allAppAppearances();
 
 int rawValue(PollIntervalOption v); // seconds
 QString displayLabel(PollIntervalOption v);
-std::optional<PollIntervalOption> pollIntervalFromRaw(qint64 raw);
 QList<PollIntervalOption> allPollIntervals();
 int pollIntervalSeconds(PollIntervalOption v);
 
 QString rawValue(ApprovalAlertSound v); // also the sound's name and its label
 QString displayLabel(ApprovalAlertSound v);
-std::optional<ApprovalAlertSound> approvalAlertSoundFromRaw(const QString &raw);
 QList<ApprovalAlertSound> allApprovalAlertSounds();
 
 QString rawValue(HudPosition v);
 QString displayLabel(HudPosition v);
-std::optional<HudPosition> hudPositionFromRaw(const QString &raw);
 QList<HudPosition> allHudPositions();
 
 QString rawValue(SettingsSection v); // also the section's title
 QString displayLabel(SettingsSection v);
-std::optional<SettingsSection> settingsSectionFromRaw(const QString &raw);
 QList<SettingsSection> allSettingsSections();
 
 // The user's own settings of the application (not the engine's policy).

@@ -338,6 +338,8 @@ signals:
     // After each refresh that got past coalescing ended; `published` is false when it was
     // overtaken or cancelled. For tests and benchmarks.
     void refreshEnded(bool published, bool succeeded);
+    // A diff load failed (nothing was stored for the checkpoint); its box stops waiting.
+    void checkpointDiffFailed(const QString &id);
 
 private:
     struct Task;
@@ -352,7 +354,8 @@ private:
     void onPricingFileChanged();
     void persistSidebarCollapsed();
     void persist(const char *key, const QVariant &value);
-    void afterPreferenceChange();
+    // Assigns one preference and saves them all.
+    template <typename M> void updatePreference(M AppPreferences::*member, M value);
     template <typename T> void assign(T &field, T value, void (AppState::*signal)());
     void initApprovalQueue();
     void applyApprovalHead(ApprovalQueue::Head head);
@@ -415,6 +418,7 @@ private:
     quint64 m_refreshGeneration = 0;
     quint64 m_usageScanGeneration = 0;
     quint64 m_pricingSyncGeneration = 0;
+    quint64 m_redactGeneration = 0;
     int m_activeExplicitRefreshCount = 0;
 };
 

@@ -1,46 +1,40 @@
 #include "core/CommandHistory.h"
 
+#include "engine/EnumTable.h"
+
 #include <QHashFunctions>
 
 namespace gantrix {
 
+namespace {
+
+// The raw value is also the tab's title.
+constexpr EnumTable<CommandTab, const char *, 6> kTabs{{
+    {CommandTab::Overview, "Overview", "Overview"},
+    {CommandTab::Agents, "Agents", "Agents"},
+    {CommandTab::Firewall, "Firewall", "Firewall"},
+    {CommandTab::Rewind, "Rewind & MCP", "Rewind & MCP"},
+    {CommandTab::Vault, "Vault & System", "Vault & System"},
+    {CommandTab::Settings, "Settings", "Settings"},
+}};
+
+} // namespace
+
 QString rawValue(CommandTab tab)
 {
-    switch (tab) {
-    case CommandTab::Overview:
-        return QStringLiteral("Overview");
-    case CommandTab::Agents:
-        return QStringLiteral("Agents");
-    case CommandTab::Firewall:
-        return QStringLiteral("Firewall");
-    case CommandTab::Rewind:
-        return QStringLiteral("Rewind & MCP");
-    case CommandTab::Vault:
-        return QStringLiteral("Vault & System");
-    case CommandTab::Settings:
-        return QStringLiteral("Settings");
-    }
-    return {};
+    return enumStoredText(kTabs, tab);
 }
 
 QList<CommandTab> allCommandTabs()
 {
-    return {CommandTab::Overview, CommandTab::Agents, CommandTab::Firewall, CommandTab::Rewind, CommandTab::Vault,
-        CommandTab::Settings};
+    return enumValues(kTabs);
 }
 
 QList<CommandTab> primaryCommandTabs()
 {
-    return {CommandTab::Overview, CommandTab::Agents, CommandTab::Firewall, CommandTab::Rewind, CommandTab::Vault};
-}
-
-std::optional<CommandTab> commandTabFromRaw(const QString &raw)
-{
-    for (CommandTab tab : allCommandTabs()) {
-        if (rawValue(tab) == raw)
-            return tab;
-    }
-    return std::nullopt;
+    QList<CommandTab> tabs = allCommandTabs();
+    tabs.removeAll(CommandTab::Settings);
+    return tabs;
 }
 
 void CommandHistory::visit(CommandTab tab, const std::optional<QString> &auditProject)

@@ -11,8 +11,6 @@ namespace gantrix {
 enum class CommandTab : quint8 { Overview, Agents, Firewall, Rewind, Vault, Settings };
 
 QString rawValue(CommandTab tab);
-// Exact match of one of the six titles (case and spacing included).
-std::optional<CommandTab> commandTabFromRaw(const QString &raw);
 QList<CommandTab> allCommandTabs();
 // The tab strip's and sidebar's tabs: every tab but Settings.
 QList<CommandTab> primaryCommandTabs();

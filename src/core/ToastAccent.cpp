@@ -1,45 +1,35 @@
 #include "core/ToastAccent.h"
 
+#include "engine/EnumTable.h"
 #include "engine/PolicyRecords.h"
 
 namespace gantrix {
 
+namespace {
+
+// The stored text is the theme token or SoftTone raw value the views resolve.
+constexpr EnumTable<ToastAccent, const char *, 9> kAccents{{
+    {ToastAccent::emerald, "emerald", "emerald"},
+    {ToastAccent::slate, "slate", "slate"},
+    {ToastAccent::amber, "amber", "amber"},
+    {ToastAccent::accent, "accent", "accent"},
+    {ToastAccent::crimson, "crimson", "crimson"},
+    {ToastAccent::successDot, "success", "success"},
+    {ToastAccent::infoDot, "info", "info"},
+    {ToastAccent::warningDot, "warning", "warning"},
+    {ToastAccent::neutralDot, "neutral", "neutral"},
+}};
+
+} // namespace
+
 QString tokenName(ToastAccent accent)
 {
-    switch (accent) {
-    case ToastAccent::emerald:
-        return QStringLiteral("emerald");
-    case ToastAccent::slate:
-        return QStringLiteral("slate");
-    case ToastAccent::amber:
-        return QStringLiteral("amber");
-    case ToastAccent::accent:
-        return QStringLiteral("accent");
-    case ToastAccent::crimson:
-        return QStringLiteral("crimson");
-    case ToastAccent::successDot:
-        return QStringLiteral("success");
-    case ToastAccent::infoDot:
-        return QStringLiteral("info");
-    case ToastAccent::warningDot:
-        return QStringLiteral("warning");
-    case ToastAccent::neutralDot:
-        return QStringLiteral("neutral");
-    }
-    return {};
+    return enumStoredText(kAccents, accent);
 }
 
 bool isToneDot(ToastAccent accent)
 {
-    switch (accent) {
-    case ToastAccent::successDot:
-    case ToastAccent::infoDot:
-    case ToastAccent::warningDot:
-    case ToastAccent::neutralDot:
-        return true;
-    default:
-        return false;
-    }
+    return accent >= ToastAccent::successDot;
 }
 
 ToastAccent toastAccentForMode(ProtectionMode mode)

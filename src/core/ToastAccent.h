@@ -23,7 +23,7 @@ enum class ToastAccent : quint8 {
 // "emerald", "slate", "amber", "accent", "crimson" for the theme tokens; "success", "info",
 // "warning", "neutral" (the SoftTone raw value) for the four dot colours.
 QString tokenName(ToastAccent accent);
-// True for the four SoftTone dot colours.
+// True for the four SoftTone dot colours (the last four values).
 bool isToneDot(ToastAccent accent);
 // The dot colour the mode switch's toast uses.
 ToastAccent toastAccentForMode(ProtectionMode mode);

@@ -1,5 +1,6 @@
 #include "engine/ApprovalMessages.h"
 
+#include "engine/EnumTable.h"
 #include "engine/RecordDecoder.h"
 
 #include <QStringDecoder>
@@ -7,6 +8,13 @@
 namespace gantrix {
 
 namespace {
+
+constexpr EnumTable<ApprovalDecision, const char *, 4> kDecisions{{
+    {ApprovalDecision::allowOnce, "allow_once", "allow_once"},
+    {ApprovalDecision::allowRepo, "allow_repo", "allow_repo"},
+    {ApprovalDecision::deny, "deny", "deny"},
+    {ApprovalDecision::lockReadOnly, "lock_read_only", "lock_read_only"},
+}};
 
 bool isBlank(QByteArrayView line)
 {
@@ -18,6 +26,16 @@ bool isBlank(QByteArrayView line)
 }
 
 } // namespace
+
+QString rawValue(ApprovalDecision decision)
+{
+    return enumStoredText(kDecisions, decision);
+}
+
+std::optional<ApprovalDecision> approvalDecisionFromRawValue(QStringView raw)
+{
+    return enumFromStored(kDecisions, raw);
+}
 
 ApprovalRequestDecodeResult decodeApprovalRequestLine(QByteArrayView received)
 {

@@ -44,7 +44,8 @@ inline size_t qHash(const AuditEvent &e, size_t seed = 0)
 }
 
 // The audit export file: a pretty-printed JSON array of the events, every object's keys sorted,
-// ending with a line feed. An empty list gives "[]".
+// " : " after each key, "/" escaped, and no line feed after the closing bracket. An empty list
+// gives "[]".
 QByteArray encodeAuditExport(const QList<AuditEvent> &events);
 
 // One workspace snapshot the engine can rewind to.

@@ -1,5 +1,6 @@
 #include "engine/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,12 +11,27 @@ JsonWriter::JsonWriter(Style style, int indent)
     , m_indent(indent)
 { }
 
+void JsonWriter::room(qsizetype extra)
+{
+    if (m_size + extra <= m_capacity)
+        return;
+    const qsizetype capacity = std::max(m_capacity * 2, m_size + extra + 256);
+    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
+    if (m_size > 0)
+        std::memcpy(grown.get(), m_data.get(), size_t(m_size));
+    m_data = std::move(grown);
+    m_capacity = capacity;
+}
+
 void JsonWriter::newline()
 {
     if (m_style != Style::Pretty)
         return;
-    m_out.append('\n');
-    m_out.append(qsizetype(m_stack.size()) * m_indent, ' ');
+    const qsizetype n = qsizetype(m_stack.size()) * m_indent;
+    room(n + 1);
+    m_data[m_size++] = '\n';
+    std::memset(m_data.get() + m_size, ' ', size_t(n));
+    m_size += n;
 }
 
 void JsonWriter::beforeValue()
@@ -28,7 +44,7 @@ void JsonWriter::beforeValue()
         return;
     Level &level = m_stack.back();
     if (!level.empty)
-        m_out.append(',');
+        put(',');
     level.empty = false;
     newline();
 }
@@ -36,7 +52,7 @@ void JsonWriter::beforeValue()
 JsonWriter &JsonWriter::beginObject()
 {
     beforeValue();
-    m_out.append('{');
+    put('{');
     m_stack.push_back({true, true});
     return *this;
 }
@@ -47,7 +63,7 @@ JsonWriter &JsonWriter::close(char bracket)
     m_stack.pop_back();
     if (!empty)
         newline();
-    m_out.append(bracket);
+    put(bracket);
     return *this;
 }
 
@@ -59,7 +75,7 @@ JsonWriter &JsonWriter::endObject()
 JsonWriter &JsonWriter::beginArray()
 {
     beforeValue();
-    m_out.append('[');
+    put('[');
     m_stack.push_back({false, true});
     return *this;
 }
@@ -73,14 +89,32 @@ JsonWriter &JsonWriter::key(QStringView name)
 {
     beforeValue();
     writeString(name);
-    m_out.append(m_style == Style::Pretty ? ": " : ":");
+    if (m_style == Style::Pretty)
+        put(m_spaceBeforeColon ? " : " : ": ", m_spaceBeforeColon ? 3 : 2);
+    else
+        put(':');
     m_afterKey = true;
     return *this;
 }
 
 JsonWriter &JsonWriter::key(QLatin1StringView name)
 {
-    return key(QStringView(QString(name)));
+    // Record keys are plain ASCII names: written as they are when nothing in them needs escaping.
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\' || c == '/')
+            return key(QStringView(QString(name)));
+    }
+    beforeValue();
+    put('"');
+    put(name.data(), name.size());
+    put('"');
+    if (m_style == Style::Pretty)
+        put(m_spaceBeforeColon ? " : " : ": ", m_spaceBeforeColon ? 3 : 2);
+    else
+        put(':');
+    m_afterKey = true;
+    return *this;
 }
 
 JsonWriter &JsonWriter::value(QStringView text)
@@ -98,21 +132,25 @@ JsonWriter &JsonWriter::value(const char *utf8Text)
 JsonWriter &JsonWriter::value(bool flag)
 {
     beforeValue();
-    m_out.append(flag ? "true" : "false");
+    put(flag ? "true" : "false", flag ? 4 : 5);
     return *this;
 }
 
 JsonWriter &JsonWriter::value(quint64 number)
 {
     beforeValue();
-    m_out.append(QByteArray::number(number));
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    put(buffer, end - buffer);
     return *this;
 }
 
 JsonWriter &JsonWriter::value(qint64 number)
 {
     beforeValue();
-    m_out.append(QByteArray::number(number));
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    put(buffer, end - buffer);
     return *this;
 }
 
@@ -123,21 +161,23 @@ JsonWriter &JsonWriter::value(double number)
     beforeValue();
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, end - buffer);
+    put(buffer, end - buffer);
     return *this;
 }
 
 JsonWriter &JsonWriter::null()
 {
     beforeValue();
-    m_out.append("null");
+    put("null", 4);
     return *this;
 }
 
 QByteArray JsonWriter::take()
 {
-    QByteArray out = std::move(m_out);
-    m_out = QByteArray();
+    QByteArray out(m_data.get(), m_size);
+    m_data.reset();
+    m_size = 0;
+    m_capacity = 0;
     m_stack.clear();
     m_afterKey = false;
     return out;
@@ -152,44 +192,82 @@ QByteArray JsonWriter::quoted(QStringView text)
 
 void JsonWriter::writeString(QStringView text)
 {
+    // UTF-16 straight to escaped UTF-8 in the output buffer: a long export writes millions of
+    // strings, so no temporary per string. Room for the worst case (six bytes per unit, "\u001f").
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    m_out.reserve(m_out.size() + utf8.size() + 2);
-    m_out.append('"');
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            m_out.append("\\\"");
-            break;
-        case '\\':
-            m_out.append("\\\\");
-            break;
-        case '\n':
-            m_out.append("\\n");
-            break;
-        case '\r':
-            m_out.append("\\r");
-            break;
-        case '\t':
-            m_out.append("\\t");
-            break;
-        case '\b':
-            m_out.append("\\b");
-            break;
-        case '\f':
-            m_out.append("\\f");
-            break;
-        default:
-            if (c < 0x20) {
-                const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                m_out.append(esc, sizeof esc);
-            } else {
-                m_out.append(ch);
+    room(text.size() * 6 + 2);
+    char *out = m_data.get() + m_size;
+    *out++ = '"';
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            switch (c) {
+            case u'"':
+                *out++ = '\\';
+                *out++ = '"';
+                break;
+            case u'\\':
+                *out++ = '\\';
+                *out++ = '\\';
+                break;
+            case u'/':
+                if (m_escapeSolidus)
+                    *out++ = '\\';
+                *out++ = '/';
+                break;
+            case u'\n':
+                *out++ = '\\';
+                *out++ = 'n';
+                break;
+            case u'\r':
+                *out++ = '\\';
+                *out++ = 'r';
+                break;
+            case u'\t':
+                *out++ = '\\';
+                *out++ = 't';
+                break;
+            case u'\b':
+                *out++ = '\\';
+                *out++ = 'b';
+                break;
+            case u'\f':
+                *out++ = '\\';
+                *out++ = 'f';
+                break;
+            default:
+                if (c < 0x20) {
+                    *out++ = '\\';
+                    *out++ = 'u';
+                    *out++ = '0';
+                    *out++ = '0';
+                    *out++ = hex[c >> 4];
+                    *out++ = hex[c & 0xF];
+                } else {
+                    *out++ = char(c);
+                }
             }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate is not text: it is written as U+FFFD, as QString::toUtf8 does.
+            const char32_t u = QChar::isSurrogate(c) ? 0xFFFD : c;
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
         }
     }
-    m_out.append('"');
+    *out++ = '"';
+    m_size = out - m_data.get();
 }
 
 } // namespace gantrix

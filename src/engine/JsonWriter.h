@@ -5,6 +5,8 @@
 #include <QLatin1StringView>
 #include <QStringView>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace gantrix {
@@ -28,6 +30,19 @@ public:
 
     explicit JsonWriter(Style style = Style::Compact, int indent = 2);
 
+    // The pretty form of the audit export file: " : " between key and value, and "/" written
+    // as "\/", as the file's readers have always had it.
+    JsonWriter &setSpaceBeforeColon(bool on)
+    {
+        m_spaceBeforeColon = on;
+        return *this;
+    }
+    JsonWriter &setEscapeSolidus(bool on)
+    {
+        m_escapeSolidus = on;
+        return *this;
+    }
+
     JsonWriter &beginObject();
     JsonWriter &endObject();
     JsonWriter &beginArray();
@@ -47,9 +62,12 @@ public:
     JsonWriter &value(double number);
     JsonWriter &null();
 
+    // Room for about `bytes` of output, so a long text grows its buffer once.
+    void reserve(qsizetype bytes) { room(bytes); }
+
     // The text so far; the writer is left empty.
     QByteArray take();
-    const QByteArray &text() const { return m_out; }
+    QByteArray text() const { return QByteArray(m_data.get(), m_size); }
 
     // A JSON string literal (with its quotes) for `text`.
     static QByteArray quoted(QStringView text);
@@ -67,9 +85,27 @@ private:
     };
     Style m_style;
     int m_indent;
+    bool m_spaceBeforeColon = false;
+    bool m_escapeSolidus = false;
     bool m_afterKey = false;
     std::vector<Level> m_stack;
-    QByteArray m_out;
+    // The output: a plain growing buffer, so that the many small writes of a long export cost
+    // a copy each and nothing more.
+    void room(qsizetype extra);
+    void put(char c)
+    {
+        room(1);
+        m_data[m_size++] = c;
+    }
+    void put(const char *bytes, qsizetype n)
+    {
+        room(n);
+        std::memcpy(m_data.get() + m_size, bytes, size_t(n));
+        m_size += n;
+    }
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 } // namespace gantrix

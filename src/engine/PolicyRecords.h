@@ -20,6 +20,8 @@ inline constexpr std::array<ProtectionMode, 4> allProtectionModes{
 
 // "active", "read_only", "strict", "paused". Also the mode's identity.
 QString rawValue(ProtectionMode mode);
+// "Active", "Read-Only", "Strict", "Paused": how the app names the mode.
+QString displayLabel(ProtectionMode mode);
 // Exact, case-sensitive match of the four raw values.
 std::optional<ProtectionMode> protectionModeFromRawValue(QStringView raw);
 

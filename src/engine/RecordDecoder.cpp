@@ -986,13 +986,22 @@ QByteArray encodeApprovalResponseLine(const ApprovalResponse &response)
 QByteArray encodeAuditExport(const QList<AuditEvent> &events)
 {
     JsonWriter w(JsonWriter::Style::Pretty);
+    w.setSpaceBeforeColon(true).setEscapeSolidus(true);
+    qsizetype estimate = 16;
+    for (const AuditEvent &e : events) {
+        estimate += 260 + e.id.size() + e.action.size() + e.client.size() + e.project.size() + e.riskLevel.size()
+            + e.commandPreview.size() * 11 / 10;
+        for (const QString &r : e.reasons)
+            estimate += r.size() + 12;
+        for (const QString &c : e.categories)
+            estimate += c.size() + 12;
+    }
+    w.reserve(estimate);
     w.beginArray();
     for (const AuditEvent &e : events)
         detail::encodeValue(w, e, true);
     w.endArray();
-    QByteArray text = w.take();
-    text.append('\n');
-    return text;
+    return w.take();
 }
 
 } // namespace gantrix

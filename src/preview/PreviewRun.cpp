@@ -143,7 +143,8 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         if (projects.isEmpty())
             return;
         const ProjectRow first = projects.constFirst();
-        fitted([&] { return new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}); });
+        // The sheet is 416 wide; on the window background it fills the image's 456.
+        fitted([&] { return new Backdrop(new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}), 20); });
         break;
     }
     case PreviewView::dropdown:

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QThread>
 
-#include "ApprovalClient.h"
+#include "support/ApprovalClient.h"
 #include "support/TestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/CommandCenterWindowController.h"

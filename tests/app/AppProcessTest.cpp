@@ -1,19 +1,17 @@
 // The real application binary, run as the desktop would run it.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QImage>
-#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QThread>
 
-#include "ApprovalClient.h"
 #include "preview/PreviewManifest.h"
+#include "support/ApprovalClient.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -33,16 +31,7 @@ using namespace gantrix;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::pumpUntil;
 
 ino_t inodeOf(const QString &path)
 {
@@ -103,25 +92,40 @@ struct AppHome
     }
 };
 
+// Holds the order without a clock: once the server has dropped two unreadable requests sent one
+// after the other, it has read every request sent (not just started) before them and handed it to the main
+// thread; a second launch, which the first answers from its main thread's event loop (after
+// the calls already queued there), then has them in the store. The second launch leaves.
+void settle(const AppHome &home)
+{
+    for (int i = 0; i < 2; ++i) {
+        test::ApprovalClient junk(home.socket, "not a request\n");
+        EXPECT_EQ(junk.reply(), QByteArray()) << "an unreadable request is dropped";
+    }
+    auto second = home.launch({});
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second launch exits by itself";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+}
+
 } // namespace
 
 TEST(AppProcess, SecondLaunchLeavesAndKeepsTheFirstOnesSocket)
 {
     AppHome home;
     auto first = home.launch();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); })) << "the first instance listens";
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(home.socket); })) << "the first instance listens";
     const ino_t inode = inodeOf(home.socket);
 
-    auto second = home.launch({});
-    ASSERT_TRUE(second->waitForFinished(15000)) << "the second launch exits by itself";
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 0);
+    test::ApprovalClient probe(home.socket, test::ApprovalClient::requestLine(QStringLiteral("pending")));
+    ASSERT_TRUE(pumpUntil([&] { return probe.sent(); }));
+    settle(home);
 
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(inodeOf(home.socket), inode) << "the first one's socket is neither removed nor replaced";
-    test::ApprovalClient probe(home.socket, test::ApprovalClient::requestLine(QStringLiteral("after-second")));
-    QThread::msleep(300);
-    EXPECT_TRUE(probe.connected()) << "and it still serves";
+    test::ApprovalClient late(home.socket, "not a request\n");
+    EXPECT_EQ(late.reply(), QByteArray());
+    EXPECT_TRUE(late.connected()) << "and it still serves";
 
     ::kill(pid_t(first->processId()), SIGTERM);
     ASSERT_TRUE(first->waitForFinished(15000));
@@ -134,7 +138,7 @@ TEST(AppProcess, SecondLaunchFromAnotherRuntimeDirectoryAlsoLeaves)
 {
     AppHome home;
     auto first = home.launch();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); }));
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(home.socket); }));
     const ino_t inode = inodeOf(home.socket);
     const QString otherRuntime = test::makeTempDir(QStringLiteral("runtime"));
     QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -153,12 +157,11 @@ TEST(AppProcess, TermAndIntAnswerPendingApprovalsBeforeTheSocketGoes)
     for (int sig : {SIGTERM, SIGINT}) {
         AppHome home;
         auto app = home.launch();
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); }));
+        ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(home.socket); }));
         test::ApprovalClient active(home.socket, test::ApprovalClient::requestLine(QStringLiteral("a")));
         test::ApprovalClient queued(home.socket, test::ApprovalClient::requestLine(QStringLiteral("b")));
-        ASSERT_TRUE(waitFor([&] { return active.sent() && queued.sent(); }));
-        // The request reaches the store through the main thread's event loop.
-        QThread::msleep(800);
+        ASSERT_TRUE(pumpUntil([&] { return active.sent() && queued.sent(); }));
+        settle(home);
 
         ::kill(pid_t(app->processId()), sig);
         const QByteArray quitting = R"({"decision":"deny","reason":"corvantix app is quitting"})";
@@ -333,7 +336,7 @@ TEST(AppProcess, QuitStaysPromptUnderAFloodAndAnswersEveryWaitingRequest)
 
     AppHome home;
     auto app = home.launch();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.socket); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(home.socket); }));
     const QByteArray line = test::ApprovalClient::requestLine(QStringLiteral("flood"), 120000);
     std::vector<int> trickling, waiting;
     // First the requests that cannot be answered (dropped at once) and those that never end.
@@ -350,7 +353,7 @@ TEST(AppProcess, QuitStaysPromptUnderAFloodAndAnswersEveryWaitingRequest)
     }
     // The real request is not kept out by them; the live ones after it fill the queue.
     test::ApprovalClient real(home.socket, test::ApprovalClient::requestLine(QStringLiteral("real"), 120000));
-    ASSERT_TRUE(waitFor([&] { return real.sent(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return real.sent(); }));
     for (int i = 0; i < 1000; ++i) {
         const int fd = connectRaw(home.socket);
         ASSERT_GE(fd, 0) << i;

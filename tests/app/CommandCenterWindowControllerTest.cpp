@@ -143,16 +143,16 @@ TEST(CommandCenterWindowController, ClosingReturnsToAccessoryUnlessShownAgain)
     f.controller.show();
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular);
 
+    // Reopened with the reset still pending (no event loop has run since the close).
     f.controller.window()->close();
-    test::pumpFor(std::chrono::milliseconds(20));
     f.controller.show();
-    test::pumpFor(std::chrono::milliseconds(120));
+    test::pumpFor(3 * 60ms);
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular) << "reopened before the reset";
 
     f.controller.window()->close();
     EXPECT_NE(f.controller.window(), nullptr) << "the window is kept";
-    test::pumpFor(std::chrono::milliseconds(120));
-    EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Accessory);
+    EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::Regular) << "the reset waits its delay";
+    EXPECT_TRUE(test::pumpUntil([&] { return f.controller.activationPolicy() == ActivationPolicy::Accessory; }));
 }
 
 TEST(CommandCenterWindowController, PopoverButtonOnlyWithoutATray)
@@ -171,7 +171,9 @@ TEST(CommandCenterWindowController, PopoverButtonOnlyWithoutATray)
             f.controller.setPopoverOpener(
                 [&](QWidget *anchor) { openedBelow = anchor; }, [tray = c.trayAvailable] { return tray; });
         f.controller.show();
-        test::pumpFor(std::chrono::milliseconds(20));
+        // The toolbar lays its buttons out from posted events.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_EQ(f.controller.popoverItem()->isVisible(), c.buttonShown);
         QWidget *button = nullptr;
         for (QWidget *w : f.controller.toolbar()->findChildren<QWidget *>()) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include "app/TerminationSignals.h"
+#include "support/TestSupport.h"
 
 #include <csignal>
 
@@ -22,13 +22,9 @@ TEST(TerminationSignals, TermAndIntArriveOnTheMainThread)
         onMain = onMain && QThread::currentThreadId() == mainThread;
     });
     ::raise(SIGTERM);
-    QDeadlineTimer deadline(2000);
-    while (received.isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(test::pumpUntil([&] { return !received.isEmpty(); }));
     ::raise(SIGINT);
-    deadline = QDeadlineTimer(2000);
-    while (received.size() < 2 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(test::pumpUntil([&] { return received.size() >= 2; }));
     EXPECT_EQ(received, (QList<int>{SIGTERM, SIGINT}));
     EXPECT_TRUE(onMain);
 }

@@ -2,6 +2,7 @@
 #include "approval/ApprovalSocketServer.h"
 
 #include "engine/ApprovalMessages.h"
+#include "support/ApprovalClient.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 
 using namespace gantrix;
 using gantrix::test::pumpUntil;
+using namespace gantrix::test;
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
@@ -69,74 +71,6 @@ std::string requestJson(const std::string &id, const std::string &timeout = "600
 std::string line(const ApprovalResponse &r)
 {
     return encodeApprovalResponseLine(r).toStdString();
-}
-
-int connectTo(const QString &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const QByteArray p = QFile::encodeName(path);
-    std::memcpy(a.sun_path, p.constData(), size_t(p.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval tv{3, 0}; // a hung server fails the test instead of hanging it
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
-}
-
-void sendAll(int fd, const std::string &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
-}
-
-struct Reply
-{
-    bool connected = false;
-    bool closedByServer = false; // end of stream seen, not a client time-out
-    std::string bytes;
-};
-
-// Reads until the server closes the connection.
-Reply readToEnd(int fd)
-{
-    Reply r;
-    r.connected = true;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
-            // A reset is a close too: the server left unread input behind.
-            r.closedByServer = true;
-            break;
-        }
-        if (n < 0)
-            break;
-        r.bytes.append(buf, size_t(n));
-    }
-    return r;
-}
-
-// One whole exchange from a client: connect, send, optionally end the writing side, read.
-Reply roundTrip(const QString &path, const std::string &bytes, bool closeWrite = false)
-{
-    const int fd = connectTo(path);
-    if (fd < 0)
-        return {};
-    sendAll(fd, bytes);
-    if (closeWrite)
-        ::shutdown(fd, SHUT_WR);
-    Reply r = readToEnd(fd);
-    ::close(fd);
-    return r;
 }
 
 // Runs `f` off the main thread while the main thread serves queued calls (the handler).

@@ -1,6 +1,6 @@
 // Every engine action: its toast text and colour, and whether and when it refreshes, on
 // success and on failure, against the stand-in engine.
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include "approval/ApprovalSocketServer.h"
 
@@ -56,14 +56,14 @@ protected:
         store->setToastText(std::nullopt);
         QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
         c.act(*store, dir());
-        ASSERT_TRUE(waitFor([&] { return countRuns(c.command) == 1; })) << "no engine run";
+        ASSERT_TRUE(pumpUntil([&] { return countRuns(c.command) == 1; })) << "no engine run";
         if (expectRefresh)
-            ASSERT_TRUE(waitFor([&] { return refreshed.size() == 1; })) << "no refresh";
-        ASSERT_TRUE(waitFor([&] {
+            ASSERT_TRUE(pumpUntil([&] { return refreshed.size() == 1; })) << "no refresh";
+        ASSERT_TRUE(pumpUntil([&] {
             return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId()
                 && (!c.toastMatches || store->toastText().has_value()) && (!c.result || c.result(*store));
         })) << "did not finish";
-        spin(150ms);
+        pumpFor(150ms);
     }
 };
 
@@ -109,10 +109,10 @@ QList<ActionCase> actionCases(const GantrixStatusPayload &status)
         {"rewind", [checkpoint](AppState &s, const QString &) { s.rewindCheckpoint(checkpoint); }, "checkpoint rewind",
             startsWith("Rewound " + checkpoint.project), ToastAccent::emerald, Refreshes::before, "Rewind failed: "},
         {"vault set", [](AppState &s, const QString &) { s.addVaultSecret(" demo ", " DEMO_TOKEN ", " s3cret "); },
-            "vault set", is("Saved DEMO_TOKEN to Keychain"), ToastAccent::emerald, Refreshes::before,
-            "Keychain error: "},
+            "vault set", is("Saved DEMO_TOKEN to the keyring"), ToastAccent::emerald, Refreshes::before,
+            "Keyring error: "},
         {"vault delete", [](AppState &s, const QString &) { s.deleteVaultSecret(" demo "); }, "vault delete",
-            is("Removed demo from Keychain"), ToastAccent::slate, Refreshes::before, "Delete failed: "},
+            is("Removed demo from the keyring"), ToastAccent::slate, Refreshes::before, "Delete failed: "},
         {"wrap", [server](AppState &s, const QString &) { s.toggleMcpProxy(server, true); }, "mcp-servers wrap",
             is("Proxying " + server.serverName + " in " + server.agentName), ToastAccent::emerald, Refreshes::before,
             "MCP proxy failed: "},
@@ -172,8 +172,8 @@ TEST_F(Actions, FailuresToastTheEngineMessageInCrimsonAndDoNotRefresh)
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", c.command.toUtf8());
         store->setToastText(std::nullopt);
         c.act(*store, dir());
-        ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
-        spin(150ms);
+        ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
+        pumpFor(150ms);
         EXPECT_EQ(store->toastText(), c.failurePrefix + "boom");
         EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         EXPECT_EQ(commandNames(), QStringList{c.command});
@@ -204,7 +204,7 @@ TEST_F(Actions, GuardedActionsRunOneAtATime)
     EXPECT_TRUE(store->isRunningDoctor());
     EXPECT_EQ(store->rewindingCheckpointId(), status.checkpoints.first().id);
     EXPECT_EQ(store->busyMcpServerId(), status.mcpServers.first().id);
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(pumpUntil(
         [&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId(); }));
     EXPECT_EQ(countRuns("doctor"), 1);
     EXPECT_EQ(countRuns("checkpoint rewind"), 1);
@@ -225,7 +225,7 @@ TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
     store->runDoctorBenchmark();
     store->rewindCheckpoint(status.checkpoints.value(0));
     store->toggleMcpProxy(status.mcpServers.value(0), false);
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(pumpUntil(
         [&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId(); },
         20s));
     ASSERT_TRUE(store->toastText().has_value());
@@ -239,7 +239,7 @@ TEST_F(Actions, AMalformedReplyChangesNothingButClearsTheBusyMarker)
     const GantrixStatusPayload status = *store->status();
     const CheckpointRecord checkpoint = status.checkpoints.value(0);
     store->loadCheckpointDiff(checkpoint.id);
-    ASSERT_TRUE(waitFor([&] { return store->checkpointDiffs().contains(checkpoint.id); }));
+    ASSERT_TRUE(pumpUntil([&] { return store->checkpointDiffs().contains(checkpoint.id); }));
     for (const char *output : {"garbage", "truncated", "empty"}) {
         SCOPED_TRACE(output);
         clearLog();
@@ -249,8 +249,8 @@ TEST_F(Actions, AMalformedReplyChangesNothingButClearsTheBusyMarker)
         store->setToastText(std::nullopt);
         store->runDoctorBenchmark();
         store->rewindCheckpoint(checkpoint);
-        ASSERT_TRUE(waitFor([&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId(); }));
-        spin(150ms);
+        ASSERT_TRUE(pumpUntil([&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId(); }));
+        pumpFor(150ms);
         EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         EXPECT_FALSE(store->doctorReport().has_value());
         EXPECT_EQ(store->checkpointDiffs(), diffs) << "a failed rewind keeps the diff";
@@ -268,7 +268,7 @@ TEST_F(Actions, BlankArgumentsDoNothing)
         store->deleteVaultSecret(blank);
         store->initRepoPolicy(blank);
     }
-    spin(200ms);
+    pumpFor(200ms);
     EXPECT_FALSE(logExists());
     EXPECT_FALSE(store->toastText().has_value());
 }
@@ -293,14 +293,14 @@ TEST_F(Actions, VaultSecretNeedsAllThreeFieldsButKeepsTheValueUntrimmed)
         if (!c.runs) {
             EXPECT_EQ(store->toastText(), QStringLiteral("Name, environment variable, and secret value are required"));
             EXPECT_EQ(store->toastAccent(), ToastAccent::amber);
-            spin(50ms);
+            pumpFor(50ms);
             EXPECT_FALSE(logExists());
             continue;
         }
-        ASSERT_TRUE(waitFor([&] { return countRuns("vault set") == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("vault set") == 1; }));
         const QStringList argv = runs().first();
         EXPECT_FALSE(argv.contains(c.value)) << "the secret never goes into the arguments";
-        ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     }
 }
 
@@ -327,18 +327,18 @@ TEST_F(Actions, ThreatSimulationGoesThroughTheApprovalSocket)
         clearLog();
         store->setToastText(std::nullopt);
         store->simulateThreat("git push --force", "claude-code");
-        ASSERT_TRUE(waitFor([&] { return store->activeApproval().has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return store->activeApproval().has_value(); }));
         EXPECT_EQ(store->activeApproval()->request.cmd, "git push --force");
         EXPECT_EQ(store->activeApproval()->request.client, "claude-code");
         store->respondImmediatelyToActive(ApprovalResponse{c.decision, std::nullopt, QStringLiteral("test")});
         store->advanceQueueAfterResolution(store->activeApproval()->id());
-        ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
         EXPECT_EQ(store->toastText(), c.toast);
         EXPECT_EQ(store->toastAccent(), c.accent);
         EXPECT_EQ(runs().first(),
             (QStringList{
                 "test-approval", "git push --force", "--client", "claude-code", "--cwd", store->homeDirectory()}));
-        ASSERT_TRUE(waitFor([&] { return !store->isRefreshing() && countRuns("status") >= 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshing() && countRuns("status") >= 1; }));
     }
     server.stop();
 }
@@ -365,10 +365,10 @@ TEST_F(Actions, EnablingAnAgentSendsTheInstallDefaultsAndTheFirstRoot)
         store->setStatus(status);
         clearLog();
         store->toggleAgent(agent, true);
-        ASSERT_TRUE(waitFor([&] { return countRuns("agent enable") == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("agent enable") == 1; }));
         EXPECT_EQ(runs().first(), QStringList({"agent", "enable", agent.id}) + c.flags);
-        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
-        spin(100ms);
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
+        pumpFor(100ms);
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(Actions, WindowSwitchRefreshesExplicitlyForTheNewWindow)
     EXPECT_EQ(store->selectedWindow(), "24h");
     EXPECT_EQ(store->windowLabel(), "Last 24h");
     EXPECT_TRUE(store->isRefreshing());
-    ASSERT_TRUE(waitFor([&] { return !store->isRefreshing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshing(); }));
     EXPECT_EQ(runs(), (QList<QStringList>{{"status", "--window", "24h", "--json"}}));
     EXPECT_EQ(store->status()->snapshot.window, "24h");
 }
@@ -432,7 +432,7 @@ TEST(ActionTexts, RewindAndSnapshotToasts)
     r.project = "web";
     r.fileCount = 1;
     r.apfsCloned = true;
-    EXPECT_EQ(AppState::checkpointToast(r), "Captured web (1 file · APFS clone)");
+    EXPECT_EQ(AppState::checkpointToast(r), "Captured web (1 file · zero-copy clone)");
     r.fileCount = 12;
     r.apfsCloned = false;
     EXPECT_EQ(AppState::checkpointToast(r), "Captured web (12 files · snapshot)");
@@ -448,23 +448,6 @@ TEST(ActionTexts, SampleLeakHasItsShape)
     EXPECT_EQ(lines[10], "// Normal code stays intact:");
     EXPECT_FALSE(sample.endsWith('\n'));
 }
-
-namespace {
-
-// Child processes of this test process that are still running.
-int liveChildren()
-{
-    int n = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
-        if (f.open(QIODevice::ReadOnly))
-            n += int(QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts).size());
-    }
-    return n;
-}
-
-} // namespace
 
 // The store may go away while engine runs, refreshes and timers are in flight: their replies
 // then find no store and are dropped (the sanitizer build catches any touch of the freed one).
@@ -487,8 +470,8 @@ TEST_F(Actions, DestroyingTheStoreWithWorkInFlightIsSafe)
     store->enqueueApproval(ApprovalRequest{}, [](const ApprovalResponse &) { return true; });
     store->respondImmediatelyToActive(AppState::quitResponse()); // its refresh timer is pending
     store->showToast("bye", ToastAccent::slate);
-    ASSERT_TRUE(waitFor([&] { return runs().size() >= 10; }));
+    ASSERT_TRUE(pumpUntil([&] { return runs().size() >= 10; }));
     store.reset();
-    ASSERT_TRUE(waitFor([&] { return liveChildren() == 0; }));
-    spin(300ms); // the replies' hops to the main thread run, and find the store gone
+    ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0; }));
+    pumpFor(300ms); // the replies' hops to the main thread run, and find the store gone
 }

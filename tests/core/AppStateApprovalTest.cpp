@@ -1,9 +1,10 @@
 // The approval queue's state table.
-#include "StoreFixture.h"
-
-#include <QLocalSocket>
+#include "support/StoreFixture.h"
 
 #include "approval/ApprovalSocketServer.h"
+#include "support/ApprovalClient.h"
+
+#include <QLocalSocket>
 
 using namespace gantrix;
 using namespace gantrix::test;
@@ -299,8 +300,8 @@ TEST_F(ApprovalWithServices, AnsweringRefreshesOnceShortlyAfter)
     store->respondImmediatelyToActive(allowOnce()); // a double click
     EXPECT_EQ(a.answers.size(), 1);
     EXPECT_EQ(countRuns("status"), 0) << "the refresh waits its delay";
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
-    spin(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
+    pumpFor(100ms);
     EXPECT_EQ(countRuns("status"), 1);
 }
 
@@ -315,22 +316,11 @@ TEST_F(ApprovalWithServices, AStoreWithoutServicesAnswersButNeverRefreshes)
     inert.enqueueApproval(request("a"), a.respond());
     inert.respondImmediatelyToActive(allowOnce());
     EXPECT_EQ(a.answers.size(), 1);
-    spin(300ms);
+    pumpFor(300ms);
     EXPECT_FALSE(logExists());
 }
 
-namespace {
-
-QByteArray requestLine(const QString &id)
-{
-    return QStringLiteral(R"({"id":"%1","client":"codex","cmd":"rm -rf dist","raw_cmd":"rm -rf dist",)"
-                          R"("cwd":"/tmp/p","project":"p","risk_level":"high","timeout_ms":60000,"ts":1})")
-               .arg(id)
-               .toUtf8()
-        + '\n';
-}
-
-} // namespace
+namespace { } // namespace
 
 // Quitting with requests pending on real connections: every connection gets its answer, the
 // repeated id included, and the answers are on the wire before the socket goes away.
@@ -344,16 +334,12 @@ TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
     q.store.waitForAnswersWritten
         = [&](std::chrono::milliseconds timeout) { return server.waitForAnswersWritten(timeout); };
 
-    QList<std::shared_ptr<QLocalSocket>> clients;
+    QList<std::shared_ptr<ApprovalClient>> clients;
     for (const QString &id : {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y")}) {
-        auto client = std::make_shared<QLocalSocket>();
-        client->connectToServer(server.socketPath());
-        ASSERT_TRUE(client->waitForConnected(2000));
-        client->write(requestLine(id));
-        ASSERT_TRUE(client->waitForBytesWritten(2000));
-        clients.append(client);
+        clients.append(std::make_shared<ApprovalClient>(server.socketPath(), ApprovalClient::requestLine(id)));
         const qsizetype pending = clients.size();
-        ASSERT_TRUE(waitFor([&] { return q.store.activeApproval() && q.store.approvalQueue().size() + 1 == pending; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return q.store.activeApproval() && q.store.approvalQueue().size() + 1 == pending; }));
     }
     // The server's own deadline travels with the request: timeout_ms 60000 counted from its
     // arrival at the server, a little before the store received it.
@@ -366,10 +352,8 @@ TEST(ApprovalQueueOnASocket, QuitAnswersEveryConnectionBeforeTheSocketCloses)
     server.stop();
 
     QList<std::optional<ApprovalResponse>> answers;
-    for (const auto &client : clients) {
-        while (!client->canReadLine() && client->waitForReadyRead(2000)) { }
-        answers.append(decodeApprovalResponseLine(client->readLine()));
-    }
+    for (const auto &client : clients)
+        answers.append(decodeApprovalResponseLine(client->reply() + '\n'));
     ASSERT_TRUE(answers[0].has_value());
     EXPECT_EQ(answers[0]->decision, ApprovalDecision::allowOnce);
     for (int i : {1, 2}) {
@@ -532,7 +516,7 @@ std::shared_ptr<QLocalSocket> sendRequest(const QString &path, const QString &id
     client->connectToServer(path);
     if (!client->waitForConnected(2000))
         return nullptr;
-    client->write(requestLine(id));
+    client->write(ApprovalClient::requestLine(id));
     client->waitForBytesWritten(2000);
     if (!keepOpen)
         client->disconnectFromServer();
@@ -552,7 +536,7 @@ TEST(ApprovalQueueOnASocket, RealRequestIsShownAfterAFireAndForgetBurst)
     // Every burst request has reached the store (queued, refused or dropped) or is dead.
     const auto real = sendRequest(gate.server.socketPath(), u"real"_s, true);
     ASSERT_TRUE(real);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         const auto &active = gate.q.store.activeApproval();
         return active && active->id() == u"real"_s && gate.q.store.approvalQueue().isEmpty();
     }));
@@ -575,7 +559,7 @@ TEST(ApprovalQueueOnASocket, AnswerCutOffByTheWriteLimitIsReportedUndelivered)
         ASSERT_TRUE(client);
         if (!clientReads)
             client->setReadBufferSize(1); // takes no more than a byte from the socket
-        ASSERT_TRUE(waitFor([&] { return gate.q.store.activeApproval().has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return gate.q.store.activeApproval().has_value(); }));
         std::optional<bool> delivered;
         QObject::connect(&gate.q.store, &AppState::approvalAnswerSettled, [&](const QString &id, bool whole) {
             EXPECT_EQ(id, u"w"_s);
@@ -589,7 +573,7 @@ TEST(ApprovalQueueOnASocket, AnswerCutOffByTheWriteLimitIsReportedUndelivered)
             while (!got.endsWith('\n') && client->waitForReadyRead(2000))
                 got += client->readAll();
         }
-        ASSERT_TRUE(waitFor([&] { return delivered.has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return delivered.has_value(); }));
         EXPECT_EQ(*delivered, clientReads);
         if (clientReads) {
             EXPECT_EQ(got, encodeApprovalResponseLine(answer));

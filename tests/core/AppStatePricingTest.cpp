@@ -1,6 +1,6 @@
 // Pricing sync's decision table, its busy flag across replaced syncs, the automatic-sync switch
 // and the usage scan, against the stand-in engine (whose reply a test can dictate).
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include <QSignalSpy>
 
@@ -44,8 +44,8 @@ protected:
         else
             store->triggerPricingSync(false, true, "mac_wake", false);
         EXPECT_TRUE(store->isSyncingPricing());
-        ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
-        spin(150ms);
+        ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
+        pumpFor(150ms);
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(Pricing, SyncArgumentsFollowTheTrigger)
     for (const Case &c : cases) {
         clearLog();
         c.start(*store);
-        ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
         ASSERT_FALSE(runs().isEmpty());
         EXPECT_EQ(runs().first(), c.argv);
     }
@@ -127,8 +127,8 @@ TEST_F(Pricing, AnUnforcedRequestWhileSyncingIsDropped)
     knobs.set("GANTRIX_STANDIN_DELAY_MS", "200").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
     store->triggerPricingSync(false, true, "mac_wake", false);
     store->triggerPricingSync(false, true, "network_online", false);
-    ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
-    spin(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
+    pumpFor(100ms);
     EXPECT_EQ(countRuns("pricing sync"), 1);
 }
 
@@ -150,18 +150,18 @@ TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_DELAY_MS", "600").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
         store->triggerPricingSync(false, true, "mac_wake", false);
-        ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("pricing sync") == 1; }));
     }
     gate->holdNext();
     store->triggerPricingSync(true, false, "manual", true);
-    ASSERT_TRUE(waitFor([&] { return gate->holding(); }));
-    // Time for the older reply to arrive: the flag must hold all along.
-    QDeadlineTimer watch(1500ms);
-    while (!watch.hasExpired() && store->isSyncingPricing())
-        spin(10ms);
+    ASSERT_TRUE(pumpUntil([&] { return gate->holding(); }));
+    // The older engine run ends (its reply on its way) while the newer sync is held: the flag
+    // must hold all along, and after the reply has had its time on the main thread.
+    ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0 || !store->isSyncingPricing(); }, 20s));
+    EXPECT_FALSE(pumpUntil([&] { return !store->isSyncingPricing(); }, 300ms));
     EXPECT_TRUE(store->isSyncingPricing());
     gate->release();
-    ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
     EXPECT_EQ(flags, (QList<bool>{true, true, false}));
     ASSERT_TRUE(store->toastText().has_value()) << "the user's sync ends with its toast";
 }
@@ -179,7 +179,7 @@ TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
         clearLog();
         store->setToastText(std::nullopt);
         store->setPricingAutoSync(c.enabled);
-        ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+        ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
         EXPECT_EQ(store->toastText(), c.toast);
         EXPECT_EQ(store->toastAccent(), c.accent);
         EXPECT_EQ(commandNames(), (QStringList{"pricing set-auto", "status"}));
@@ -189,7 +189,7 @@ TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
     knobs.set("GANTRIX_STANDIN_EXIT", "2").set("GANTRIX_STANDIN_STDERR", "boom");
     store->setToastText(std::nullopt);
     store->setPricingAutoSync(true);
-    ASSERT_TRUE(waitFor([&] { return store->toastText().has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     EXPECT_EQ(store->toastText(), QStringLiteral("Pricing config error: boom"));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     EXPECT_EQ(commandNames(), QStringList{"pricing set-auto"});
@@ -203,14 +203,14 @@ TEST_F(Pricing, OnlyTheNewestUsageScanPublishes)
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_DELAY_MS", "400").set("GANTRIX_STANDIN_FAULT_ONLY", "usage-scan");
         store->setOnboardingWindow("7d");
-        ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("usage-scan") == 1; }));
     }
     store->setOnboardingWindow("30d");
     store->setOnboardingWindow("30d"); // the current window again: no scan
-    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 2; }));
-    ASSERT_TRUE(waitFor([&] { return published.size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("usage-scan") == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return published.size() == 1; }));
     EXPECT_EQ(store->usageScan()->window, "30d");
-    spin(500ms); // the 7d reply arrives and is dropped
+    pumpFor(500ms); // the 7d reply arrives and is dropped
     EXPECT_EQ(published.size(), 1);
     EXPECT_FALSE(store->isScanningUsage());
     EXPECT_EQ(store->onboardingWindow(), "30d");
@@ -239,9 +239,9 @@ TEST_F(Pricing, AScanThatMeetsAnUnknownModelAsksForOneSync)
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "usage-scan").set("GANTRIX_STANDIN_STDOUT", scan);
         store->runUsageScan();
-        ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
-        ASSERT_TRUE(waitFor([&] { return !store->isSyncingPricing(); }));
-        spin(100ms);
+        ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
+        pumpFor(100ms);
         EXPECT_EQ(countRuns("pricing sync"), c.syncs);
         if (c.syncs) {
             const QStringList argv = runs().value(commandNames().indexOf("pricing sync"));
@@ -253,13 +253,13 @@ TEST_F(Pricing, AScanThatMeetsAnUnknownModelAsksForOneSync)
 TEST_F(Pricing, AFailedCurrentScanToastsAndKeepsTheLastReport)
 {
     store->runUsageScan();
-    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage(); }));
     const auto before = store->usageScan();
     StandinKnobs knobs;
     knobs.set("GANTRIX_STANDIN_EXIT", "1").set("GANTRIX_STANDIN_STDERR", "boom");
     store->setToastText(std::nullopt);
     store->runUsageScan();
-    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage(); }));
     EXPECT_EQ(store->toastText(), QStringLiteral("Usage scan error: boom"));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     EXPECT_EQ(store->usageScan(), before);
@@ -275,26 +275,28 @@ TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
     makeStore([](AppStateEnvironment &env) { env.startPricingEventMonitor = true; });
     ASSERT_NE(store->pricingEventMonitor(), nullptr);
     waitForStartup();
-    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage(); }));
-    spin(300ms);
+    // Scans, syncs and refreshes each start the next one synchronously: once none runs, none
+    // will, and the log shows only what the file change causes.
+    const auto idle
+        = [&] { return !store->isScanningUsage() && !store->isSyncingPricing() && !store->isRefreshInFlight(); };
+    ASSERT_TRUE(pumpUntil(idle));
     clearLog();
     QFile file(store->dataDirectory() + "/pricing.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{}");
     file.close();
-    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("usage-scan") == 1; }));
     EXPECT_EQ(commandNames().mid(0, 2), (QStringList{"status", "usage-scan"}));
 
     // While a scan runs, a change only refreshes. (The flag is set by hand: a real scan could
     // end before the refresh on a loaded machine.) Every scan starts by storing its window.
-    ASSERT_TRUE(waitFor([&] { return !store->isScanningUsage() && !store->isRefreshInFlight(); }));
-    spin(100ms);
+    ASSERT_TRUE(pumpUntil(idle));
     store->setIsScanningUsage(true);
     QSignalSpy scans(store.get(), &AppState::onboardingWindowChanged);
     QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
     QFile::remove(file.fileName());
-    ASSERT_TRUE(waitFor([&] { return refreshed.size() == 1; }));
-    spin(50ms);
+    ASSERT_TRUE(pumpUntil([&] { return refreshed.size() == 1; }));
+    pumpFor(50ms);
     EXPECT_EQ(scans.size(), 0);
     store->setIsScanningUsage(false);
 }
@@ -305,7 +307,7 @@ TEST_F(PricingEvents, WakeAndReconnectionAskForAStaleOnlySync)
     waitForStartup();
     clearLog();
     store->pricingEventMonitor()->handleWake();
-    ASSERT_TRUE(waitFor([&] { return countRuns("pricing sync") == 1 && !store->isSyncingPricing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("pricing sync") == 1 && !store->isSyncingPricing(); }));
     EXPECT_EQ(runs().first(), (QStringList{"pricing", "sync", "--trigger", "mac_wake", "--json", "--if-stale"}));
     store->stopPolling();
     EXPECT_EQ(store->pricingEventMonitor(), nullptr);

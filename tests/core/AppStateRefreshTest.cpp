@@ -1,5 +1,5 @@
 // Refresh, polling and initial load against the stand-in engine as a real child process.
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include <QSignalSpy>
 
@@ -81,7 +81,7 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
         QFuture<void> second = store->refresh(c.secondSilent, c.secondForce);
         if (!c.secondRuns)
             EXPECT_TRUE(second.isFinished()) << "a skipped refresh ends at once";
-        ASSERT_TRUE(waitFor([&] { return first.isFinished() && second.isFinished(); }));
+        ASSERT_TRUE(pumpUntil([&] { return first.isFinished() && second.isFinished(); }));
         EXPECT_EQ(countRuns("status"), c.secondRuns ? 2 : 1);
         if (c.secondRuns) {
             // Only the newer refresh publishes.
@@ -107,13 +107,13 @@ TEST_F(Refresh, ASlowOlderReplyNeverOverwritesANewerOne)
         knobs.set("GANTRIX_STANDIN_STATUS_PAD", "7").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
         gate->holdNext();
         slow = store->refresh(true, true);
-        ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1 && gate->holding(); }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && gate->holding(); }));
     }
     QFuture<void> fast = store->refresh(true, true);
-    ASSERT_TRUE(waitFor([&] { return fast.isFinished(); }));
+    ASSERT_TRUE(pumpUntil([&] { return fast.isFinished(); }));
     EXPECT_FALSE(slow.isFinished());
     gate->release();
-    ASSERT_TRUE(waitFor([&] { return slow.isFinished(); }));
+    ASSERT_TRUE(pumpUntil([&] { return slow.isFinished(); }));
     EXPECT_EQ(countRuns("status"), 2);
     EXPECT_EQ(publishedFlags(ended), (QList<bool>{true, false}));
     EXPECT_EQ(store->status()->audit.size(), baseline);
@@ -130,7 +130,7 @@ TEST_F(Refresh, AWindowChangeWhileRunningPublishesNothing)
     QSignalSpy toastSpy(store.get(), &AppState::toastTextChanged);
     QFuture<void> f = store->refresh(false, true);
     store->setSelectedWindow(QStringLiteral("7d"));
-    ASSERT_TRUE(waitFor([&] { return f.isFinished(); }));
+    ASSERT_TRUE(pumpUntil([&] { return f.isFinished(); }));
     EXPECT_EQ(statusSpy.size(), 0);
     EXPECT_EQ(toastSpy.size(), 0) << "an overtaken failure shows nothing either";
     EXPECT_FALSE(store->statusUnavailable());
@@ -168,7 +168,7 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
             knobs.set(c.knob, c.value).set("GANTRIX_STANDIN_STDERR", "  boom \n");
             knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status");
             QFuture<void> f = store->refresh(c.silent, true);
-            ASSERT_TRUE(waitFor([&] { return f.isFinished(); }));
+            ASSERT_TRUE(pumpUntil([&] { return f.isFinished(); }));
         }
         EXPECT_TRUE(store->statusUnavailable());
         ASSERT_TRUE(store->status().has_value());
@@ -184,7 +184,7 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
             EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         // The next current success clears the flag.
         QFuture<void> ok = store->refresh(true, true);
-        ASSERT_TRUE(waitFor([&] { return ok.isFinished(); }));
+        ASSERT_TRUE(pumpUntil([&] { return ok.isFinished(); }));
         EXPECT_FALSE(store->statusUnavailable());
     }
 }
@@ -197,15 +197,15 @@ TEST_F(Refresh, OverlappingExplicitRefreshesKeepTheBusyFlagUntilBothEnd)
     const int discoveries = gate->calls();
     QFuture<void> first = store->refresh(false, true);
     // The first one's discovery has run; the second one's is held until the first has ended.
-    ASSERT_TRUE(waitFor([&] { return gate->calls() == discoveries + 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gate->calls() == discoveries + 1; }));
     gate->holdNext();
     QFuture<void> second = store->refresh(false, true);
-    ASSERT_TRUE(waitFor([&] { return gate->holding(); }));
+    ASSERT_TRUE(pumpUntil([&] { return gate->holding(); }));
     EXPECT_TRUE(store->isRefreshing());
-    ASSERT_TRUE(waitFor([&] { return first.isFinished(); }));
+    ASSERT_TRUE(pumpUntil([&] { return first.isFinished(); }));
     EXPECT_TRUE(store->isRefreshing());
     gate->release();
-    ASSERT_TRUE(waitFor([&] { return second.isFinished(); }));
+    ASSERT_TRUE(pumpUntil([&] { return second.isFinished(); }));
     EXPECT_FALSE(store->isRefreshing());
 }
 
@@ -219,7 +219,7 @@ TEST_F(Refresh, AHungEngineEndsAtItsTimeLimitAndRefreshingGoesOn)
         knobs.set("GANTRIX_STANDIN_HANG", "1").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
         QFuture<void> hung = store->refresh(false, false);
         EXPECT_TRUE(store->isRefreshing());
-        ASSERT_TRUE(waitFor([&] { return hung.isFinished(); }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return hung.isFinished(); }, 10s));
     }
     EXPECT_FALSE(store->isRefreshing());
     EXPECT_TRUE(store->statusUnavailable());
@@ -228,7 +228,7 @@ TEST_F(Refresh, AHungEngineEndsAtItsTimeLimitAndRefreshingGoesOn)
     // Nothing is left in flight: an unforced silent refresh runs again.
     clearLog();
     QFuture<void> next = store->refresh(true, false);
-    ASSERT_TRUE(waitFor([&] { return next.isFinished(); }));
+    ASSERT_TRUE(pumpUntil([&] { return next.isFinished(); }));
     EXPECT_EQ(countRuns("status"), 1);
     EXPECT_FALSE(store->statusUnavailable());
 }
@@ -249,14 +249,14 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     clearLog();
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 3; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") >= 3; }, 5s));
     for (const QStringList &argv : runs())
         EXPECT_EQ(argv, (QStringList{"status", "--window", "all", "--json"}));
     store->stopPolling();
     // A poll already under way ends (its engine has then logged); nothing starts after it.
-    ASSERT_TRUE(waitFor([&] { return !store->isRefreshInFlight(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
     clearLog();
-    spin(300ms);
+    pumpFor(300ms);
     EXPECT_EQ(countRuns("status"), 0);
     EXPECT_FALSE(store->isPolling());
 }
@@ -270,11 +270,11 @@ TEST_F(Refresh, ANewCadenceReplacesTheOldLoopsPendingSleep)
     waitForStartup();
     store->setPollInterval(PollIntervalOption::Battery);
     const QDeadlineTimer windowEnd(1200ms);
-    ASSERT_TRUE(waitFor([&] { return !store->isRefreshInFlight(); })); // a poll already under way
+    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); })); // a poll already under way
     clearLog();
-    spin(std::chrono::milliseconds(windowEnd.remainingTime()));
+    pumpFor(std::chrono::milliseconds(windowEnd.remainingTime()));
     EXPECT_EQ(countRuns("status"), 0);
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") >= 1; }));
 }
 
 TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
@@ -282,10 +282,10 @@ TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
     StandinKnobs knobs;
     knobs.set("GANTRIX_STANDIN_DELAY_MS", "200").set("GANTRIX_STANDIN_FAULT_ONLY", "status");
     makeStore();
-    ASSERT_TRUE(waitFor([&] { return countRuns("status") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1; }));
     store->stopPolling();
-    ASSERT_TRUE(waitFor([&] { return !store->isRefreshInFlight(); }));
-    spin(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
+    pumpFor(100ms);
     EXPECT_EQ(commandNames(), (QStringList{"status"}));
     EXPECT_FALSE(store->status().has_value()) << "a cancelled refresh publishes nothing";
 }

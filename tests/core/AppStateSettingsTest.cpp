@@ -1,6 +1,6 @@
 // Start-up from stored preferences, sidebar persistence, the preference setters, the toast,
 // the derived values, and the store without services.
-#include "StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -232,7 +232,7 @@ TEST_F(Settings, DismissingOnboardingPersistsIt)
     makeStore();
     EXPECT_TRUE(store->showOnboarding());
     // Start-up with onboarding due scans usage for the onboarding window.
-    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("usage-scan") == 1; }));
     EXPECT_TRUE(runs().at(commandNames().indexOf("usage-scan")).contains("all"));
     store->dismissOnboarding();
     EXPECT_FALSE(store->showOnboarding());
@@ -243,7 +243,7 @@ TEST_F(Settings, DismissingOnboardingPersistsIt)
     store->openOnboarding();
     EXPECT_TRUE(store->showOnboarding());
     EXPECT_EQ(opened, 1);
-    ASSERT_TRUE(waitFor([&] { return countRuns("usage-scan") == 2 && !store->isScanningUsage(); }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("usage-scan") == 2 && !store->isScanningUsage(); }));
     waitForStartup();
 }
 
@@ -273,11 +273,11 @@ TEST_F(Settings, ANewerToastKeepsItsFullLife)
     waitForStartup();
     store->showToast("first", ToastAccent::emerald);
     const QDeadlineTimer firstEnds(1000ms);
-    spin(700ms);
+    pumpFor(700ms);
     store->showToast("second", ToastAccent::amber);
-    spin(std::max(400ms, std::chrono::milliseconds(firstEnds.remainingTime()) + 100ms));
+    pumpFor(std::max(400ms, std::chrono::milliseconds(firstEnds.remainingTime()) + 100ms));
     EXPECT_EQ(store->toastText(), QStringLiteral("second"));
-    ASSERT_TRUE(waitFor([&] { return !store->toastText().has_value(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return !store->toastText().has_value(); }, 5s));
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber) << "the colour stays after the toast hides";
 }
 
@@ -420,7 +420,7 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     inert.resetPreferences();
     inert.savePreferences();
     inert.stopPolling();
-    spin(400ms);
+    pumpFor(400ms);
 
     EXPECT_FALSE(logExists()) << "an engine process ran";
     EXPECT_EQ(settings->writeCount(), writes) << "a preference was written";

@@ -95,13 +95,13 @@ TEST(CommandHistory, BackAndForwardStopAtTheEnds)
     EXPECT_EQ(h.entries.size(), 2);
 }
 
-TEST(CommandTab, RawValuesMatchExactly)
+TEST(CommandTab, SettingsIsTheOnlyTabOutsideTheStrip)
 {
-    EXPECT_EQ(commandTabFromRaw(QStringLiteral("Rewind & MCP")), CommandTab::Rewind);
-    EXPECT_EQ(commandTabFromRaw(QStringLiteral("settings")), std::nullopt);
-    EXPECT_EQ(commandTabFromRaw(QStringLiteral("Vault")), std::nullopt);
-    EXPECT_EQ(commandTabFromRaw(QString()), std::nullopt);
-    EXPECT_EQ(allCommandTabs().size(), 6);
-    EXPECT_EQ(primaryCommandTabs().size(), 5);
-    EXPECT_FALSE(primaryCommandTabs().contains(CommandTab::Settings));
+    QList<CommandTab> strip = primaryCommandTabs();
+    strip.append(CommandTab::Settings);
+    EXPECT_EQ(strip, allCommandTabs());
+    QStringList titles;
+    for (CommandTab tab : allCommandTabs())
+        titles.append(rawValue(tab));
+    EXPECT_EQ(titles.removeDuplicates(), 0) << "each tab has a title of its own";
 }

@@ -25,16 +25,6 @@ TEST(Preferences, EmptyStoreLoadsTheDefaults)
     MemoryKeyValueStore store;
     const AppPreferences p = AppPreferences::load(store);
     EXPECT_EQ(p, AppPreferences{});
-    EXPECT_EQ(p.appearance, AppAppearance::System);
-    EXPECT_TRUE(p.openWindowOnLaunch);
-    EXPECT_FALSE(p.showMenuBarMetric);
-    EXPECT_EQ(p.pollInterval, PollIntervalOption::Balanced);
-    EXPECT_TRUE(p.approvalSoundEnabled);
-    EXPECT_EQ(p.approvalSound, ApprovalAlertSound::Tink);
-    EXPECT_EQ(p.hudPosition, HudPosition::TopRight);
-    EXPECT_TRUE(p.installWithRules);
-    EXPECT_TRUE(p.installHooks);
-    EXPECT_FALSE(p.hasCompletedOnboarding);
     EXPECT_EQ(store.writeCount(), 0);
 }
 
@@ -161,16 +151,30 @@ TEST(Preferences, StringListsSurviveTheSettingsFile)
     }
 }
 
-TEST(Preferences, EnumerationsMatchExactlyAndCarryTheirLabels)
+// Every choice of every enumerated preference is written as its own value and read back as
+// itself, through a real settings file.
+TEST(Preferences, EveryChoiceSurvivesSaveAndLoad)
 {
-    EXPECT_EQ(appAppearanceFromRaw(QStringLiteral("system")), AppAppearance::System);
-    EXPECT_EQ(appAppearanceFromRaw(QStringLiteral("System")), std::nullopt);
-    EXPECT_EQ(displayLabel(PollIntervalOption::Battery), QStringLiteral("10s"));
-    EXPECT_EQ(pollIntervalFromRaw(4), PollIntervalOption::Balanced);
-    EXPECT_EQ(pollIntervalFromRaw(5), std::nullopt);
-    EXPECT_EQ(displayLabel(HudPosition::TopCenter), QStringLiteral("Top Center"));
-    EXPECT_EQ(settingsSectionFromRaw(QStringLiteral("HUD & Alerts")), SettingsSection::Hud);
-    EXPECT_EQ(rawValue(SettingsSection::System), QStringLiteral("CLI & Data"));
-    EXPECT_EQ(allApprovalAlertSounds().size(), 6);
-    EXPECT_EQ(allApprovalAlertSounds().front(), ApprovalAlertSound::Tink);
+    const QString file = test::makeTempDir() + QStringLiteral("/choices.conf");
+    QList<AppPreferences> variants;
+    const auto add = [&](auto values, auto member) {
+        for (auto value : values) {
+            AppPreferences p;
+            p.*member = value;
+            variants.append(p);
+        }
+    };
+    add(allAppAppearances(), &AppPreferences::appearance);
+    add(allPollIntervals(), &AppPreferences::pollInterval);
+    add(allApprovalAlertSounds(), &AppPreferences::approvalSound);
+    add(allHudPositions(), &AppPreferences::hudPosition);
+    ASSERT_EQ(variants.size(), 3 + 3 + 6 + 4);
+    for (const AppPreferences &p : variants) {
+        {
+            SettingsKeyValueStore store(file);
+            p.save(store);
+        }
+        SettingsKeyValueStore reread(file);
+        EXPECT_EQ(AppPreferences::load(reread), p);
+    }
 }

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include "core/PricingEventMonitor.h"
 #include "platform/Paths.h"
@@ -26,19 +24,13 @@ struct MonitorFixture
     QStringList triggers;
     PricingEventMonitor monitor{dir, [this] { ++fileChanges; }, [this](const QString &t) { triggers << t; }};
 
-    explicit MonitorFixture(std::chrono::milliseconds debounce = 60ms) { monitor.setDebounceInterval(debounce); }
+    explicit MonitorFixture(std::chrono::milliseconds interval = 60ms)
+        : debounce(interval)
+    {
+        monitor.setDebounceInterval(interval);
+    }
 
     QString pricing() const { return dir + QStringLiteral("/pricing.json"); }
-
-    // Runs the event loop for a while; the watcher and the debounce need it.
-    static void spin(std::chrono::milliseconds span)
-    {
-        QDeadlineTimer deadline(span);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-    }
 
     void writeFile(const QString &path, const QByteArray &data, QIODevice::OpenMode mode = QIODevice::WriteOnly)
     {
@@ -47,13 +39,30 @@ struct MonitorFixture
         f.write(data);
     }
 
-    // Writes a new file and moves it over the pricing file, as the engine does.
-    void atomicReplace(const QByteArray &data)
+    // Writes a new file and moves it over the pricing file, as the engine does. `stamp` gives
+    // the new file a modification time of its own (the clock the kernel stamps files with ticks
+    // only every few milliseconds, so replacements made in one go could share one).
+    void atomicReplace(const QByteArray &data, std::optional<QDateTime> stamp = std::nullopt)
     {
         const QString tmp = dir + QStringLiteral("/.pricing.json.tmp");
         writeFile(tmp, data);
+        if (stamp) {
+            QFile f(tmp);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(*stamp, QFileDevice::FileModificationTime));
+        }
         ASSERT_EQ(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(pricing()).constData()), 0);
     }
+
+    // Waits for the n-th report, then for a while longer to show no other follows.
+    void expectChanges(int n, const char *what)
+    {
+        EXPECT_TRUE(test::pumpUntil([&] { return fileChanges >= n; })) << what;
+        test::pumpFor(3 * debounce);
+        EXPECT_EQ(fileChanges, n) << what;
+    }
+
+    std::chrono::milliseconds debounce;
 };
 
 } // namespace
@@ -65,8 +74,7 @@ TEST(PricingEventMonitor, StartCreatesMissingDirectoryAndWatchesIt)
     f.monitor.start();
     EXPECT_TRUE(QFileInfo(f.dir).isDir());
     f.atomicReplace("{}");
-    MonitorFixture::spin(300ms);
-    EXPECT_EQ(f.fileChanges, 1);
+    f.expectChanges(1, "replaced");
 }
 
 TEST(PricingEventMonitor, ExistingFileAtStartAndUnrelatedFilesRaiseNothing)
@@ -78,27 +86,27 @@ TEST(PricingEventMonitor, ExistingFileAtStartAndUnrelatedFilesRaiseNothing)
     f.writeFile(f.dir + QStringLiteral("/other.json"), "{}");
     f.writeFile(f.dir + QStringLiteral("/approval.sock.tmp"), "x");
     QFile::remove(f.dir + QStringLiteral("/other.json"));
-    MonitorFixture::spin(300ms);
+    // Each directory event is read and judged when it arrives; a debounce started by any of
+    // them would run out within the wait.
+    test::pumpFor(5 * f.debounce);
     EXPECT_EQ(f.fileChanges, 0);
 }
 
 TEST(PricingEventMonitor, BurstOfReplacementsRaisesOnceAfterTheLast)
 {
+    // The burst is written without running the event loop, each replacement with a time of its
+    // own, so every one is seen and none can end the debounce early, however slow the machine.
     MonitorFixture f(150ms);
     f.monitor.start();
+    const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (int i = 0; i < 3; ++i)
+        f.atomicReplace(QByteArray("{\"v\":") + QByteArray::number(i) + "}", base.addMSecs(i * 10));
     QElapsedTimer clock;
-    for (int i = 0; i < 3; ++i) {
-        f.atomicReplace(QByteArray("{\"v\":") + QByteArray::number(i) + "}");
-        MonitorFixture::spin(40ms);
-    }
     clock.start();
-    while (f.fileChanges == 0 && clock.elapsed() < 2000)
-        MonitorFixture::spin(5ms);
-    EXPECT_EQ(f.fileChanges, 1);
-    // Quiet for (most of) the debounce after the third replacement, not fired early.
-    EXPECT_GE(clock.elapsed(), 80);
-    MonitorFixture::spin(300ms);
-    EXPECT_EQ(f.fileChanges, 1);
+    ASSERT_TRUE(test::pumpUntil([&] { return f.fileChanges == 1; }));
+    // Quiet for the whole debounce after the last replacement (a timer never fires early).
+    EXPECT_GE(clock.elapsed(), 150);
+    f.expectChanges(1, "one report for the burst");
 }
 
 TEST(PricingEventMonitor, CreateAppendAndDeleteEachRaiseOnce)
@@ -107,36 +115,34 @@ TEST(PricingEventMonitor, CreateAppendAndDeleteEachRaiseOnce)
     f.monitor.start();
 
     f.writeFile(f.pricing(), "{\"a\":1}");
-    MonitorFixture::spin(250ms);
-    EXPECT_EQ(f.fileChanges, 1) << "created";
+    f.expectChanges(1, "created");
 
     // Nanosecond times: an append right after the create still counts as a change.
     f.writeFile(f.pricing(), ",\"b\":2}", QIODevice::Append);
-    MonitorFixture::spin(250ms);
-    EXPECT_EQ(f.fileChanges, 2) << "appended in place";
+    f.expectChanges(2, "appended in place");
 
     f.atomicReplace("{\"c\":3}");
-    MonitorFixture::spin(250ms);
-    EXPECT_EQ(f.fileChanges, 3) << "replaced";
+    f.expectChanges(3, "replaced");
 
     ASSERT_TRUE(QFile::remove(f.pricing()));
-    MonitorFixture::spin(250ms);
-    EXPECT_EQ(f.fileChanges, 4) << "deleted";
+    f.expectChanges(4, "deleted");
 }
 
 TEST(PricingEventMonitor, StopDropsPendingDebounceAndLaterEvents)
 {
     MonitorFixture f(100ms);
     f.monitor.start();
+    // The directory event is handed over directly, so the debounce is surely running at stop().
     f.atomicReplace("{}");
-    MonitorFixture::spin(30ms);
+    f.monitor.handleDirectoryEvent();
     f.monitor.stop();
-    MonitorFixture::spin(250ms);
+    test::pumpFor(3 * f.debounce);
     f.atomicReplace("{\"x\":1}");
+    f.monitor.handleDirectoryEvent();
     f.monitor.handleWake();
     f.monitor.handlePathUpdate(false);
     f.monitor.handlePathUpdate(true);
-    MonitorFixture::spin(250ms);
+    test::pumpFor(3 * f.debounce);
     EXPECT_EQ(f.fileChanges, 0);
     EXPECT_TRUE(f.triggers.isEmpty());
     EXPECT_FALSE(f.monitor.isRunning());

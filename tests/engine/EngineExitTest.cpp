@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QThread>
 
 #include "EngineTestSupport.h"
 #include "engine/EngineBridge.h"
@@ -21,14 +20,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Processes whose environment carries this marker (the stand-in started for one test).
+// Processes other than this one whose environment carries this marker (the stand-in started
+// for one test; the child test process carries it too).
 int processesWithEnvironment(const QByteArray &marker)
 {
     int count = 0;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
-        entry.toInt(&isPid);
-        if (!isPid)
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || pid == QCoreApplication::applicationPid())
             continue;
         QFile environ(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
         if (environ.open(QIODevice::ReadOnly) && environ.readAll().contains(marker))
@@ -37,18 +37,25 @@ int processesWithEnvironment(const QByteArray &marker)
     return count;
 }
 
+QByteArray standinMarker(const QString &dir)
+{
+    return "GANTRIX_STANDIN_STATE=" + QFile::encodeName(dir) + "/state.json";
+}
+
 } // namespace
 
 // Run only as the child of the test below: starts an engine run that never ends, then lets the
-// process exit with it still going.
+// process exit with it still going. It fails unless the run really is going at exit.
 TEST(EngineExit, DISABLED_ChildLeavesARunGoing)
 {
     EngineBridge bridge(test::standinPath());
     auto future = bridge.fetchStatus(QStringLiteral("24h"));
-    // The stand-in writes its log line before it hangs: wait for it so the run is really going.
-    for (int i = 0; i < 500 && QFile(qEnvironmentVariable("GANTRIX_STANDIN_LOG")).size() == 0; ++i)
-        QThread::msleep(10);
-    SUCCEED();
+    // The stand-in writes its log line before it hangs.
+    ASSERT_TRUE(test::pumpUntil([] { return QFile(qEnvironmentVariable("GANTRIX_STANDIN_LOG")).size() > 0; }))
+        << "the engine run never started";
+    EXPECT_EQ(processesWithEnvironment(standinMarker(qEnvironmentVariable("GANTRIX_EXIT_TEST_DIR"))), 1)
+        << "the hung engine is not running";
+    EXPECT_FALSE(future.isFinished());
 }
 
 TEST(EngineExit, ARunStillGoingAtExitIsStoppedAndTheProcessExitsCleanly)
@@ -59,23 +66,20 @@ TEST(EngineExit, ARunStillGoingAtExitIsStoppedAndTheProcessExitsCleanly)
     env.insert(QStringLiteral("GANTRIX_STANDIN_HANG"), QStringLiteral("1"));
     env.insert(QStringLiteral("GANTRIX_STANDIN_LOG"), dir + QStringLiteral("/log.jsonl"));
     env.insert(QStringLiteral("GANTRIX_STANDIN_STATE"), dir + QStringLiteral("/state.json"));
+    env.insert(QStringLiteral("GANTRIX_EXIT_TEST_DIR"), dir);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_also_run_disabled_tests"),
             QStringLiteral("--gtest_filter=EngineExit.DISABLED_ChildLeavesARunGoing")});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForFinished(30000)) << "a hung engine run held the process at exit";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-    EXPECT_FALSE(child.readAllStandardError().contains("pure virtual"));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the child's own checks ran and held";
+    EXPECT_FALSE(output.contains("pure virtual"));
     // The hung engine went with it, not left behind as an orphan.
-    const QByteArray marker = "GANTRIX_STANDIN_STATE=" + QFile::encodeName(dir) + "/state.json";
-    int left = processesWithEnvironment(marker);
-    for (int i = 0; i < 100 && left > 0; ++i) {
-        QThread::msleep(20);
-        left = processesWithEnvironment(marker);
-    }
-    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(test::pumpUntil([&] { return processesWithEnvironment(standinMarker(dir)) == 0; }));
 }
 
 namespace {

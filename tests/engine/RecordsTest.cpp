@@ -64,26 +64,26 @@ TEST(RecordIdentity, EqualityAndHashFollowEveryField)
 
 TEST(AuditExport, SortedKeysOneKeyPerLine)
 {
-    EXPECT_EQ(encodeAuditExport({}), QByteArray("[]\n"));
+    EXPECT_EQ(encodeAuditExport({}), QByteArray("[]"));
 
     const AuditEvent e{u"a1"_s, 1700000000000ULL, u"blocked"_s, u"claude-code"_s, u"my \"project\""_s, u"high"_s,
         u"rm -rf /tmp/x"_s, {u"destructive"_s}, {}, 7};
     const QByteArray text = encodeAuditExport({e, e});
     const QByteArray expectedObject = "  {\n"
-                                      "    \"action\": \"blocked\",\n"
-                                      "    \"categories\": [],\n"
-                                      "    \"client\": \"claude-code\",\n"
-                                      "    \"command_preview\": \"rm -rf /tmp/x\",\n"
-                                      "    \"id\": \"a1\",\n"
-                                      "    \"project\": \"my \\\"project\\\"\",\n"
-                                      "    \"reasons\": [\n"
+                                      "    \"action\" : \"blocked\",\n"
+                                      "    \"categories\" : [],\n"
+                                      "    \"client\" : \"claude-code\",\n"
+                                      "    \"command_preview\" : \"rm -rf \\/tmp\\/x\",\n"
+                                      "    \"id\" : \"a1\",\n"
+                                      "    \"project\" : \"my \\\"project\\\"\",\n"
+                                      "    \"reasons\" : [\n"
                                       "      \"destructive\"\n"
                                       "    ],\n"
-                                      "    \"risk_level\": \"high\",\n"
-                                      "    \"secret_count\": 7,\n"
-                                      "    \"ts\": 1700000000000\n"
+                                      "    \"risk_level\" : \"high\",\n"
+                                      "    \"secret_count\" : 7,\n"
+                                      "    \"ts\" : 1700000000000\n"
                                       "  }";
-    EXPECT_EQ(text, "[\n" + expectedObject + ",\n" + expectedObject + "\n]\n");
+    EXPECT_EQ(text, "[\n" + expectedObject + ",\n" + expectedObject + "\n]");
 
     // It reads back as the same events.
     QByteArray one = text;

@@ -15,7 +15,7 @@
 #include <QThread>
 
 #include "core/AppState.h"
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "engine/EngineBridge.h"
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/MenuBarPopup.h"
@@ -42,8 +42,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using test::spin;
-using test::waitFor;
+using test::pumpFor;
+using test::pumpUntil;
 
 class PopoverWithEngine : public test::StoreFixture
 {
@@ -73,7 +73,7 @@ protected:
     {
         qsizetype seen = -1;
         QDeadlineTimer calm(400ms);
-        return waitFor([&] {
+        return pumpUntil([&] {
             const qsizetype now = runs().size();
             if (now != seen || m_store->isRefreshing() || m_store->isSyncingPricing() || m_store->isScanningUsage()) {
                 seen = now;
@@ -108,18 +108,18 @@ TEST_F(PopoverWithEngine, EachOpeningRefreshesOnce)
 {
     const int before = countRuns(QStringLiteral("status"));
     openPopover();
-    ASSERT_TRUE(waitFor([&] { return countRuns(QStringLiteral("status")) == before + 1; }));
-    ASSERT_TRUE(waitFor([&] { return !m_store->isRefreshing(); }));
-    spin(150ms);
+    ASSERT_TRUE(pumpUntil([&] { return countRuns(QStringLiteral("status")) == before + 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !m_store->isRefreshing(); }));
+    pumpFor(150ms);
     EXPECT_EQ(countRuns(QStringLiteral("status")), before + 1);
 
     // Closed by Escape, then opened again: one more refresh.
     QTest::keyClick(m_popup.get(), Qt::Key_Escape);
     EXPECT_FALSE(m_popup->isVisible());
-    spin(300ms); // past the guard against the closing click reopening it
+    pumpFor(300ms); // past the guard against the closing click reopening it
     m_popup->toggleAt(QRect(600, 0, 24, 24));
     EXPECT_TRUE(m_popup->isVisible());
-    ASSERT_TRUE(waitFor([&] { return countRuns(QStringLiteral("status")) == before + 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns(QStringLiteral("status")) == before + 2; }));
 }
 
 TEST_F(PopoverWithEngine, ModeClickSendsTheEngineCommandAndFollowsTheNewStatus)
@@ -130,15 +130,15 @@ TEST_F(PopoverWithEngine, ModeClickSendsTheEngineCommandAndFollowsTheNewStatus)
     ASSERT_TRUE(mode);
     // Segments run Read-Only, Strict, Active, Paused. The mode in force is sent as well.
     QTest::mouseClick(mode, Qt::LeftButton, {}, mode->segmentRects().at(2).center().toPoint());
-    ASSERT_TRUE(waitFor([&] { return ran({"policy", "set", "--mode", "active"}); }));
-    ASSERT_TRUE(waitFor([&] { return m_store->toastText() == QStringLiteral("Mode switched to Active"); }));
+    ASSERT_TRUE(pumpUntil([&] { return ran({"policy", "set", "--mode", "active"}); }));
+    ASSERT_TRUE(pumpUntil([&] { return m_store->toastText() == QStringLiteral("Mode switched to Active"); }));
 
     const QRectF strict = mode->segmentRects().at(1);
     QTest::mouseClick(mode, Qt::LeftButton, {}, strict.center().toPoint());
     // The switch shows the store's mode, not the click, until the engine's answer is published.
     EXPECT_EQ(mode->selectedMode(), ProtectionMode::active);
-    ASSERT_TRUE(waitFor([&] { return ran({"policy", "set", "--mode", "strict"}); }));
-    ASSERT_TRUE(waitFor([&] { return m_store->policy().mode == ProtectionMode::strict; }));
+    ASSERT_TRUE(pumpUntil([&] { return ran({"policy", "set", "--mode", "strict"}); }));
+    ASSERT_TRUE(pumpUntil([&] { return m_store->policy().mode == ProtectionMode::strict; }));
     EXPECT_EQ(mode->selectedMode(), ProtectionMode::strict);
     EXPECT_EQ(m_store->toastText(), QStringLiteral("Mode switched to Strict"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Strict"));
@@ -165,8 +165,8 @@ TEST_F(PopoverWithEngine, GuardSwitchesSendFlagsAndShowOnlyThePublishedPolicy)
         EXPECT_TRUE(sw->isOn());
         QTest::mouseClick(sw, Qt::LeftButton);
         EXPECT_TRUE(sw->isOn()) << "a flip never moves the switch by itself";
-        ASSERT_TRUE(waitFor([&] { return ran({"policy", "set", c.flag, "false"}); })) << c.flag;
-        ASSERT_TRUE(waitFor([&] { return !(m_store->policy().*c.field); })) << c.flag;
+        ASSERT_TRUE(pumpUntil([&] { return ran({"policy", "set", c.flag, "false"}); })) << c.flag;
+        ASSERT_TRUE(pumpUntil([&] { return !(m_store->policy().*c.field); })) << c.flag;
         EXPECT_FALSE(sw->isOn()) << c.name;
         EXPECT_EQ(m_store->toastText(), QString::fromLatin1(c.toast));
     }
@@ -185,7 +185,7 @@ TEST_F(PopoverWithEngine, FailedFlipLeavesTheSwitchAndShowsTheError)
             .set("GANTRIX_STANDIN_STDERR", "policy is locked");
         m_store->setToastText(std::nullopt);
         QTest::mouseClick(sw, Qt::LeftButton);
-        toasted = waitFor([&] { return m_store->toastAccent() == ToastAccent::crimson; });
+        toasted = pumpUntil([&] { return m_store->toastAccent() == ToastAccent::crimson; });
     }
     ASSERT_TRUE(toasted);
     EXPECT_TRUE(m_store->toastText()->contains(QStringLiteral("policy is locked")))
@@ -253,7 +253,7 @@ TEST_F(PopoverWithEngine, ToastClickDismissesItAtOnce)
     openPopover();
     m_store->showToast(QStringLiteral("Secret Scrubber enabled"), ToastAccent::emerald);
     auto *toast = child<QAbstractButton>("toast");
-    ASSERT_TRUE(waitFor([&] { return toast->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return toast->isVisible(); }));
     QTest::mouseClick(toast, Qt::LeftButton, {}, toast->rect().center());
     EXPECT_FALSE(m_store->toastText().has_value());
 }
@@ -264,9 +264,9 @@ TEST_F(PopoverWithEngine, PollsUpdateRowsInPlace)
     auto *agents = child<PopoverAgentsRow>("agentsRow");
     auto *activity = child<TrayActivity>("trayActivity");
     const auto childrenBefore = m_popup->view()->findChildren<QWidget *>().size();
-    ASSERT_TRUE(waitFor([&] { return !m_store->isRefreshing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !m_store->isRefreshing(); }));
     m_store->refresh(true, true);
-    ASSERT_TRUE(waitFor([&] { return !m_store->isRefreshing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !m_store->isRefreshing(); }));
     EXPECT_EQ(child<PopoverAgentsRow>("agentsRow"), agents);
     EXPECT_EQ(child<TrayActivity>("trayActivity"), activity);
     EXPECT_EQ(m_popup->view()->findChildren<QWidget *>().size(), childrenBefore);

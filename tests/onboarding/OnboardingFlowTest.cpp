@@ -4,7 +4,7 @@
 #include "onboarding/OnboardingFlowView.h"
 
 #include "core/AppState.h"
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "onboarding/AgentSelectionStep.h"
 #include "onboarding/OnboardingFinisher.h"
 #include "onboarding/OnboardingFlowState.h"
@@ -179,8 +179,8 @@ protected:
         if (engine.isEmpty())
             waitForStartup();
         else
-            ASSERT_TRUE(test::waitFor([&] { return store->statusUnavailable(); }));
-        ASSERT_TRUE(test::waitFor([&] { return !store->isRefreshing() && !store->isScanningUsage(); }));
+            ASSERT_TRUE(test::pumpUntil([&] { return store->statusUnavailable(); }));
+        ASSERT_TRUE(test::pumpUntil([&] { return !store->isRefreshing() && !store->isScanningUsage(); }));
         clearLog();
     }
     QList<QStringList> agentRuns()
@@ -197,7 +197,7 @@ protected:
         store->setShowOnboarding(true);
         finisher.start(plan);
         finisher.start(plan); // a second click while running does nothing
-        ASSERT_TRUE(test::waitFor([&] { return !finisher.isRunning(); }, 60s));
+        ASSERT_TRUE(test::pumpUntil([&] { return !finisher.isRunning(); }, 60s));
     }
 };
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFile>
@@ -13,14 +12,6 @@ using namespace gantrix;
 using platform::SingleInstance;
 
 namespace {
-void spinUntil(const std::function<bool()> &done, int ms = 3000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 // Lock and socket for a name, as the application derives them from its data directory.
 std::unique_ptr<SingleInstance> instance(const QString &name, const QString &socketDir = {})
 {
@@ -48,10 +39,10 @@ TEST(SingleInstance, FirstBecomesPrimaryAndSecondAsksItToComeForward)
     QThread *launcher = QThread::create(
         [&] { secondRole = instance(QStringLiteral("single-a"))->acquire(std::chrono::milliseconds(1500)); });
     launcher->start();
-    spinUntil([&] { return launcher->isFinished(); });
+    EXPECT_TRUE(test::pumpUntil([&] { return launcher->isFinished(); }));
     launcher->wait();
     delete launcher;
-    spinUntil([&] { return activations > 0; }, 1000);
+    EXPECT_TRUE(test::pumpUntil([&] { return activations > 0; }));
     EXPECT_EQ(secondRole, SingleInstance::Role::Secondary);
     EXPECT_EQ(activations, 1);
     EXPECT_TRUE(QFileInfo::exists(first.socketPath())) << "the second launch leaves the first's socket alone";

@@ -67,20 +67,14 @@ TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
         signal << sleeping;
         ASSERT_TRUE(logind.send(signal));
     };
-    auto waitFor = [&](int n) {
-        QDeadlineTimer deadline(3000);
-        while (wakes < n && !deadline.hasExpired())
-            test::pumpFor(std::chrono::milliseconds(10));
-    };
-
     send(true);
     send(false);
-    waitFor(1);
+    ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 1; }));
     send(true);
     send(false);
-    waitFor(2);
+    ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 2; }));
     test::pumpFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(wakes, 2) << "a suspend raises nothing";
 
     monitor.stop();
     send(false);

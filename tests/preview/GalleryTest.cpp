@@ -447,42 +447,117 @@ TEST(Gallery, LabelsAreNotClipped)
 
 TEST(Gallery, HoverPressAndOpenStates)
 {
+    // Each control twice, at rest in the top row and in its state below it, every one at a fixed
+    // size so each state is probed against its own twin: a state that draws like rest shows.
+    constexpr int kW = 120, kH = 26, kGap = 8, kMargin = 16, kRowGap = 10;
+    const auto hover = [](QWidget *w) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(w, &enter);
+        return w;
+    };
+    const auto press = [](QAbstractButton *b) {
+        b->setDown(true);
+        emit b->pressed();
+        return b;
+    };
+    struct Control
+    {
+        const char *name;
+        std::function<QWidget *(bool inState)> make;
+        // The state's face, where the theme fixes it.
+        std::optional<DynamicColor> face;
+    };
+    const std::vector<Control> controls = {
+        {"hovered quiet",
+            [&](bool on) {
+                auto *b = new QuietSecondaryButton("Hovered");
+                return on ? hover(b) : b;
+            },
+            GantrixTheme::recessedBg()},
+        {"pressed quiet",
+            [&](bool on) {
+                auto *b = new QuietSecondaryButton("Pressed");
+                return on ? press(b) : b;
+            },
+            std::nullopt},
+        {"hovered ghost",
+            [&](bool on) {
+                auto *b = new QuietSecondaryButton("Ghost", {.ghost = true});
+                return on ? hover(b) : b;
+            },
+            std::nullopt},
+        {"hovered destructive",
+            [&](bool on) {
+                auto *b = new QuietSecondaryButton("Delete", {.destructive = true});
+                return on ? hover(b) : b;
+            },
+            std::nullopt},
+        {"hovered primary",
+            [&](bool on) {
+                auto *b = new BeveledPrimaryButton("Primary");
+                return on ? hover(b) : b;
+            },
+            std::nullopt},
+        {"hovered row",
+            [&](bool on) {
+                auto *backdrop = new NativeVibrancyView;
+                auto *col = new QVBoxLayout(backdrop);
+                col->setContentsMargins(0, 0, 0, 0);
+                auto *rowWidget = new TactileRow(10, 4, true);
+                rowWidget->layout()->addWidget(new GantrixLabel("Row", GantrixType::body));
+                col->addWidget(rowWidget);
+                if (on)
+                    hover(rowWidget);
+                return backdrop;
+            },
+            std::nullopt},
+    };
     const auto g = renderGallery(
         "states",
-        [] {
-            return board([](QVBoxLayout *col) {
-                auto *r1 = row(col);
-                auto hover = [](QWidget *w) {
-                    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-                    QCoreApplication::sendEvent(w, &enter);
-                    return w;
-                };
-                r1->addWidget(hover(new QuietSecondaryButton("Hovered")));
-                auto *pressed = new QuietSecondaryButton("Pressed");
-                pressed->setDown(true);
-                emit pressed->pressed();
-                r1->addWidget(pressed);
-                r1->addWidget(hover(new QuietSecondaryButton("Ghost hovered", {.ghost = true})));
-                r1->addWidget(hover(new QuietSecondaryButton("Delete", {.destructive = true})));
-                r1->addWidget(hover(new BeveledPrimaryButton("Primary hovered")));
-                r1->addStretch();
-                auto *vibrancy = new NativeVibrancyView;
-                auto *vcol = new QVBoxLayout(vibrancy);
-                auto *rowWidget = new TactileRow(10, 6, true);
-                rowWidget->layout()->addWidget(
-                    new GantrixLabel("Hovered row on the popover backdrop", GantrixType::body));
-                hover(rowWidget);
-                vcol->addWidget(rowWidget);
-                col->addWidget(vibrancy);
-                auto *keyboard = new DropdownKeyboardState(vibrancy);
-                keyboard->setHighlightedIndex(2);
-                auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex",
-                    {.minWidth = 220, .margin = 20}, keyboard, {});
-                col->addWidget(card, 0, Qt::AlignLeft);
-            });
+        [&] {
+            auto *root = new Board;
+            for (bool inState : {false, true}) {
+                for (size_t i = 0; i < controls.size(); ++i) {
+                    QWidget *w = controls[i].make(inState);
+                    w->setParent(root);
+                    w->setGeometry(kMargin + int(i) * (kW + kGap), kMargin + (inState ? kH + kRowGap : 0), kW, kH);
+                }
+            }
+            // The open menu with its keyboard highlight on the third row.
+            auto *keyboard = new DropdownKeyboardState(root);
+            keyboard->setHighlightedIndex(2);
+            auto *card = new AffectDropdownMenuCard(PricingModelOption::dropdownOptions({}).mid(0, 4), "codex",
+                {.minWidth = 220, .margin = 20}, keyboard, {});
+            card->setParent(root);
+            card->move(kMargin, kMargin + 2 * (kH + kRowGap));
+            card->resize(card->sizeHint());
+            return root;
         },
-        QSizeF(560, 300));
-    // A hovered quiet button shows the recessed face, a pressed one the hover tint.
-    EXPECT_EQ(pixelAt(g.light, 16 + 4, 16 + 12).rgb(), GantrixTheme::recessedBg().light.rgb());
-    EXPECT_EQ(pixelAt(g.dark, 16 + 4, 16 + 12).rgb(), GantrixTheme::recessedBg().dark.rgb());
+        QSizeF(kMargin * 2 + 6 * (kW + kGap), 300));
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Control &c = controls[i];
+        // A point on the face, clear of the label (which starts after the padding).
+        const double x = kMargin + double(i) * (kW + kGap) + 4;
+        const double restY = kMargin + kH / 2.0, stateY = restY + kH + kRowGap;
+        for (const QImage *img : {&g.dark, &g.light}) {
+            const bool dark = img == &g.dark;
+            SCOPED_TRACE(testing::Message() << c.name << (dark ? " dark" : " light"));
+            EXPECT_NE(pixelAt(*img, x, stateY).rgb(), pixelAt(*img, x, restY).rgb()) << "draws like rest";
+            if (c.face)
+                EXPECT_EQ(pixelAt(*img, x, stateY).rgb(), (dark ? c.face->dark : c.face->light).rgb());
+        }
+    }
+    // The highlighted menu row stands out from the rows beside it.
+    const double cardTop = kMargin + 2 * (kH + kRowGap);
+    for (const QImage *img : {&g.dark, &g.light}) {
+        DropdownKeyboardState keys;
+        AffectDropdownMenuCard probe(
+            PricingModelOption::dropdownOptions({}).mid(0, 4), "codex", {.minWidth = 220, .margin = 20}, &keys, {});
+        probe.resize(probe.sizeHint());
+        const QRectF highlighted = probe.rowRect(2).translated(kMargin, cardTop);
+        const QRectF plain = probe.rowRect(1).translated(kMargin, cardTop);
+        EXPECT_NE(pixelAt(*img, highlighted.left() + 3, highlighted.center().y()).rgb(),
+            pixelAt(*img, plain.left() + 3, plain.center().y()).rgb())
+            << (img == &g.dark ? "dark" : "light");
+    }
 }

@@ -4,7 +4,7 @@
 #include "settings/SettingsTabView.h"
 
 #include "core/AppState.h"
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "menubar/PopoverSwitch.h"
 #include "preview/PreviewRenderer.h"
 #include "settings/GeneralSettings.h"
@@ -249,7 +249,7 @@ protected:
     }
     bool ran(const QStringList &argv)
     {
-        return test::waitFor([&] {
+        return test::pumpUntil([&] {
             for (const QStringList &r : runs())
                 if (r.mid(0, argv.size()) == argv)
                     return true;
@@ -267,14 +267,14 @@ TEST_F(SettingsOnEngine, ProtectionControlsSendTheirCommands)
     // The switch shows the store's value until the refreshed policy arrives.
     EXPECT_TRUE(p->guardSwitch(0)->isOn());
     ASSERT_TRUE(ran({"policy", "set", "--secret-redaction", "false"}));
-    ASSERT_TRUE(test::waitFor([&] { return !p->guardSwitch(0)->isOn(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !p->guardSwitch(0)->isOn(); }));
 
     clickSegment(p->modeControl(), 2);
     ASSERT_TRUE(ran({"policy", "set", "--mode"}));
 
     QTest::mouseClick(p->checkNowButton(), Qt::LeftButton);
     ASSERT_TRUE(ran({"pricing", "sync", "--trigger", "manual"}));
-    ASSERT_TRUE(test::waitFor([&] { return !store->isSyncingPricing() && p->checkNowButton()->isEnabled(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !store->isSyncingPricing() && p->checkNowButton()->isEnabled(); }));
 
     QTest::mouseClick(p->hooksSwitch(), Qt::LeftButton);
     EXPECT_FALSE(store->installHooks());

@@ -33,9 +33,24 @@ QString artefactDir(const QString &sub)
     return dir;
 }
 
+double timeScale()
+{
+    static const double scale = [] {
+        bool ok = false;
+        const double value = qEnvironmentVariable("GANTRIX_TEST_TIME_SCALE").toDouble(&ok);
+        return ok && value > 0 ? value : 1.0;
+    }();
+    return scale;
+}
+
+std::chrono::milliseconds scaled(std::chrono::milliseconds span)
+{
+    return std::chrono::milliseconds(qint64(double(span.count()) * timeScale()));
+}
+
 bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
 {
-    QDeadlineTimer deadline(limit);
+    QDeadlineTimer deadline(scaled(limit));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -47,7 +62,7 @@ bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limi
 
 void pumpFor(std::chrono::milliseconds span)
 {
-    QDeadlineTimer deadline(span);
+    QDeadlineTimer deadline(scaled(span));
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(500);

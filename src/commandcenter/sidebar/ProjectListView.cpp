@@ -61,10 +61,24 @@ public:
         setSizePolicy(policy);
     }
 
+    void setTitle(const QString &title, int lines)
+    {
+        m_label->setText(title);
+        m_label->setMaxLines(lines);
+        m_cachedWidth = -1;
+        updateGeometry();
+    }
+
     bool hasHeightForWidth() const override { return true; }
+    // Laying the list out asks each title several times for the same width; the text layout
+    // behind the answer is the costly part of a refresh.
     int heightForWidth(int width) const override
     {
-        return std::max(lineHeight, m_label->heightForWidth(std::max(1, width - 8)) + 6);
+        if (width != m_cachedWidth) {
+            m_cachedWidth = width;
+            m_cachedHeight = std::max(lineHeight, m_label->heightForWidth(std::max(1, width - 8)) + 6);
+        }
+        return m_cachedHeight;
     }
     QSize sizeHint() const override { return {m_label->sizeHint().width() + 8, heightForWidth(200)}; }
     QSize minimumSizeHint() const override { return {0, lineHeight}; }
@@ -74,6 +88,8 @@ protected:
 
 private:
     GantrixLabel *m_label;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = lineHeight;
 };
 
 // "Usage summary" and "Audit log": indented under the project with a faint guide line.
@@ -248,14 +264,10 @@ ProjectGroupView::ProjectGroupView(
     m_disclosure->setFixedSize(34, lineHeight);
     lineRow->addWidget(m_disclosure, 0, Qt::AlignTop);
     m_titleLabel = new GantrixLabel(systemFont(12.5, QFont::Light), SidebarMetrics::projectLabel());
+    m_titleLabel->setElideMode(Qt::ElideRight);
     m_titleButton = new ProjectTitleButton(m_titleLabel, m_line);
     lineRow->addWidget(m_titleButton, 1);
     column->addWidget(m_line);
-
-    m_usage = new ProjectLinkButton(QStringLiteral("Usage summary"), this);
-    m_audit = new ProjectLinkButton(QStringLiteral("Audit log"), this);
-    column->addWidget(m_usage);
-    column->addWidget(m_audit);
 
     m_line->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_line, &QWidget::customContextMenuRequested, this, &ProjectGroupView::showMenu);
@@ -268,6 +280,18 @@ ProjectGroupView::ProjectGroupView(
     connect(m_disclosure, &QAbstractButton::clicked, this, [this] { m_actions.toggleExpanded(m_row.project); });
     connect(static_cast<QAbstractButton *>(m_titleButton), &QAbstractButton::clicked, this,
         [this] { m_actions.open(WorkspaceRoute::forProject(m_row)); });
+}
+
+void ProjectGroupView::ensureLinks()
+{
+    if (m_usage)
+        return;
+    // Made when the group first opens: most groups stay closed, and a refresh that lists a new
+    // project then builds only its line.
+    m_usage = new ProjectLinkButton(QStringLiteral("Usage summary"), this);
+    m_audit = new ProjectLinkButton(QStringLiteral("Audit log"), this);
+    layout()->addWidget(m_usage);
+    layout()->addWidget(m_audit);
     connect(m_usage, &QAbstractButton::clicked, this, [this] { m_actions.open(WorkspaceRoute::forProject(m_row)); });
     connect(m_audit, &QAbstractButton::clicked, this, [this] { m_actions.showAudit(m_row); });
 }
@@ -277,7 +301,7 @@ void ProjectGroupView::update(
 {
     const int lines = searching || open ? 2 : 1;
     if (m_shown && row == m_row && title == m_title && open == m_open && pinned == m_pinned && lines == m_titleLines
-        && auditSelected == m_audit->isSelected())
+        && auditSelected == m_auditSelected)
         return;
     m_shown = true;
     m_row = row;
@@ -290,17 +314,20 @@ void ProjectGroupView::update(
     m_disclosure->setAccessibleName((open ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title);
     m_disclosure->setToolTip(open ? QStringLiteral("Collapse project") : QStringLiteral("Expand project"));
 
-    m_titleLabel->setText(title);
     m_titleLines = lines;
-    m_titleLabel->setMaxLines(m_titleLines);
+    static_cast<ProjectTitleButton *>(m_titleButton)->setTitle(title, lines);
     m_titleButton->setToolTip(plainToolTip(row.project));
     m_titleButton->setAccessibleName(QStringLiteral("Open workspace ") + title);
-    m_titleButton->updateGeometry();
 
-    m_usage->setVisible(open);
-    m_audit->setVisible(open);
-    m_audit->setSelected(auditSelected);
-    m_audit->setAccessibleDescription(auditSelected ? QStringLiteral("selected") : QString());
+    m_auditSelected = auditSelected;
+    if (open)
+        ensureLinks();
+    if (m_usage) {
+        m_usage->setVisible(open);
+        m_audit->setVisible(open);
+        m_audit->setSelected(auditSelected);
+        m_audit->setAccessibleDescription(auditSelected ? QStringLiteral("selected") : QString());
+    }
 }
 
 QStringList ProjectGroupView::menuItems() const

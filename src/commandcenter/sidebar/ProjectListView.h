@@ -15,7 +15,6 @@ namespace gantrix {
 
 class AppState;
 class GantrixLabel;
-class GantrixLabel;
 class ProjectGroupView;
 class SidebarRowButton;
 
@@ -81,6 +80,7 @@ public:
     SidebarRowButton *disclosure() const { return m_disclosure; }
     QWidget *titleButton() const { return m_titleButton; }
     GantrixLabel *titleLabel() const { return m_titleLabel; }
+    // The two links, null until the group first opens.
     SidebarRowButton *usageLink() const { return m_usage; }
     SidebarRowButton *auditLink() const { return m_audit; }
     QWidget *line() const { return m_line; }
@@ -90,6 +90,7 @@ public:
 
 private:
     void showMenu(const QPoint &at);
+    void ensureLinks();
 
     ProjectRow m_row;
     ProjectListActions m_actions;
@@ -103,8 +104,9 @@ private:
     SidebarRowButton *m_disclosure;
     QWidget *m_titleButton;
     GantrixLabel *m_titleLabel;
-    SidebarRowButton *m_usage;
-    SidebarRowButton *m_audit;
+    SidebarRowButton *m_usage = nullptr;
+    SidebarRowButton *m_audit = nullptr;
+    bool m_auditSelected = false;
 };
 
 } // namespace gantrix

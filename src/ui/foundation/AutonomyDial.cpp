@@ -404,12 +404,17 @@ AutonomyDialCard::AutonomyDialCard(ProtectionMode mode, PolicyConfig policy,
 
 void AutonomyDialCard::setMode(ProtectionMode mode)
 {
+    // The rows are rebuilt on a change; a poll that changed nothing keeps them and their hover.
+    if (mode == m_mode)
+        return;
     m_mode = mode;
     refresh();
 }
 
 void AutonomyDialCard::setPolicy(const PolicyConfig &policy)
 {
+    if (policy == m_policy)
+        return;
     m_policy = policy;
     refresh();
 }

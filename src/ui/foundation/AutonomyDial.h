@@ -81,6 +81,7 @@ public:
     void setMode(ProtectionMode mode);
     void setPolicy(const PolicyConfig &policy);
     ProtectionMode mode() const { return m_mode; }
+    const PolicyConfig &policy() const { return m_policy; }
 
     QList<AutonomyActionItem> autonomousItems() const { return gantrix::autonomousItems(m_mode, m_policy); }
     QList<AutonomyActionItem> gatedItems() const { return gantrix::gatedItems(m_mode, m_policy); }

@@ -4,60 +4,6 @@
 
 namespace gantrix {
 
-QString modeLabel(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::readOnly:
-        return QStringLiteral("Read-Only");
-    case ProtectionMode::strict:
-        return QStringLiteral("Strict");
-    case ProtectionMode::active:
-        return QStringLiteral("Active");
-    case ProtectionMode::paused:
-        return QStringLiteral("Paused");
-    }
-    return QStringLiteral("Active");
-}
-
-SoftTone modeTone(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::readOnly:
-        return SoftTone::info;
-    case ProtectionMode::strict:
-        return SoftTone::warning;
-    case ProtectionMode::active:
-        return SoftTone::success;
-    case ProtectionMode::paused:
-        return SoftTone::neutral;
-    }
-    return SoftTone::neutral;
-}
-
-QString rawValue(AutonomyGuard guard)
-{
-    switch (guard) {
-    case AutonomyGuard::destructiveCommands:
-        return QStringLiteral("destructiveCommands");
-    case AutonomyGuard::forcePush:
-        return QStringLiteral("forcePush");
-    case AutonomyGuard::pipeToShell:
-        return QStringLiteral("pipeToShell");
-    case AutonomyGuard::sensitivePaths:
-        return QStringLiteral("sensitivePaths");
-    }
-    return {};
-}
-
-std::optional<AutonomyGuard> autonomyGuardFromRawValue(const QString &raw)
-{
-    for (AutonomyGuard g : kAllAutonomyGuards) {
-        if (rawValue(g) == raw)
-            return g;
-    }
-    return std::nullopt;
-}
-
 bool guardFlag(const PolicyConfig &policy, AutonomyGuard guard)
 {
     switch (guard) {

@@ -16,8 +16,6 @@ enum class AutonomyGuard { destructiveCommands, forcePush, pipeToShell, sensitiv
 inline constexpr std::array<AutonomyGuard, 4> kAllAutonomyGuards{AutonomyGuard::destructiveCommands,
     AutonomyGuard::forcePush, AutonomyGuard::pipeToShell, AutonomyGuard::sensitivePaths};
 
-QString rawValue(AutonomyGuard guard);
-std::optional<AutonomyGuard> autonomyGuardFromRawValue(const QString &raw);
 // The guard is on when its flag is true.
 bool guardFlag(const PolicyConfig &policy, AutonomyGuard guard);
 

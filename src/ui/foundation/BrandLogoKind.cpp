@@ -2,56 +2,52 @@
 
 namespace gantrix {
 
+namespace {
+
+// Each vendor once: the name fragments that pick its mark (the first matching row wins, so the
+// more specific names come first) and its accessible name.
+struct BrandRule
+{
+    BrandLogoKind::Case kind;
+    std::initializer_list<const char *> fragments;
+    const char *label;
+};
+
+const BrandRule kBrandRules[] = {
+    {BrandLogoKind::Case::antigravity, {"antigravity"}, "Antigravity"},
+    {BrandLogoKind::Case::claudeCode, {"claude-code", "claude code", "claudecode"}, "Claude Code"},
+    {BrandLogoKind::Case::claudeDesktop,
+        {"claude-desktop", "claude desktop", "claude", "sonnet", "opus", "haiku", "anthropic"}, "Claude"},
+    {BrandLogoKind::Case::cursor, {"cursor"}, "Cursor"},
+    {BrandLogoKind::Case::codex, {"codex"}, "Codex"},
+    {BrandLogoKind::Case::windsurf, {"windsurf", "codeium"}, "Windsurf"},
+    {BrandLogoKind::Case::openai, {"openai", "gpt", "chatgpt"}, "OpenAI"},
+    {BrandLogoKind::Case::gemini, {"gemini"}, "Gemini"},
+};
+
+} // namespace
+
 BrandLogoKind BrandLogoKind::resolve(const QString &name)
 {
     QString t = name.trimmed().toLower();
     t.replace(QLatin1Char('_'), QLatin1Char('-'));
-    auto has = [&t](std::initializer_list<const char *> words) {
-        for (const char *w : words)
-            if (t.contains(QLatin1String(w)))
-                return true;
-        return false;
-    };
-    if (has({"antigravity"}) || t == QLatin1String("agy"))
+    // Antigravity's command name, matched whole: as a fragment it would catch "agyro".
+    if (t == QLatin1String("agy"))
         return {Case::antigravity, {}};
-    if (has({"claude-code", "claude code", "claudecode"}))
-        return {Case::claudeCode, {}};
-    if (has({"claude-desktop", "claude desktop", "claude", "sonnet", "opus", "haiku", "anthropic"}))
-        return {Case::claudeDesktop, {}};
-    if (has({"cursor"}))
-        return {Case::cursor, {}};
-    if (has({"codex"}))
-        return {Case::codex, {}};
-    if (has({"windsurf", "codeium"}))
-        return {Case::windsurf, {}};
-    if (has({"openai", "gpt", "chatgpt"}))
-        return {Case::openai, {}};
-    if (has({"gemini"}))
-        return {Case::gemini, {}};
+    for (const BrandRule &rule : kBrandRules) {
+        for (const char *fragment : rule.fragments) {
+            if (t.contains(QLatin1String(fragment)))
+                return {rule.kind, {}};
+        }
+    }
     return {Case::generic, t};
 }
 
 QString BrandLogoKind::accessibilityLabel() const
 {
-    switch (kind) {
-    case Case::antigravity:
-        return QStringLiteral("Antigravity");
-    case Case::claudeCode:
-        return QStringLiteral("Claude Code");
-    case Case::claudeDesktop:
-        return QStringLiteral("Claude");
-    case Case::cursor:
-        return QStringLiteral("Cursor");
-    case Case::codex:
-        return QStringLiteral("Codex");
-    case Case::windsurf:
-        return QStringLiteral("Windsurf");
-    case Case::openai:
-        return QStringLiteral("OpenAI");
-    case Case::gemini:
-        return QStringLiteral("Gemini");
-    case Case::generic:
-        break;
+    for (const BrandRule &rule : kBrandRules) {
+        if (rule.kind == kind)
+            return QString::fromUtf8(rule.label);
     }
     if (text.isEmpty())
         return QStringLiteral("Agent");

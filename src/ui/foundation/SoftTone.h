@@ -17,9 +17,6 @@ inline constexpr std::array<SoftTone, 6> kAllSoftTones{
 
 QString rawValue(SoftTone tone);
 
-// Exact, case-sensitive match of a raw value; anything else gives no tone.
-std::optional<SoftTone> softToneFromRawValue(const QString &raw);
-
 inline size_t qHash(SoftTone tone, size_t seed = 0)
 {
     return ::qHash(static_cast<int>(tone), seed);

@@ -1,6 +1,6 @@
 // The Agents tab against the stand-in engine as a real child: every control runs its command,
 // and shows the state the following refresh publishes, never a guess of its own.
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include "commandcenter/agents/AgentsRules.h"
 #include "commandcenter/agents/AgentsTabView.h"
@@ -91,7 +91,8 @@ TEST_F(AgentsTab, FlippingAnAgentRunsEnableOrDisableAndShowsTheRefreshedState)
         row->toggle()->click();
         // Until the engine answers, the switch shows the last status.
         EXPECT_EQ(row->toggle()->isOn(), !c.enable);
-        ASSERT_TRUE(waitFor([&] { return toastIs(c.toast) && agentRow(c.id)->toggle()->isOn() == c.enable; })) << c.id;
+        ASSERT_TRUE(pumpUntil([&] { return toastIs(c.toast) && agentRow(c.id)->toggle()->isOn() == c.enable; }))
+            << c.id;
         EXPECT_EQ(store->toastAccent(), c.accent);
         EXPECT_EQ(runs().value(0), c.argv);
         EXPECT_EQ(agentRow(c.id), row) << "the row survives the refresh";
@@ -110,7 +111,7 @@ TEST_F(AgentsTab, AddHookEnablesWithHooksForThisSessionOnly)
 
     cursor->addHookButton()->click();
     EXPECT_TRUE(view->hooksSwitch()->isOn());
-    ASSERT_TRUE(waitFor([&] { return agentRow("cursor")->hookBadge()->isVisibleTo(view.get()); }));
+    ASSERT_TRUE(pumpUntil([&] { return agentRow("cursor")->hookBadge()->isVisibleTo(view.get()); }));
     EXPECT_EQ(runs().value(0),
         (QStringList{"agent", "enable", "cursor", "--with-rules", "--root", store->policy().allowedRoots.value(0)}));
     EXPECT_FALSE(agentRow("cursor")->addHookButton()->isVisibleTo(view.get()));
@@ -147,7 +148,7 @@ TEST_F(AgentsTab, OneProxyChangeAtATimeAndTheOtherSwitchesSnapBack)
     second->toggle()->click();
     EXPECT_TRUE(second->toggle()->isOn()) << "an ignored flip leaves the switch where it was";
 
-    ASSERT_TRUE(waitFor([&] { return !store->busyMcpServerId(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId(); }));
     EXPECT_TRUE(toastIs("Proxying filesystem in Claude Code"));
     EXPECT_EQ(store->toastAccent(), ToastAccent::emerald);
     EXPECT_TRUE(first->toggle()->isEnabled());
@@ -160,7 +161,7 @@ TEST_F(AgentsTab, OneProxyChangeAtATimeAndTheOtherSwitchesSnapBack)
 
     clearLog();
     second->toggle()->click();
-    ASSERT_TRUE(waitFor([&] { return !store->busyMcpServerId() && toastIs("Unwrapped postgres in Cursor"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId() && toastIs("Unwrapped postgres in Cursor"); }));
     EXPECT_EQ(store->toastAccent(), ToastAccent::slate);
     EXPECT_FALSE(second->toggle()->isOn());
     EXPECT_EQ(runs().value(0), (QStringList{"mcp-servers", "unwrap", "--agent", "cursor", "--server", "postgres"}));
@@ -185,14 +186,14 @@ TEST_F(AgentsTab, AHostileServerNameTravelsAsOneArgument)
     file.write(QJsonDocument(root).toJson());
     file.close();
     store->refresh(true, true);
-    ASSERT_TRUE(waitFor([&] { return mcpRow("cursor:hostile") != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return mcpRow("cursor:hostile") != nullptr; }));
     EXPECT_EQ(mcpRow("cursor:hostile")->subtitleLabel()->text(), "sh -c rm -rf ~");
 
     clearLog();
     mcpRow("cursor:hostile")->toggle()->click();
-    ASSERT_TRUE(waitFor([&] { return toastIs("Proxying " + name + " in Cursor"); }));
+    ASSERT_TRUE(pumpUntil([&] { return toastIs("Proxying " + name + " in Cursor"); }));
     EXPECT_EQ(runs().value(0), (QStringList{"mcp-servers", "wrap", "--agent", "cursor", "--server", name}));
-    ASSERT_TRUE(waitFor([&] { return mcpRow("cursor:hostile")->toggle()->isOn(); }));
+    ASSERT_TRUE(pumpUntil([&] { return mcpRow("cursor:hostile")->toggle()->isOn(); }));
     EXPECT_FALSE(QFile::exists(testHome() + "/pwned"));
 }
 
@@ -205,14 +206,14 @@ TEST_F(AgentsTab, FailedFlipsToastInCrimsonAndLeaveTheSwitches)
         .set("GANTRIX_STANDIN_STDERR", "config file is read-only");
 
     agentRow("codex")->toggle()->click();
-    ASSERT_TRUE(waitFor([&] { return store->toastText() && store->toastText()->startsWith("Failed: "); }));
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText() && store->toastText()->startsWith("Failed: "); }));
     EXPECT_TRUE(store->toastText()->contains("config file is read-only"));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     EXPECT_FALSE(agentRow("codex")->toggle()->isOn());
 
     store->setToastText(std::nullopt);
     mcpRow("claude-code:github")->toggle()->click();
-    ASSERT_TRUE(waitFor([&] { return !store->busyMcpServerId(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId(); }));
     ASSERT_TRUE(store->toastText());
     EXPECT_TRUE(store->toastText()->startsWith("MCP proxy failed: "));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
@@ -230,7 +231,7 @@ TEST_F(AgentsTab, AHungProxyChangeEndsAtItsTimeLimitAndClearsTheBusyGuard)
     McpServerRowView *row = mcpRow("cursor:browser");
     row->toggle()->click();
     EXPECT_FALSE(row->toggle()->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return !store->busyMcpServerId(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(row->toggle()->isEnabled());
     EXPECT_FALSE(row->toggle()->isOn());
     ASSERT_TRUE(store->toastText());

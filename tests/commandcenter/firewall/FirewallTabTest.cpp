@@ -1,6 +1,6 @@
 // The Firewall tab against the stand-in engine as a real child: each control sends its own
 // "policy set" (or test-approval, init-repo) vector, and shows what the next refresh publishes.
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 
 #include "commandcenter/firewall/FirewallTabView.h"
 #include "menubar/PopoverSwitch.h"
@@ -74,7 +74,7 @@ protected:
         clearLog();
         store->setToastText(std::nullopt);
         act();
-        EXPECT_TRUE(waitFor([&] { return toastIs(toast); }))
+        EXPECT_TRUE(pumpUntil([&] { return toastIs(toast); }))
             << toast.toStdString() << " / got " << store->toastText().value_or("none").toStdString();
         return runs().value(0);
     }
@@ -106,7 +106,7 @@ TEST_F(FirewallTab, EachSwitchSendsItsFlagAndShowsTheRefreshedPolicy)
             const QString toast = QString::fromLatin1(c.label) + (before ? " disabled" : " enabled");
             EXPECT_EQ(firstRunOf([&] { toggle->click(); }, toast), (QStringList{"policy", "set", c.flag, value}));
             EXPECT_EQ(store->toastAccent(), before ? ToastAccent::slate : ToastAccent::emerald);
-            ASSERT_TRUE(waitFor([&] { return toggle->isOn() == !before; })) << c.flag;
+            ASSERT_TRUE(pumpUntil([&] { return toggle->isOn() == !before; })) << c.flag;
         }
     }
 }
@@ -171,7 +171,7 @@ TEST_F(FirewallTab, PickingAModeSendsItsRawValue)
         EXPECT_EQ(firstRunOf([&] { QTest::mouseClick(pills, Qt::LeftButton, {}, at); }, c.toast),
             (QStringList{"policy", "set", "--mode", c.raw}));
         EXPECT_EQ(store->toastAccent(), c.accent);
-        ASSERT_TRUE(waitFor([&] { return view->dial()->mode() == c.mode; })) << c.raw;
+        ASSERT_TRUE(pumpUntil([&] { return view->dial()->mode() == c.mode; })) << c.raw;
     }
 }
 
@@ -186,14 +186,14 @@ TEST_F(FirewallTab, SimulationSendsTheTrimmedCommandOrThePresetsOwnClient)
     EXPECT_FALSE(view->simulateButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     view->simulateButton()->click();
-    spin(std::chrono::milliseconds(50));
+    pumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(logExists()) << "nothing to simulate";
 
     // Nobody answers the approval here, so the engine fails; the vector is what counts.
     const QString home = testHome();
     field->setText("  git status \n");
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return countRuns("test-approval") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("test-approval") == 1; }));
     EXPECT_EQ(runs().value(0), (QStringList{"test-approval", "git status", "--client", "claude-code", "--cwd", home}));
     EXPECT_EQ(field->text(), "  git status \n") << "the field keeps its text";
 
@@ -201,7 +201,7 @@ TEST_F(FirewallTab, SimulationSendsTheTrimmedCommandOrThePresetsOwnClient)
     const QList<QAbstractButton *> presets = view->presetButtons();
     ASSERT_EQ(presets.size(), 4);
     presets[1]->click();
-    ASSERT_TRUE(waitFor([&] { return countRuns("test-approval") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("test-approval") == 1; }));
     EXPECT_EQ(runs().value(0),
         (QStringList{"test-approval", "git push --force origin main", "--client", "cursor", "--cwd", home}));
     EXPECT_EQ(field->text(), "git push --force origin main");
@@ -241,20 +241,20 @@ TEST_F(FirewallTab, FenceAndRepoPolicyFoldersGoToTheEngineExactlyAsChosen)
     dialogs.answers = {std::nullopt, folder, folder};
 
     view->addFolderButton()->click();
-    spin(std::chrono::milliseconds(50));
+    pumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(logExists()) << "a cancelled picker does nothing";
     EXPECT_EQ(dialogs.prompts.value(0), "Add Fence Root");
 
     EXPECT_EQ(firstRunOf([&] { view->addFolderButton()->click(); }, "Added workspace fence root"),
         (QStringList{"policy", "set", "--add-root", folder}));
-    ASSERT_TRUE(waitFor([&] { return view->fencePathLabels().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return view->fencePathLabels().size() == 2; }));
     EXPECT_EQ(view->fencePathLabels().value(1)->text(), "~/work/ spaced project ");
     EXPECT_EQ(view->fenceCountBadge()->displayLabel(), "2");
 
     EXPECT_EQ(firstRunOf([&] { view->fenceRemoveButtons().value(1)->click(); }, "Removed workspace root"),
         (QStringList{"policy", "set", "--remove-root", folder}));
     EXPECT_EQ(store->toastAccent(), ToastAccent::slate);
-    ASSERT_TRUE(waitFor([&] { return view->fencePathLabels().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return view->fencePathLabels().size() == 1; }));
 
     EXPECT_FALSE(view->repoPolicyBadge()->isVisibleTo(view.get()));
     QDir().mkpath(folder);
@@ -263,7 +263,7 @@ TEST_F(FirewallTab, FenceAndRepoPolicyFoldersGoToTheEngineExactlyAsChosen)
         [&] { view->createPolicyButton()->click(); }, "Created " + AppState::abbreviateHome(created, testHome()));
     EXPECT_EQ(dialogs.prompts.value(2), "Create gantrix.toml");
     EXPECT_EQ(argv, (QStringList{"policy", "init-repo", "--cwd", folder}));
-    ASSERT_TRUE(waitFor([&] { return view->repoPolicyBadge()->isVisibleTo(view.get()); }));
+    ASSERT_TRUE(pumpUntil([&] { return view->repoPolicyBadge()->isVisibleTo(view.get()); }));
     EXPECT_TRUE(view->repoPolicyLine()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->repoPolicyHint()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->repoPolicyLine()->text().startsWith("~/work/ spaced project /gantrix.toml"))
@@ -281,7 +281,7 @@ TEST_F(FirewallTab, AFolderChosenAfterTheTabWentAwayStillReachesTheEngine)
     store->setToastText(std::nullopt);
     add->click();
     EXPECT_FALSE(view);
-    ASSERT_TRUE(waitFor([&] { return toastIs("Added workspace fence root"); }));
+    ASSERT_TRUE(pumpUntil([&] { return toastIs("Added workspace fence root"); }));
     EXPECT_EQ(runs().value(0), (QStringList{"policy", "set", "--add-root", folder}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(FirewallTab, RemovingARuleSendsItsId)
     EXPECT_EQ(view->ruleScopeBadges().value(1)->displayLabel(), "Global");
     EXPECT_EQ(firstRunOf([&] { view->ruleRemoveButtons().value(1)->click(); }, "Removed allowlist rule"),
         (QStringList{"policy", "set", "--remove-rule", "rule_2"}));
-    ASSERT_TRUE(waitFor([&] { return view->ruleRemoveButtons().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return view->ruleRemoveButtons().size() == 1; }));
 }
 
 TEST_F(FirewallTab, AFailingEngineLeavesEveryControlOnTheStoresValue)
@@ -306,7 +306,7 @@ TEST_F(FirewallTab, AFailingEngineLeavesEveryControlOnTheStoresValue)
     PopoverSwitch *scrubber = view->policySwitch(PolicySwitch::secretRedaction);
     ASSERT_TRUE(scrubber->isOn());
     scrubber->click();
-    ASSERT_TRUE(waitFor([&] { return store->toastText() && store->toastText()->contains("policy file is locked"); }));
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText() && store->toastText()->contains("policy file is locked"); }));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     EXPECT_TRUE(scrubber->isOn());
     EXPECT_EQ(countRuns("status"), 0);

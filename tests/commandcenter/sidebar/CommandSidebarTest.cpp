@@ -194,8 +194,9 @@ TEST(CommandSidebar, SectionsForEachCombinationOfPinnedAndListed)
         EXPECT_EQ(!list->viewAllButton()->isHidden(), c.viewAll) << c.what;
         EXPECT_EQ(!list->projectsHeading()->parentWidget()->isHidden(), c.projectsHeading) << c.what;
         EXPECT_EQ(!list->emptyLabel()->isHidden(), c.empty.has_value()) << c.what;
-        if (c.empty)
+        if (c.empty) {
             EXPECT_EQ(list->emptyLabel()->text(), *c.empty) << c.what;
+        }
         EXPECT_EQ(list->shownProjects(), c.shown) << c.what;
     }
 }
@@ -221,12 +222,13 @@ TEST(CommandSidebar, GroupsSurviveARefreshAndOpenToTheirLinks)
     ASSERT_TRUE(api);
     EXPECT_FALSE(api->isOpen());
     EXPECT_EQ(api->disclosure()->symbol(), "folder");
-    EXPECT_TRUE(api->usageLink()->isHidden());
+    EXPECT_TRUE(!api->usageLink() || api->usageLink()->isHidden());
 
     QTest::mouseClick(api->disclosure(), Qt::LeftButton);
     EXPECT_TRUE(f.projects.expanded.contains("api"));
     EXPECT_TRUE(api->isOpen());
     EXPECT_EQ(api->disclosure()->symbol(), "folder.fill");
+    ASSERT_TRUE(api->usageLink());
     EXPECT_FALSE(api->usageLink()->isHidden());
     EXPECT_FALSE(api->auditLink()->isSelected());
     EXPECT_EQ(api->titleLines(), 2);

@@ -9,7 +9,7 @@
 #include "CodexHomeFixture.h"
 #include "DiscoveryProcess.h"
 #include "core/ConnectedWorkspaces.h"
-#include "core/StoreFixture.h"
+#include "support/StoreFixture.h"
 #include "engine/StatusRecords.h"
 #include "support/TestSupport.h"
 

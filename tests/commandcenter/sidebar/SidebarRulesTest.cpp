@@ -42,19 +42,25 @@ TEST(SidebarStatusLine, FirstRuleThatHolds)
     const QString shield = QStringLiteral("checkmark.shield");
     const QString half = QStringLiteral("shield.lefthalf.filled");
     const Case cases[] = {
-        {"no status yet", {.hasStatus = false}, "Connecting…", shield, std::nullopt},
-        {"no status yet, approval showing", {.hasStatus = false, .approvalActive = true}, "Connecting…", half,
-            std::nullopt},
-        {"first refresh failed", {.hasStatus = false, .statusUnavailable = true}, "Offline", shield, SoftTone::danger},
-        {"failed, approval", {.hasStatus = false, .statusUnavailable = true, .approvalActive = true},
+        {"no status yet", {.hasStatus = false, .version = {}}, "Connecting…", shield, std::nullopt},
+        {"no status yet, approval showing", {.hasStatus = false, .approvalActive = true, .version = {}}, "Connecting…",
+            half, std::nullopt},
+        {"first refresh failed", {.hasStatus = false, .statusUnavailable = true, .version = {}}, "Offline", shield,
+            SoftTone::danger},
+        {"failed, approval", {.hasStatus = false, .statusUnavailable = true, .approvalActive = true, .version = {}},
             "Approval pending", half, SoftTone::warning},
-        {"HUD not connected", {.hasStatus = true, .hudConnected = false}, "Offline", shield, SoftTone::danger},
-        {"HUD not connected, approval", {.hasStatus = true, .hudConnected = false, .approvalActive = true},
-            "Approval pending", half, SoftTone::warning},
-        {"active", {.hasStatus = true}, "Active", shield, SoftTone::success},
-        {"read-only", {.hasStatus = true, .mode = ProtectionMode::readOnly}, "Read-Only", shield, SoftTone::info},
-        {"strict", {.hasStatus = true, .mode = ProtectionMode::strict}, "Strict", shield, SoftTone::warning},
-        {"paused", {.hasStatus = true, .mode = ProtectionMode::paused}, "Paused", shield, SoftTone::neutral},
+        {"HUD not connected", {.hasStatus = true, .hudConnected = false, .version = {}}, "Offline", shield,
+            SoftTone::danger},
+        {"HUD not connected, approval",
+            {.hasStatus = true, .hudConnected = false, .approvalActive = true, .version = {}}, "Approval pending", half,
+            SoftTone::warning},
+        {"active", {.hasStatus = true, .version = {}}, "Active", shield, SoftTone::success},
+        {"read-only", {.hasStatus = true, .mode = ProtectionMode::readOnly, .version = {}}, "Read-Only", shield,
+            SoftTone::info},
+        {"strict", {.hasStatus = true, .mode = ProtectionMode::strict, .version = {}}, "Strict", shield,
+            SoftTone::warning},
+        {"paused", {.hasStatus = true, .mode = ProtectionMode::paused, .version = {}}, "Paused", shield,
+            SoftTone::neutral},
     };
     for (const Case &c : cases) {
         const SidebarStatusLine line = sidebarStatusLine(c.in);

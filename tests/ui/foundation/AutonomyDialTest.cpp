@@ -66,6 +66,17 @@ TEST(AutonomyDialCard, PinsReachTheHostOnlyInActiveMode)
     QTest::mouseClick(pills, Qt::LeftButton, {}, rects[3].center().toPoint());
     EXPECT_EQ(modes, (QList<ProtectionMode>{ProtectionMode::strict, ProtectionMode::paused}));
     EXPECT_EQ(card.mode(), ProtectionMode::strict);
+
+    // A poll that repeats the mode and policy keeps the same rows (and so their hover); a real
+    // change rebuilds them.
+    const QList<AutonomyActionRow *> before = card.rows();
+    card.setMode(ProtectionMode::strict);
+    card.setPolicy(card.policy());
+    EXPECT_EQ(card.rows(), before);
+    PolicyConfig changed = card.policy();
+    changed.guardForcePush = !changed.guardForcePush;
+    card.setPolicy(changed);
+    EXPECT_NE(card.rows(), before);
     GantrixMotion::setAnimationsSettled(false);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/AccessibilitySettings.h"
 #include "ui/foundation/Dropdown.h"
 #include "ui/foundation/GantrixMotion.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -42,14 +42,6 @@ struct Fixture
         QApplication::processEvents();
     }
 };
-
-void wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 } // namespace
 
 class DropdownWidget : public ::testing::Test
@@ -157,9 +149,11 @@ TEST_F(DropdownWidget, AnimatedCloseOrdersThePanelOutAfterTheFade)
     c->dismiss(true);
     EXPECT_FALSE(c->isPresented()) << "closed at once for the store";
     EXPECT_TRUE(panel && panel->isVisible()) << "still fading";
-    wait(120);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(panel.isNull());
+    // The fade's end deletes the panel (later), whatever the machine's speed.
+    EXPECT_TRUE(test::pumpUntil([&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel.isNull();
+    }));
     AccessibilitySettings::setReduceMotion(false);
 }
 
@@ -169,6 +163,5 @@ TEST_F(DropdownWidget, MovingTheParentWindowCloses)
     f.picker->toggleDropdown();
     ASSERT_TRUE(f.picker->controller()->isPresented());
     f.window.move(260, 240);
-    wait(20);
-    EXPECT_FALSE(f.picker->controller()->isPresented());
+    EXPECT_TRUE(test::pumpUntil([&] { return !f.picker->controller()->isPresented(); }));
 }

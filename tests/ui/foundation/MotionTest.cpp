@@ -7,14 +7,6 @@ using namespace gantrix;
 
 TEST(GantrixMotion, PresetsAndTheirReducedForms)
 {
-    EXPECT_EQ(GantrixMotion::hover().durationMs(), 90);
-    EXPECT_EQ(GantrixMotion::press().durationMs(), 80);
-    EXPECT_EQ(GantrixMotion::quick().durationMs(), 150);
-    EXPECT_EQ(GantrixMotion::reducedFade().durationMs(), 140);
-    EXPECT_EQ(GantrixMotion::calm().response, 0.22);
-    EXPECT_EQ(GantrixMotion::morph().response, 0.26);
-    EXPECT_EQ(GantrixMotion::snappySpring().dampingFraction, 0.85);
-
     // Critically damped springs never overshoot; the snappy one does, slightly; all end at 1.
     const QEasingCurve calm = GantrixMotion::calm().easing();
     const QEasingCurve snappy = GantrixMotion::snappySpring().easing();

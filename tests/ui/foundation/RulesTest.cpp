@@ -151,6 +151,4 @@ TEST(AutonomyRules, TextsTonesAndPins)
     EXPECT_EQ(pinTooltip(table[3], ProtectionMode::active, false), "Pin guard to always ask first");
     EXPECT_EQ(
         pinTooltip(table[4], ProtectionMode::paused, true), "Switch to Active mode to customize per-action guard pins");
-    EXPECT_EQ(autonomyGuardFromRawValue("forcePush"), AutonomyGuard::forcePush);
-    EXPECT_EQ(autonomyGuardFromRawValue("ForcePush"), std::nullopt);
 }

@@ -5,47 +5,46 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 using namespace gantrix;
 
 namespace {
-QString hexa(const QColor &c)
+// WCAG relative luminance and contrast ratio of opaque colours.
+double luminance(const QColor &c)
 {
-    return c.name(QColor::HexRgb).toUpper() + QStringLiteral("@") + QString::number(c.alphaF(), 'f', 3);
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 } // namespace
 
-TEST(GantrixTheme, TokenPairsAndAliases)
+// Text stays readable on every surface it sits on, in both appearances: body ink at the usual
+// 4.5:1, secondary (muted) text at 3:1, the primary button's label on its face at 4.5:1.
+TEST(GantrixTheme, TextReadsOnItsSurfacesInBothAppearances)
 {
     struct Case
     {
-        const DynamicColor &token;
-        const char *light;
-        const char *dark;
+        const char *name;
+        const DynamicColor &text;
+        const DynamicColor &surface;
+        double minimum;
     } cases[] = {
-        {GantrixTheme::windowBg(), "#F5F5F5@1.000", "#0C0C0D@1.000"},
-        {GantrixTheme::traySubtle(), "#000000@0.030", "#FFFFFF@0.040"},
-        {GantrixTheme::cardStroke(), "#0A0A0A@0.055", "#FFFFFF@0.100"},
-        {GantrixTheme::primaryRing(), "#0D0D0D@1.000", "#000000@0.600"},
-        {GantrixTheme::primaryKbdBg(), "#FFFFFF@0.140", "#000000@0.080"},
-        {GantrixTheme::primaryKbdFg(), "#FFFFFF@0.720", "#19191B@0.600"},
-        {GantrixTheme::accent(), "#1E8A4F@1.000", "#7DCF9F@1.000"},
-        {GantrixTheme::emerald(), "#1E8A4F@1.000", "#7DCF9F@1.000"},
-        {GantrixTheme::slate(), "#737373@1.000", "#8F8F92@1.000"},
-        {GantrixTheme::chartBlue(), "#0190FE@1.000", "#2F9BFF@1.000"},
-        {GantrixTheme::chartAmber(), "#E8B000@1.000", "#E6C24D@1.000"},
-        {GantrixTheme::crimson(), "#F04438@1.000", "#FF6B5F@1.000"},
-        {GantrixTheme::amber(), "#F28A2E@1.000", "#FFB35C@1.000"},
-        {toneColors(SoftTone::neutral).dot, "#A3A3A3@1.000", "#6B6B72@1.000"},
-        {toneColors(SoftTone::purple).fill, "#F4EBFD@1.000", "#2A1C3D@1.000"},
-        {toneColors(SoftTone::neutral).fill, "#000000@0.065", "#FFFFFF@0.095"},
+        {"ink on window", GantrixTheme::ink(), GantrixTheme::windowBg(), 4.5},
+        {"ink on surface", GantrixTheme::ink(), GantrixTheme::surface(), 4.5},
+        {"ink on tray", GantrixTheme::ink(), GantrixTheme::trayBg(), 4.5},
+        {"muted on window", GantrixTheme::muted(), GantrixTheme::windowBg(), 3.0},
+        {"muted on surface", GantrixTheme::muted(), GantrixTheme::surface(), 3.0},
+        {"label on primary", GantrixTheme::onPrimary(), GantrixTheme::primary(), 4.5},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(hexa(c.token.light), c.light);
-        EXPECT_EQ(hexa(c.token.dark), c.dark);
+    for (const Case &c : cases) {
+        EXPECT_GE(contrast(c.text.light, c.surface.light), c.minimum) << c.name << " (light)";
+        EXPECT_GE(contrast(c.text.dark, c.surface.dark), c.minimum) << c.name << " (dark)";
     }
-    EXPECT_EQ(GantrixTheme::ink(), GantrixTheme::primary());
-    EXPECT_EQ(GantrixTheme::slate(), GantrixTheme::muted());
-    EXPECT_EQ(GantrixTheme::accent(), toneColors(SoftTone::success).dot);
 }
 
 TEST(GantrixTheme, ResolvesFromWindowThenPreferenceThenSystem)

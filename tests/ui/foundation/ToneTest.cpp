@@ -1,20 +1,19 @@
+#include "core/ToastAccent.h"
 #include "ui/foundation/GantrixThemeRules.h"
+#include "ui/foundation/ModePresentation.h"
 
 #include <gtest/gtest.h>
 
 using namespace gantrix;
 
-TEST(SoftTone, RawValuesAreExact)
+// The mode switch's toast shows the dot of the tone the mode's badge wears, for every mode.
+TEST(SoftTone, ModeToastDotsMatchTheModeBadges)
 {
-    const char *raw[] = {"neutral", "info", "success", "warning", "danger", "purple"};
-    for (size_t i = 0; i < kAllSoftTones.size(); ++i) {
-        EXPECT_EQ(rawValue(kAllSoftTones[i]), raw[i]);
-        EXPECT_EQ(softToneFromRawValue(raw[i]), kAllSoftTones[i]);
+    for (ProtectionMode mode : allProtectionModes) {
+        const ToastAccent accent = toastAccentForMode(mode);
+        EXPECT_TRUE(isToneDot(accent)) << rawValue(mode).toStdString();
+        EXPECT_EQ(tokenName(accent), rawValue(modeTone(mode))) << rawValue(mode).toStdString();
     }
-    EXPECT_EQ(softToneFromRawValue("Info"), std::nullopt);
-    EXPECT_EQ(softToneFromRawValue("Neutral"), std::nullopt);
-    EXPECT_EQ(softToneFromRawValue(""), std::nullopt);
-    EXPECT_EQ(softToneFromRawValue(" info"), std::nullopt);
 }
 
 TEST(ToneMaps, RiskAndActionFoldCase)

@@ -1,17 +1,16 @@
 #pragma once
 
 // A store on the stand-in engine, with an in-memory settings store and an invocation log, and
-// the helpers the store tests share: waiting on the event loop and reading what the engine ran.
+// the helpers the store tests share: waiting for the store's start-up and reading what the
+// engine ran.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -35,29 +34,6 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 }
 
 namespace gantrix::test {
-
-// Runs the event loop until `done` holds or the time is up; returns `done()`.
-inline bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Runs the event loop for a while (to show that something does NOT happen).
-inline void spin(std::chrono::milliseconds time)
-{
-    QDeadlineTimer deadline(time);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 // The stand-in's fault knobs are read from the environment of each run; a scope sets some and
 // clears every knob again at its end.
@@ -137,6 +113,19 @@ private:
     int m_calls = 0;
 };
 
+// The engine runs (or any other child processes) of this test process still going.
+inline int liveChildren()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
+        if (f.open(QIODevice::ReadOnly))
+            n += int(QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts).size());
+    }
+    return n;
+}
+
 class StoreFixture : public ::testing::Test
 {
 protected:
@@ -184,17 +173,18 @@ protected:
         if (customize)
             customize(env);
         store = std::make_unique<AppState>(true, std::move(env));
+        watchStartup(*store);
         return *store;
     }
 
-    // Waits for the start-up work (first status, licences, pricing sync) to end.
+    // Waits for this store's start-up work (first status, licences, pricing sync) to end. It
+    // watches the store itself: the invocation log outlives a store, and a line left there by an
+    // earlier one says nothing about this one.
     void waitForStartup()
     {
-        ASSERT_TRUE(waitFor([&] {
-            return countRuns(QStringLiteral("pricing sync")) >= 1 && !store->isSyncingPricing();
-        })) << "start-up did not finish";
-        ASSERT_TRUE(waitFor([&] { return !store->isRefreshing(); }));
-        spin(std::chrono::milliseconds(30));
+        ASSERT_TRUE(pumpUntil([&] { return m_startupSyncEnded && !store->isSyncingPricing(); }))
+            << "start-up did not finish";
+        ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshing() && !store->isRefreshInFlight(); }));
     }
 
     // Every engine run so far, each as its argument vector.
@@ -238,8 +228,23 @@ protected:
     std::unique_ptr<AppState> store;
 
 private:
+    // Start-up ends with the pricing sync it asks for once the first status and the licences
+    // are in: the first time the new store's busy flag for a sync falls again.
+    void watchStartup(AppState &watched)
+    {
+        m_startupSyncEnded = false;
+        auto started = std::make_shared<bool>(watched.isSyncingPricing());
+        QObject::connect(&watched, &AppState::isSyncingPricingChanged, &watched, [this, &watched, started] {
+            if (watched.isSyncingPricing())
+                *started = true;
+            else if (*started)
+                m_startupSyncEnded = true;
+        });
+    }
+
     QString m_dir;
     QString m_logPath;
+    bool m_startupSyncEnded = false;
 };
 
 } // namespace gantrix::test

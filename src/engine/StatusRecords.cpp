@@ -1,57 +1,11 @@
-#include "engine/EngineRecords.h"
+#include "engine/StatusRecords.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace gantrix {
-
-QString rawValue(ProtectionMode mode)
-{
-    switch (mode) {
-    case ProtectionMode::active:
-        return QStringLiteral("active");
-    case ProtectionMode::readOnly:
-        return QStringLiteral("read_only");
-    case ProtectionMode::strict:
-        return QStringLiteral("strict");
-    case ProtectionMode::paused:
-        return QStringLiteral("paused");
-    }
-    return {};
-}
-
-std::optional<ProtectionMode> protectionModeFromRawValue(QStringView raw)
-{
-    for (ProtectionMode mode : allProtectionModes) {
-        if (rawValue(mode) == raw)
-            return mode;
-    }
-    return std::nullopt;
-}
-
-QString rawValue(ApprovalDecision decision)
-{
-    switch (decision) {
-    case ApprovalDecision::allowOnce:
-        return QStringLiteral("allow_once");
-    case ApprovalDecision::allowRepo:
-        return QStringLiteral("allow_repo");
-    case ApprovalDecision::deny:
-        return QStringLiteral("deny");
-    case ApprovalDecision::lockReadOnly:
-        return QStringLiteral("lock_read_only");
-    }
-    return {};
-}
-
-std::optional<ApprovalDecision> approvalDecisionFromRawValue(QStringView raw)
-{
-    for (ApprovalDecision decision : allApprovalDecisions) {
-        if (rawValue(decision) == raw)
-            return decision;
-    }
-    return std::nullopt;
-}
 
 namespace {
 

@@ -1,0 +1,179 @@
+#include "core/AppState.h"
+
+#include "core/AppStateTasks.h"
+#include "core/PricingEventMonitor.h"
+#include "engine/EngineBridge.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace gantrix {
+
+using namespace detail;
+
+// ---- Refresh, polling, initial load ----
+
+QFuture<void> AppState::refresh(bool silent, bool force)
+{
+    if (!m_servicesEnabled)
+        return finishedFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    refreshThen(silent, force, nullptr, [promise] { promise->finish(); });
+    return future;
+}
+
+void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done)
+            done();
+    };
+    if (!m_servicesEnabled) {
+        finish();
+        return;
+    }
+    const QString window = m_selectedWindow;
+    if (m_isRefreshInFlight && !force) {
+        if (silent || m_inFlightRefreshWindow == window) {
+            finish();
+            return;
+        }
+    }
+    const quint64 generation = ++m_refreshGeneration;
+    m_isRefreshInFlight = true;
+    m_inFlightRefreshWindow = window;
+    if (!silent) {
+        ++m_activeExplicitRefreshCount;
+        setIsRefreshing(true);
+    }
+    setCliInstalledOnPath(m_engine->isCliInstalledOnPath());
+
+    QFuture<std::optional<ConnectedWorkspaces>> discovery = ConnectedWorkspaces::discoverWithin(
+        m_workspaceDiscovery, m_connectedWorkspaces, m_timings.workspaceDiscoveryBound);
+
+    // Both the engine's reply and the discovery are joined here, on the main thread.
+    auto join = [this, window, generation, silent, task, finish, discovery](
+                    std::optional<GantrixStatusPayload> payload, QString error) {
+        const auto publish = [this, window, generation, silent, task, finish, payload, error](
+                                 const std::optional<ConnectedWorkspaces> &workspaces) {
+            const bool current
+                = !(task && task->cancelled) && m_selectedWindow == window && m_refreshGeneration == generation;
+            if (current) {
+                setConnectedWorkspaces(workspaces);
+                if (payload) {
+                    setStatus(payload);
+                    if (m_statusUnavailable)
+                        setStatusUnavailable(false);
+                } else {
+                    setStatusUnavailable(true);
+                    if (!silent)
+                        showToast(QStringLiteral("Engine error: ") + error, ToastAccent::crimson);
+                }
+            }
+            if (!silent) {
+                m_activeExplicitRefreshCount = std::max(0, m_activeExplicitRefreshCount - 1);
+                setIsRefreshing(m_activeExplicitRefreshCount > 0);
+            }
+            if (m_refreshGeneration == generation) {
+                m_isRefreshInFlight = false;
+                m_inFlightRefreshWindow.reset();
+            }
+            emit refreshEnded(current, payload.has_value());
+            finish();
+        };
+        // Discovery never fails; should it throw all the same, it counts as finding nothing.
+        whenFinished(discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
+    };
+    whenFinished(
+        m_engine->fetchStatus(window), this, [join](const GantrixStatusPayload &payload) { join(payload, QString()); },
+        [join](const QString &error) { join(std::nullopt, error); });
+}
+
+bool AppState::isPolling() const
+{
+    return m_pollTask && !m_pollTask->cancelled && (m_pollTimer->isActive() || m_isRefreshInFlight);
+}
+
+void AppState::startPolling()
+{
+    if (!m_servicesEnabled)
+        return;
+    if (m_pollTask)
+        m_pollTask->cancelled = true;
+    m_pollTask = std::make_shared<Task>();
+    ++m_pollLoop;
+    // The cadence is read once per loop; a new preference restarts the loop.
+    m_pollTimer->stop();
+    m_pollTimer->setInterval(pollCadence());
+    m_pollTimer->start();
+}
+
+void AppState::schedulePoll(quint64 loop)
+{
+    const TaskRef task = m_pollTask;
+    if (!task || task->cancelled || loop != m_pollLoop)
+        return;
+    refreshThen(true, false, task, [this, task, loop] {
+        // The next sleep starts when this refresh has ended.
+        if (!task->cancelled && loop == m_pollLoop)
+            m_pollTimer->start();
+    });
+}
+
+void AppState::stopPolling()
+{
+    for (TaskRef *task :
+        {&m_pollTask, &m_initialLoadTask, &m_windowRefreshTask, &m_usageScanTask, &m_pricingSyncTask}) {
+        if (*task)
+            (*task)->cancelled = true;
+        task->reset();
+    }
+    ++m_pollLoop;
+    m_pollTimer->stop();
+    if (m_pricingEventMonitor) {
+        m_pricingEventMonitor->stop();
+        m_pricingEventMonitor->deleteLater();
+        m_pricingEventMonitor = nullptr;
+    }
+    m_toastTimer->stop();
+}
+
+void AppState::runInitialLoad()
+{
+    if (m_initialLoadTask)
+        m_initialLoadTask->cancelled = true;
+    const TaskRef task = std::make_shared<Task>();
+    m_initialLoadTask = task;
+    refreshThen(false, false, task, [this, task] {
+        if (task->cancelled)
+            return;
+        whenDone(loadLicenses(), this, [this, task] {
+            if (task->cancelled)
+                return;
+            triggerPricingSync(false, true, QStringLiteral("app_launch"), false);
+        });
+    });
+}
+
+QFuture<void> AppState::loadLicenses()
+{
+    if (!m_servicesEnabled)
+        return finishedFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    whenFinished(
+        m_engine->fetchLicenses(), this,
+        [this, promise](const QString &text) {
+            setLicenseText(text);
+            promise->finish();
+        },
+        [promise](const QString &) { promise->finish(); });
+    return future;
+}
+
+} // namespace gantrix

@@ -1,0 +1,115 @@
+#pragma once
+
+// The store's background-work plumbing, shared by its source files (not part of its interface):
+// the task a stored piece of work checks, and the hops from an engine run's worker thread back
+// to the main thread.
+
+#include "core/AppState.h"
+#include "engine/EngineError.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+
+#include <exception>
+#include <optional>
+
+namespace gantrix {
+
+// A stored piece of background work. Cancelling it is cooperative: work already handed to the
+// engine finishes, and the continuation sees the flag and publishes nothing.
+struct AppState::Task
+{
+    bool cancelled = false;
+};
+
+namespace detail {
+
+inline QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EngineError &e) {
+        return e.message;
+    } catch (const std::exception &e) {
+        const QString what = QString::fromLocal8Bit(e.what());
+        return what.isEmpty() ? QStringLiteral("Unknown error") : what;
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// Queues `fn` onto the main thread; dropped when the application is already gone.
+template <typename Fn> void postToMainThread(Fn fn)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+inline const QString &cancelledMessage()
+{
+    static const QString text = QStringLiteral("The engine run was cancelled");
+    return text;
+}
+
+// Runs `ok` with the value or `fail` with the error's description on the main thread, and not
+// at all once `context` is gone. QFuture::then with a context object asserts in Qt 6.4 when the
+// context dies first, so the hop to the main thread is made here. A future that ends cancelled
+// skips then() altogether; it counts as a failure, so whatever the caller set (a busy marker,
+// the refresh in flight) is cleared all the same.
+template <typename T, typename Ok, typename Fail>
+void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
+{
+    QPointer<QObject> guard(context);
+    const auto deliver = [guard, ok = std::move(ok), fail = std::move(fail)](std::optional<T> value, QString error) {
+        postToMainThread([guard, ok, fail, value = std::move(value), error] {
+            if (!guard)
+                return;
+            if (value)
+                ok(*value);
+            else
+                fail(error);
+        });
+    };
+    future
+        .then(QtFuture::Launch::Sync,
+            [deliver](QFuture<T> done) {
+                std::optional<T> value;
+                QString error = cancelledMessage();
+                try {
+                    done.waitForFinished(); // rethrows the run's error
+                    if (done.resultCount() > 0)
+                        value = done.result();
+                } catch (...) {
+                    error = describe(std::current_exception());
+                }
+                deliver(std::move(value), error);
+            })
+        .onCanceled([deliver] { deliver(std::nullopt, cancelledMessage()); });
+}
+
+// The same for a future without a value: `fn` runs however it ended.
+template <typename Fn> void whenDone(QFuture<void> future, QObject *context, Fn fn)
+{
+    QPointer<QObject> guard(context);
+    const auto deliver = [guard, fn = std::move(fn)] {
+        postToMainThread([guard, fn] {
+            if (guard)
+                fn();
+        });
+    };
+    future.then(QtFuture::Launch::Sync, [deliver](QFuture<void>) { deliver(); }).onCanceled([deliver] { deliver(); });
+}
+
+inline QFuture<void> finishedFuture()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace detail
+
+} // namespace gantrix
