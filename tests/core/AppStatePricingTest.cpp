@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <csignal>
+
 #include "core/PricingEventMonitor.h"
 
 using namespace gantrix;
@@ -48,6 +50,26 @@ protected:
         pumpFor(150ms);
     }
 };
+
+// The pid of this process's hung "pricing sync" engine run, or 0 while there is none.
+qint64 pricingSyncChild()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &pid : QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts)) {
+            QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+            if (!cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> argv = cmdline.readAll().split('\0');
+            if (argv.size() > 2 && argv[1] == "pricing" && argv[2] == "sync")
+                return pid.toLongLong();
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -145,18 +167,21 @@ TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
     clearLog();
     QList<bool> flags;
     QObject::connect(store.get(), &AppState::isSyncingPricingChanged, [&] { flags.append(store->isSyncingPricing()); });
+    qint64 older = 0;
     {
-        // The older sync is still running when the newer one replaces it.
+        // The older sync's engine run hangs until the test ends it, so it is still running
+        // when the newer one replaces it, however slow the machine.
         StandinKnobs knobs;
-        knobs.set("GANTRIX_STANDIN_DELAY_MS", "600").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+        knobs.set("GANTRIX_STANDIN_HANG", "1").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
         store->triggerPricingSync(false, true, "mac_wake", false);
-        ASSERT_TRUE(pumpUntil([&] { return countRuns("pricing sync") == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return countRuns("pricing sync") == 1 && (older = pricingSyncChild()) > 0; }));
     }
     gate->holdNext();
     store->triggerPricingSync(true, false, "manual", true);
     ASSERT_TRUE(pumpUntil([&] { return gate->holding(); }));
-    // The older engine run ends (its reply on its way) while the newer sync is held: the flag
-    // must hold all along, and after the reply has had its time on the main thread.
+    // The older engine run ends now (its reply on its way) while the newer sync is held: the
+    // flag must hold all along, and after the reply has had its time on the main thread.
+    ASSERT_EQ(::kill(pid_t(older), SIGKILL), 0);
     ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0 || !store->isSyncingPricing(); }, 20s));
     EXPECT_FALSE(pumpUntil([&] { return !store->isSyncingPricing(); }, 300ms));
     EXPECT_TRUE(store->isSyncingPricing());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "ui/foundation/Painting.h"
+
 #include <QWidget>
 
 namespace gantrix {
@@ -22,8 +23,7 @@ protected:
 private:
     // The antialiased shape and its border cost more than the rest of a card's paint: drawn
     // once per size, scale and appearance, then copied.
-    QPixmap m_background;
-    bool m_backgroundDark = false;
+    Paint::LayerCache m_background;
 };
 
 } // namespace gantrix

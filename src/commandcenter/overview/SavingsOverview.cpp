@@ -162,8 +162,6 @@ void SavingsOverview::setData(
         // The curve reports no hover for new points itself.
         m_sparkline->setPoints(m_points);
         m_axis->setPoints(m_points);
-        // The axis is as tall as its labels, and has none without points.
-        m_axis->updateGeometry();
     }
     m_sparkline->setAccessibleName(QStringLiteral("Activity during ") + window);
     m_sparkline->setAccessibleDescription(OverviewRules::commandsReadout(totals.commands));

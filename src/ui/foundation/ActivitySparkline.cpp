@@ -1,5 +1,6 @@
 #include "ui/foundation/ActivitySparkline.h"
 
+#include "platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
@@ -14,6 +15,22 @@
 
 namespace gantrix {
 
+namespace {
+
+QByteArray curveKey(const QList<SparkPoint> &points)
+{
+    QByteArray key;
+    key.reserve(points.size() * qsizetype(2 * sizeof(double) + 1));
+    for (const SparkPoint &p : points) {
+        key.append(reinterpret_cast<const char *>(&p.date), sizeof p.date);
+        key.append(reinterpret_cast<const char *>(&p.value), sizeof p.value);
+        key.append(p.tone ? char(int(*p.tone) + 1) : char(0));
+    }
+    return key;
+}
+
+} // namespace
+
 ActivitySparklineView::ActivitySparklineView(
     QList<SparkPoint> points, double height, bool showsTooltip, HoverCallback onHoverPoint, QWidget *parent)
     : QWidget(parent)
@@ -21,6 +38,7 @@ ActivitySparklineView::ActivitySparklineView(
     , m_height(height)
     , m_showsTooltip(showsTooltip)
     , m_onHover(std::move(onHoverPoint))
+    , m_curveKey(curveKey(m_points))
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -32,6 +50,12 @@ void ActivitySparklineView::setPoints(QList<SparkPoint> points)
     if (points == m_points)
         return;
     m_points = std::move(points);
+    // New texts alone (a bucket's command count) leave the curve as it is drawn.
+    QByteArray key = curveKey(m_points);
+    if (key != m_curveKey) {
+        m_curveKey = std::move(key);
+        m_curve.reset();
+    }
     m_hovered.reset();
     if (m_onHover)
         m_onHover(std::nullopt);
@@ -79,21 +103,26 @@ void ActivitySparklineView::leaveEvent(QEvent *event)
 void ActivitySparklineView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const double W = width();
     const SparklinePlot plot = sparklinePlot(W, m_height);
+    const bool dark = Appearance::isDark(this);
+    const QSizeF size = this->size();
 
     // Grid: four dashed lines, drawn even with no points.
-    QPen grid(GantrixTheme::border().resolve(this), 0.75);
-    grid.setCapStyle(Qt::FlatCap);
-    grid.setJoinStyle(Qt::MiterJoin);
-    grid.setDashPattern({3 / 0.75, 4 / 0.75});
-    p.setPen(grid);
-    for (int i = 0; i <= 3; ++i) {
-        const double y = 14 + plot.height * i / 3.0;
-        p.drawLine(QPointF(8, y), QPointF(8 + plot.width, y));
-    }
+    m_gridLayer.draw(&p, size, dark, {}, [&](QPainter *g) {
+        g->setRenderHint(QPainter::Antialiasing);
+        QPen grid(GantrixTheme::border().resolve(dark), 0.75);
+        grid.setCapStyle(Qt::FlatCap);
+        grid.setJoinStyle(Qt::MiterJoin);
+        grid.setDashPattern({3 / 0.75, 4 / 0.75});
+        g->setPen(grid);
+        for (int i = 0; i <= 3; ++i) {
+            const double y = 14 + plot.height * i / 3.0;
+            g->drawLine(QPointF(8, y), QPointF(8 + plot.width, y));
+        }
+    });
 
+    p.setRenderHint(QPainter::Antialiasing);
     if (m_points.isEmpty()) {
         p.setFont(systemFont(11.5));
         p.setPen(GantrixTheme::muted().resolve(this));
@@ -102,50 +131,61 @@ void ActivitySparklineView::paintEvent(QPaintEvent *)
     }
 
     const QList<double> xs = normalizedXPositions(m_points);
-    const CurveSamples curve = curveSamples(m_points, xs);
-    QPainterPath line;
-    for (int j = 0; j < curve.samples.size(); ++j) {
-        const QPointF pt(8 + plot.width * j / 127.0, plot.baseline - plot.height * curve.samples[j] / curve.peak);
-        j == 0 ? line.moveTo(pt) : line.lineTo(pt);
-    }
-    QPainterPath area;
-    area.moveTo(8, plot.baseline);
-    for (int j = 0; j < curve.samples.size(); ++j)
-        area.lineTo(8 + plot.width * j / 127.0, plot.baseline - plot.height * curve.samples[j] / curve.peak);
-    area.lineTo(8 + plot.width, plot.baseline);
-    area.closeSubpath();
+    if (!m_curve)
+        m_curve = curveSamples(m_points, xs);
+    const CurveSamples &curve = *m_curve;
+    const auto drawDots = [&](QPainter *d) {
+        d->setPen(Qt::NoPen);
+        for (int j = 0; j < m_points.size() && j < xs.size(); ++j) {
+            const bool hovered = m_hovered == j;
+            const auto &pt = m_points[j];
+            if (!pt.tone && !hovered)
+                continue;
+            const double c = curveValueAt(m_points, xs, xs[j]);
+            const QPointF centre(8 + plot.width * xs[j], plot.baseline - plot.height * std::min(c / curve.peak, 1.0));
+            const double size = hovered ? 7.5 : 6;
+            d->setBrush(GantrixTheme::surface().resolve(dark));
+            d->drawEllipse(centre, (size + 4) / 2, (size + 4) / 2);
+            d->setBrush(pt.tone ? toneColors(*pt.tone).vivid.resolve(dark) : GantrixTheme::ink().resolve(dark));
+            d->drawEllipse(centre, size / 2, size / 2);
+        }
+    };
+    // The curve, its fill and (at rest) the tone dots change only with the points, which drop
+    // the layer; with a hovered point the marker goes between the curve and the dots.
+    const bool hovering = m_hovered && *m_hovered < xs.size();
+    m_curveLayer.draw(&p, size, dark, m_curveKey + (hovering ? "h" : "r"), [&](QPainter *c) {
+        c->setRenderHint(QPainter::Antialiasing);
+        QPainterPath line;
+        for (int j = 0; j < curve.samples.size(); ++j) {
+            const QPointF pt(8 + plot.width * j / 127.0, plot.baseline - plot.height * curve.samples[j] / curve.peak);
+            j == 0 ? line.moveTo(pt) : line.lineTo(pt);
+        }
+        QPainterPath area;
+        area.moveTo(8, plot.baseline);
+        for (int j = 0; j < curve.samples.size(); ++j)
+            area.lineTo(8 + plot.width * j / 127.0, plot.baseline - plot.height * curve.samples[j] / curve.peak);
+        area.lineTo(8 + plot.width, plot.baseline);
+        area.closeSubpath();
 
-    const DynamicColor &blue = GantrixTheme::chartBlue();
-    QLinearGradient fill(QPointF(0, 14), QPointF(0, plot.baseline));
-    fill.setColorAt(0, blue.opacity(0.24).resolve(this));
-    fill.setColorAt(1, blue.opacity(0.005).resolve(this));
-    Paint::fill(&p, area, fill);
-    QPen stroke(blue.resolve(this), 2.3);
-    stroke.setCapStyle(Qt::RoundCap);
-    stroke.setJoinStyle(Qt::RoundJoin);
-    p.setPen(stroke);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(line);
-
-    if (m_hovered && *m_hovered < xs.size()) {
+        const DynamicColor &blue = GantrixTheme::chartBlue();
+        QLinearGradient fill(QPointF(0, 14), QPointF(0, plot.baseline));
+        fill.setColorAt(0, blue.opacity(0.24).resolve(dark));
+        fill.setColorAt(1, blue.opacity(0.005).resolve(dark));
+        Paint::fill(c, area, fill);
+        QPen stroke(blue.resolve(dark), 2.3);
+        stroke.setCapStyle(Qt::RoundCap);
+        stroke.setJoinStyle(Qt::RoundJoin);
+        c->setPen(stroke);
+        c->setBrush(Qt::NoBrush);
+        c->drawPath(line);
+        if (!hovering)
+            drawDots(c);
+    });
+    if (hovering) {
         const double hx = 8 + plot.width * xs[*m_hovered];
         p.setPen(QPen(GantrixTheme::borderStrong().resolve(this), 1));
         p.drawLine(QPointF(hx, 10), QPointF(hx, plot.baseline));
-    }
-
-    p.setPen(Qt::NoPen);
-    for (int j = 0; j < m_points.size() && j < xs.size(); ++j) {
-        const bool hovered = m_hovered == j;
-        const auto &pt = m_points[j];
-        if (!pt.tone && !hovered)
-            continue;
-        const double c = curveValueAt(m_points, xs, xs[j]);
-        const QPointF centre(8 + plot.width * xs[j], plot.baseline - plot.height * std::min(c / curve.peak, 1.0));
-        const double d = hovered ? 7.5 : 6;
-        p.setBrush(GantrixTheme::surface().resolve(this));
-        p.drawEllipse(centre, (d + 4) / 2, (d + 4) / 2);
-        p.setBrush(pt.tone ? toneColors(*pt.tone).vivid.resolve(this) : GantrixTheme::ink().resolve(this));
-        p.drawEllipse(centre, d / 2, d / 2);
+        drawDots(&p);
     }
 
     if (m_showsTooltip && m_hovered && *m_hovered < m_points.size() && *m_hovered < xs.size()) {
@@ -181,13 +221,22 @@ ActivityTimeAxis::ActivityTimeAxis(QList<SparkPoint> points, int intervals, QWid
     : QWidget(parent)
     , m_points(std::move(points))
     , m_intervals(intervals)
+    , m_labels(activityAxisLabels(m_points, m_intervals))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void ActivityTimeAxis::setPoints(QList<SparkPoint> points)
 {
+    if (points == m_points)
+        return;
+    const bool hadLabels = !m_labels.isEmpty();
     m_points = std::move(points);
+    m_labels = activityAxisLabels(m_points, m_intervals);
+    // The axis is as tall as its labels and has none without points: its layout must hear
+    // when that changes.
+    if (!labels().isEmpty() != hadLabels)
+        updateGeometry();
     update();
 }
 

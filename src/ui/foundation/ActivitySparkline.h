@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/ActivityRules.h"
+#include "ui/foundation/Painting.h"
 
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
     // What the pointer at `x` (view coordinates) hovers; tests drive hover through it too.
     void hoverAt(double x);
     void clearHover();
+    // How many times the curve and its fill were drawn afresh rather than copied.
+    int curveRenders() const { return m_curveLayer.renders(); }
 
     QSize sizeHint() const override;
 
@@ -41,6 +44,13 @@ private:
     bool m_showsTooltip;
     HoverCallback m_onHover;
     std::optional<int> m_hovered;
+    // Stroking and filling the curve is most of a paint: the grid is kept per size, scale and
+    // appearance, the curve and its fill per points too; hover marks are drawn over them.
+    std::optional<CurveSamples> m_curve;
+    // What the curve layer shows of the points: their dates, values and tones (not their texts).
+    QByteArray m_curveKey;
+    Paint::LayerCache m_gridLayer;
+    Paint::LayerCache m_curveLayer;
 };
 
 // The row of time labels under a sparkline.
@@ -50,7 +60,7 @@ class ActivityTimeAxis : public QWidget
 public:
     ActivityTimeAxis(QList<SparkPoint> points, int intervals, QWidget *parent = nullptr);
     void setPoints(QList<SparkPoint> points);
-    QStringList labels() const { return activityAxisLabels(m_points, m_intervals); }
+    QStringList labels() const { return m_labels; }
 
     QSize sizeHint() const override;
 
@@ -60,6 +70,8 @@ protected:
 private:
     QList<SparkPoint> m_points;
     int m_intervals;
+    // Formatting dates in local time is slow: the labels are made when the points change.
+    QStringList m_labels;
 };
 
 } // namespace gantrix

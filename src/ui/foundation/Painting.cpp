@@ -1,13 +1,116 @@
 #include "ui/foundation/Painting.h"
 
 #include <QBrush>
+#include <QCache>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QThread>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPen>
+#include <QPixmap>
+#include <QTransform>
+
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
 
 namespace gantrix::Paint {
+
+namespace {
+
+// ---- Stamps: small antialiased shapes rasterised once and copied.
+//
+// Filling or stroking an antialiased shape costs far more than copying its pixels (the raster
+// engine even hands the spans of a shape a few dozen lines tall to worker threads and waits for
+// them). A shape is drawn into an image once per geometry, colour, scale and sub-pixel phase,
+// then copied to the same device pixels direct painting would touch, with the same pixels.
+
+constexpr qsizetype kStampCachePixels = 4 * 1024 * 1024;
+constexpr int kStampMaxPixels = 512 * 512;
+constexpr int kStampMargin = 2;
+
+QCache<QByteArray, QImage> &stampCache()
+{
+    static QCache<QByteArray, QImage> cache(kStampCachePixels);
+    return cache;
+}
+
+void appendKey(QByteArray &key, double v)
+{
+    // A 1/4096 grid is far finer than the rasteriser's own.
+    const qint64 q = qint64(std::llround(v * 4096));
+    key.append(reinterpret_cast<const char *>(&q), sizeof q);
+}
+
+// Draws `paint`'s shape, which lies within `bounds` (logical), through a cached stamp when the
+// painter allows an exact copy; returns false when the caller must paint directly. A clip of the
+// painter's own would cut the copy with other roundings than the shape's.
+bool drawStamped(QPainter *p, const QRectF &bounds, QByteArray key, const std::function<void(QPainter *)> &paint)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread() || !p->paintEngine()
+        || p->paintEngine()->type() != QPaintEngine::Raster || p->hasClipping() || p->opacity() < 1.0
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = p->deviceTransform();
+    const double scale = t.m11();
+    if (t.type() > QTransform::TxScale || scale <= 0 || std::abs(t.m22() - scale) > 1e-9)
+        return false;
+    const QRectF device = t.mapRect(bounds);
+    if (device.isEmpty())
+        return false;
+    const QPointF origin(std::floor(device.left()) - kStampMargin, std::floor(device.top()) - kStampMargin);
+    const QSize pixels(int(std::ceil(device.right() - origin.x())) + kStampMargin,
+        int(std::ceil(device.bottom() - origin.y())) + kStampMargin);
+    if (qint64(pixels.width()) * pixels.height() > kStampMaxPixels)
+        return false;
+    // The stamp's painter maps `bounds` to the same sub-pixel phase inside the image.
+    const QPointF shift(t.dx() - origin.x(), t.dy() - origin.y());
+    appendKey(key, scale);
+    appendKey(key, device.left() - origin.x());
+    appendKey(key, device.top() - origin.y());
+    appendKey(key, bounds.width());
+    appendKey(key, bounds.height());
+    key.append(reinterpret_cast<const char *>(&pixels), sizeof pixels);
+
+    QCache<QByteArray, QImage> &cache = stampCache();
+    const QImage *stamp = cache.object(key);
+    if (!stamp) {
+        auto *image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        {
+            QPainter sp(image);
+            sp.setTransform(QTransform(scale, 0, 0, scale, shift.x(), shift.y()));
+            paint(&sp);
+        }
+        image->setDevicePixelRatio(scale);
+        stamp = image;
+        if (!cache.insert(key, image, qsizetype(pixels.width()) * pixels.height()))
+            return false;
+    }
+    // The point that the painter maps to the stamp's first device pixel.
+    const QPointF at((origin.x() - t.dx()) / scale, (origin.y() - t.dy()) / scale);
+    p->drawImage(at, *stamp);
+    return true;
+}
+
+void appendColor(QByteArray &key, const QColor &color)
+{
+    const QRgba64 c = color.rgba64();
+    key.append(reinterpret_cast<const char *>(&c), sizeof c);
+}
+
+// The shape of a rounded rectangle, relative to its own corner.
+void appendShape(QByteArray &key, const QRectF &rect, double radius)
+{
+    appendKey(key, rect.width());
+    appendKey(key, rect.height());
+    appendKey(key, radius);
+}
+
+} // namespace
 
 QPainterPath rounded(const QRectF &rect, double radius)
 {
@@ -22,7 +125,8 @@ QPainterPath capsule(const QRectF &rect)
     return rounded(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
-void fill(QPainter *p, const QPainterPath &path, const QBrush &brush)
+namespace {
+void fillDirect(QPainter *p, const QPainterPath &path, const QBrush &brush)
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -31,11 +135,31 @@ void fill(QPainter *p, const QPainterPath &path, const QBrush &brush)
     p->drawPath(path);
     p->restore();
 }
+} // namespace
 
-void strokeInside(QPainter *p, const QRectF &rect, double radius, const QColor &color, double width)
+void fill(QPainter *p, const QPainterPath &path, const QBrush &brush)
 {
-    if (color.alpha() == 0 || width <= 0)
-        return;
+    if (brush.style() == Qt::SolidPattern && !path.isEmpty()) {
+        // The path's elements relative to its corner, so the same shape elsewhere shares a stamp.
+        const QRectF bounds = path.controlPointRect();
+        QByteArray key("f");
+        appendColor(key, brush.color());
+        key.append(char(path.fillRule()));
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            key.append(char(e.type));
+            appendKey(key, e.x - bounds.left());
+            appendKey(key, e.y - bounds.top());
+        }
+        if (drawStamped(p, bounds, key, [&](QPainter *sp) { fillDirect(sp, path, brush); }))
+            return;
+    }
+    fillDirect(p, path, brush);
+}
+
+namespace {
+void strokeInsideDirect(QPainter *p, const QRectF &rect, double radius, const QColor &color, double width)
+{
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPen pen(color, width);
@@ -45,6 +169,20 @@ void strokeInside(QPainter *p, const QRectF &rect, double radius, const QColor &
     const double h = width / 2;
     p->drawPath(rounded(rect.adjusted(h, h, -h, -h), std::max(0.0, radius - h)));
     p->restore();
+}
+
+} // namespace
+
+void strokeInside(QPainter *p, const QRectF &rect, double radius, const QColor &color, double width)
+{
+    if (color.alpha() == 0 || width <= 0)
+        return;
+    QByteArray key("s");
+    appendColor(key, color);
+    appendShape(key, rect, radius);
+    appendKey(key, width);
+    if (!drawStamped(p, rect, key, [&](QPainter *sp) { strokeInsideDirect(sp, rect, radius, color, width); }))
+        strokeInsideDirect(p, rect, radius, color, width);
 }
 
 void strokeInsideDashed(
@@ -64,15 +202,133 @@ void strokeInsideDashed(
     p->restore();
 }
 
+namespace {
+
+// The device pixels per point when the painter maps the origin to a whole device pixel with
+// an even scale and draws plainly, so a copy lands exactly where direct painting would; else
+// none. (A widget painted into another device through render() keeps its own screen's ratio,
+// so the ratio is the painter's, not the device's.)
+std::optional<double> exactCopyScale(const QPainter *p)
+{
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxScale || p->opacity() < 1.0
+        || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (t.m11() <= 0 || std::abs(t.m11() - t.m22()) > 1e-9 || !whole(t.dx()) || !whole(t.dy()))
+        return std::nullopt;
+    return t.m11();
+}
+
+} // namespace
+
+void LayerCache::draw(
+    QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint)
+{
+    const std::optional<double> scale = exactCopyScale(p);
+    if (!scale || size.isEmpty()) {
+        ++m_renders;
+        p->save();
+        paint(p);
+        p->restore();
+        return;
+    }
+    const double ratio = *scale;
+    const QSize pixels(int(std::ceil(size.width() * ratio - 1e-6)), int(std::ceil(size.height() * ratio - 1e-6)));
+    if (!m_valid || m_pixels != pixels || m_ratio != ratio || m_dark != dark || m_key != key) {
+        ++m_renders;
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        {
+            QPainter layer(&m_image);
+            paint(&layer);
+        }
+        m_dark = dark;
+        m_key = key;
+        m_pixels = pixels;
+        m_ratio = ratio;
+        split();
+        // The pieces hold all that is drawn.
+        m_image = QImage();
+        m_valid = true;
+    }
+    const auto logical = [ratio](const QRect &r) {
+        return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+    };
+    if (!m_interior.isEmpty())
+        p->fillRect(logical(m_interior), m_interiorColor);
+    // Whole images at whole device pixels take the raster engine's plain copy.
+    for (const Piece &piece : std::as_const(m_pieces))
+        p->drawImage(logical(QRect(piece.at, QSize(1, 1))).topLeft(), piece.image);
+}
+
+void LayerCache::split()
+{
+    m_interior = {};
+    m_pieces.clear();
+    const int w = m_image.width();
+    const int h = m_image.height();
+    const auto row = [this](int y) { return reinterpret_cast<const QRgb *>(m_image.constScanLine(y)); };
+
+    // The uniform opaque middle: the run of the centre pixel's colour along the centre row,
+    // grown up and down while whole rows of that run keep it.
+    const QRgb centre = row(h / 2)[w / 2];
+    if (qAlpha(centre) == 255) {
+        int x0 = w / 2, x1 = w / 2 + 1;
+        const QRgb *mid = row(h / 2);
+        while (x0 > 0 && mid[x0 - 1] == centre)
+            --x0;
+        while (x1 < w && mid[x1] == centre)
+            ++x1;
+        const auto uniform
+            = [&](int y) { return std::all_of(row(y) + x0, row(y) + x1, [&](QRgb c) { return c == centre; }); };
+        int y0 = h / 2, y1 = h / 2 + 1;
+        while (y0 > 0 && uniform(y0 - 1))
+            --y0;
+        while (y1 < h && uniform(y1))
+            ++y1;
+        // Worth it only for a large middle.
+        if (qint64(x1 - x0) * (y1 - y0) * 4 >= qint64(w) * h) {
+            m_interior = QRect(x0, y0, x1 - x0, y1 - y0);
+            m_interiorColor = QColor::fromRgb(centre);
+        }
+    }
+
+    // The rest in runs of rows that hold a painted pixel.
+    const auto addRows = [&](int from, int to, int left, int right) {
+        int start = -1;
+        for (int y = from; y <= to; ++y) {
+            const bool painted
+                = y < to && std::any_of(row(y) + left, row(y) + right, [](QRgb c) { return qAlpha(c) != 0; });
+            if (painted && start < 0)
+                start = y;
+            if (!painted && start >= 0) {
+                const QRect r(left, start, right - left, y - start);
+                QImage image = m_image.copy(r);
+                image.setDevicePixelRatio(m_image.devicePixelRatio());
+                m_pieces.append({r.topLeft(), std::move(image)});
+                start = -1;
+            }
+        }
+    };
+    if (m_interior.isEmpty()) {
+        addRows(0, h, 0, w);
+        return;
+    }
+    addRows(0, m_interior.top(), 0, w);
+    addRows(m_interior.top(), m_interior.bottom() + 1, 0, m_interior.left());
+    addRows(m_interior.top(), m_interior.bottom() + 1, m_interior.right() + 1, w);
+    addRows(m_interior.bottom() + 1, h, 0, w);
+}
+
 void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color, double blur, QPointF offset)
 {
     if (color.alpha() == 0)
         return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
     // Concentric layers approximate a Gaussian of the given radius; together they add up
-    // to about the colour's own alpha at the shape's edge.
+    // to about the colour's own alpha at the shape's edge. Each layer is its own fill (and
+    // stamp): one stamp of them all would blend them with other roundings.
     const int layers = std::max(2, int(std::ceil(blur * 2)));
     const double step = blur / layers;
     QColor c = color;
@@ -80,11 +336,9 @@ void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color,
     for (int i = layers; i >= 1; --i) {
         const double grow = step * i - blur / 2;
         c.setAlphaF(float(layerAlpha * (1.0 + double(layers - i) / layers)));
-        p->setBrush(c);
         const QRectF r = rect.translated(offset).adjusted(-grow, -grow, grow, grow);
-        p->drawPath(rounded(r, std::max(0.0, radius + grow)));
+        fill(p, rounded(r, std::max(0.0, radius + grow)), c);
     }
-    p->restore();
 }
 
 } // namespace gantrix::Paint

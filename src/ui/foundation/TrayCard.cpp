@@ -1,5 +1,6 @@
 #include "ui/foundation/TrayCard.h"
 
+#include "platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 
@@ -21,16 +22,21 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        const bool dark = Appearance::isDark(this);
         const QRectF r = rect();
-        const QPainterPath shape = Paint::rounded(r, m_radius);
-        p.setClipPath(shape);
-        Paint::fill(&p, shape, GantrixTheme::surface().resolve(this));
-        p.setClipping(false);
-        Paint::strokeInside(&p, r, m_radius, GantrixTheme::cardStroke().resolve(this), 0.5);
+        m_background.draw(&p, r.size(), dark, {}, [&](QPainter *bg) {
+            const QPainterPath shape = Paint::rounded(r, m_radius);
+            bg->setClipPath(shape);
+            Paint::fill(bg, shape, GantrixTheme::surface().resolve(dark));
+            bg->setClipping(false);
+            Paint::strokeInside(bg, r, m_radius, GantrixTheme::cardStroke().resolve(dark), 0.5);
+        });
     }
 
 private:
     double m_radius;
+    // The antialiased shape and its hairline cost far more than copying them.
+    Paint::LayerCache m_background;
 };
 } // namespace
 
@@ -79,13 +85,23 @@ void TrayCard::setFooter(QWidget *footer)
 void TrayCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const bool dark = Appearance::isDark(this);
     const QRectF r = rect();
-    const double radius = m_innerRadius + 4;
-    Paint::fill(&p, Paint::rounded(r, radius), GantrixTheme::trayBg().resolve(this));
-    // The inner card's shadow sits on the tray, just below the card.
     const QRect inner = m_inner->geometry();
-    Paint::shadow(&p, inner, m_innerRadius, GantrixTheme::cardShadow().resolve(this), 2, QPointF(0, 1));
-    Paint::strokeInside(&p, r, radius, GantrixTheme::borderSubtle().resolve(this), 0.5);
+    const int place[] = {inner.x(), inner.y(), inner.width(), inner.height()};
+    const QByteArray key(reinterpret_cast<const char *>(place), sizeof place);
+    m_background.draw(&p, r.size(), dark, key, [&](QPainter *bg) {
+        const double radius = m_innerRadius + 4;
+        Paint::fill(bg, Paint::rounded(r, radius), GantrixTheme::trayBg().resolve(dark));
+        // The inner card's shadow sits on the tray, just below the card.
+        Paint::shadow(bg, inner, m_innerRadius, GantrixTheme::cardShadow().resolve(dark), 2, QPointF(0, 1));
+        Paint::strokeInside(bg, r, radius, GantrixTheme::borderSubtle().resolve(dark), 0.5);
+    });
+}
+
+int TrayCard::backgroundRenders() const
+{
+    return m_background.renders();
 }
 
 } // namespace gantrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/Painting.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -24,6 +26,8 @@ public:
     bool hasHeader() const { return m_header != nullptr; }
     bool hasFooter() const { return m_footer != nullptr; }
     double innerRadius() const { return m_innerRadius; }
+    // How many times the tray behind the inner card was drawn afresh rather than copied.
+    int backgroundRenders() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,6 +39,9 @@ private:
     QVBoxLayout *m_contentLayout;
     QWidget *m_header = nullptr;
     QWidget *m_footer = nullptr;
+    // The tray, the inner card's shadow and the tray's hairline, kept per size, appearance,
+    // scale and the inner card's place.
+    Paint::LayerCache m_background;
 };
 
 } // namespace gantrix

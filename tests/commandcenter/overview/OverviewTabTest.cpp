@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QEnterEvent>
 #include <QFile>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -457,4 +458,48 @@ TEST(OverviewTab, ShowsTheStandinEnginesFiguresAndRetries)
     EXPECT_EQ(tab.retryButton()->text(), "Retry");
     EXPECT_FALSE(tab.offlineCard()->isVisibleTo(&tab));
     qunsetenv("GANTRIX_STANDIN_STATE");
+}
+
+// A poll that changes only figures copies the cards' backgrounds and the curve instead of
+// drawing them again; a new window's points redraw the curve.
+TEST(OverviewTab, PollWithNewFiguresRedrawsNoCardBackground)
+{
+    OverviewHarness h(760);
+    const preview::PreviewData data = demoData();
+    fillStore(h.store, data);
+    h.layout();
+    // Only these paints, at one scale: the window's own backing store would draw at another.
+    h.window->hide();
+    const auto paint = [&h] {
+        QImage image(h.tab->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        h.tab->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    };
+    paint();
+    AgentSavingsCard *agents = h.tab->agentSavingsCard();
+    RecentFirewallCard *firewall = h.tab->firewallCard();
+    ActivitySparklineView *curve = h.tab->savingsOverview()->sparkline();
+    const int agentRenders = agents->backgroundRenders();
+    const int firewallRenders = firewall->backgroundRenders();
+    const int curveRenders = curve->curveRenders();
+
+    preview::PreviewData next = data;
+    next.status.snapshot.totals.estUsdSaved += 10;
+    next.status.snapshot.totals.commands += 7;
+    next.status.snapshot.byClient[0].bytesSaved += 1 << 20;
+    fillStore(h.store, next);
+    h.layout();
+    paint();
+    EXPECT_EQ(agents->backgroundRenders(), agentRenders);
+    EXPECT_EQ(firewall->backgroundRenders(), firewallRenders);
+    EXPECT_EQ(curve->curveRenders(), curveRenders);
+
+    ASSERT_FALSE(next.status.snapshot.buckets.isEmpty());
+    next.status.snapshot.buckets.last().bytesSaved += 50 << 20;
+    fillStore(h.store, next);
+    h.layout();
+    paint();
+    EXPECT_GT(curve->curveRenders(), curveRenders);
 }
