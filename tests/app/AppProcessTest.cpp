@@ -1,6 +1,7 @@
 // The real application binary, run as the desktop would run it.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,10 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -289,16 +292,27 @@ namespace {
 
 int connectRaw(const QString &path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     const QByteArray p = QFile::encodeName(path);
     std::memcpy(a.sun_path, p.constData(), size_t(p.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    // A full accept queue refuses or defers a connection for a moment while the server catches
+    // up; that is the load under test, not a failure, so such a connect is tried again (bounded).
+    QDeadlineTimer limit(std::chrono::seconds(10));
+    while (true) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            return fd;
+        const int error = errno;
         ::close(fd);
-        return -1;
+        if ((error != EAGAIN && error != ECONNREFUSED && error != EINTR) || limit.hasExpired()) {
+            ADD_FAILURE() << "connect: " << std::strerror(error);
+            return -1;
+        }
+        std::this_thread::yield();
     }
-    return fd;
 }
 
 // The first line the peer sends, or what came before it closed (bounded wait).

@@ -742,6 +742,18 @@ TEST_F(ServerTest, UnanswerableRequestsAreReported)
         ++notices;
     });
     server->start();
+    // Notices come in batches on the main thread: before a phase counts afresh, every earlier
+    // request is closed and whatever was posted before that point has been delivered.
+    const auto drained = [&] {
+        EXPECT_TRUE(pumpUntil([&] {
+            return std::none_of(received.begin(), received.end(), [](const Received &r) { return r.respond.isOpen(); });
+        }));
+        bool marker = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(pumpUntil([&] { return marker; }));
+        notices = 0;
+    };
     std::vector<int> fds;
     for (int i = 0; i < 20; ++i) {
         fds.push_back(connectTo(path));
@@ -758,14 +770,14 @@ TEST_F(ServerTest, UnanswerableRequestsAreReported)
     EXPECT_LE(notices, 20);
 
     // Nobody answers: at the deadline the server denies it itself, and says so.
-    notices = 0;
+    drained();
     received.clear();
     const Reply timedOut = pumping([&] { return roundTrip(path, requestJson("late", "0") + "\n"); });
     EXPECT_NE(timedOut.bytes.find("Approval timed out"), std::string::npos);
     ASSERT_TRUE(pumpUntil([&] { return notices > 0; }));
 
     // An answered request is no such notice.
-    notices = 0;
+    drained();
     hold = false;
     received.clear();
     EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("ok") + "\n"); }).bytes, answeredLine("ok"));
