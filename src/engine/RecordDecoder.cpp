@@ -658,11 +658,11 @@ template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T
 // ---- records -----------------------------------------------------------------------------------
 
 template <typename Field> struct MemberValue;
-template <typename R, typename M> struct MemberValue<FieldSpec<R, M>>
+template <typename R, typename M> struct MemberValue<FieldEntry<R, M>>
 {
     using type = M;
 };
-template <typename R, typename T> struct MemberValue<FieldSpec<R, std::optional<T>>>
+template <typename R, typename T> struct MemberValue<FieldEntry<R, std::optional<T>>>
 {
     using type = T;
 };

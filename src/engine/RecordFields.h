@@ -13,7 +13,7 @@ namespace gantrix::detail {
 
 enum class Presence { required, optional, defaulted };
 
-template <typename R, typename M> struct FieldSpec
+template <typename R, typename M> struct FieldEntry
 {
     using Record = R;
     using Member = M;
@@ -23,24 +23,24 @@ template <typename R, typename M> struct FieldSpec
     M defaultValue;
 };
 
-template <typename R, typename M> FieldSpec<R, M> required(std::string_view key, M R::*member)
+template <typename R, typename M> FieldEntry<R, M> required(std::string_view key, M R::*member)
 {
     return {key, member, Presence::required, M{}};
 }
 
 template <typename R, typename T>
-FieldSpec<R, std::optional<T>> optional(std::string_view key, std::optional<T> R::*member)
+FieldEntry<R, std::optional<T>> optional(std::string_view key, std::optional<T> R::*member)
 {
     return {key, member, Presence::optional, std::nullopt};
 }
 
 template <typename R, typename M, typename D>
-FieldSpec<R, M> defaulted(std::string_view key, M R::*member, D &&defaultValue)
+FieldEntry<R, M> defaulted(std::string_view key, M R::*member, D &&defaultValue)
 {
     return {key, member, Presence::defaulted, M(std::forward<D>(defaultValue))};
 }
 
-// Specialised for every record: static const auto &fields() returning a tuple of FieldSpec.
+// Defined for every record: static const auto &fields() returning a tuple of FieldEntry.
 template <typename R> struct RecordFields;
 
 template <typename T, typename = void> struct IsRecord : std::false_type

@@ -34,11 +34,11 @@ QWidget *cardHeader(const QString &title, QWidget *trailing = nullptr)
     return w;
 }
 
-void applyBadge(SoftBadge *badge, const onboarding::Badge &spec)
+void applyBadge(SoftBadge *badge, const onboarding::Badge &look)
 {
-    badge->setText(spec.text);
-    badge->setTone(spec.tone);
-    badge->setLeadingDot(spec.dot);
+    badge->setText(look.text);
+    badge->setTone(look.tone);
+    badge->setLeadingDot(look.dot);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ void SettingsCard::setRowVisible(QWidget *row, bool visible)
         divider->setVisible(visible);
 }
 
-void SettingsCard::setBadge(const std::optional<settings::BadgeSpec> &badge, bool dot)
+void SettingsCard::setBadge(const std::optional<settings::BadgeLook> &badge, bool dot)
 {
     if (!badge) {
         if (m_badge)

@@ -31,7 +31,7 @@ public:
     // Shows or hides a row added earlier together with the divider above it.
     void setRowVisible(QWidget *row, bool visible);
     // None hides the badge; `dot` false draws the badge without its leading dot.
-    void setBadge(const std::optional<settings::BadgeSpec> &badge, bool dot = true);
+    void setBadge(const std::optional<settings::BadgeLook> &badge, bool dot = true);
     SoftBadge *badge() const { return m_badge; }
     QVBoxLayout *body() const { return m_body; }
 

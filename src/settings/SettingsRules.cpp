@@ -61,29 +61,29 @@ LaunchAtLoginPresentation launchAtLoginPresentation(const LaunchAtLoginStatus &s
 {
     switch (status.kind()) {
     case LaunchAtLoginStatus::Kind::Enabled:
-        return {BadgeSpec{"Active", SoftTone::success}, "Starts corvantix automatically when you sign in.", true, true,
+        return {BadgeLook{"Active", SoftTone::success}, "Starts corvantix automatically when you sign in.", true, true,
             false};
     case LaunchAtLoginStatus::Kind::Disabled:
         return {std::nullopt,
             "Register corvantix as a login item (an autostart entry) so agents stay protected after reboot.", false,
             true, false};
     case LaunchAtLoginStatus::Kind::RequiresApproval:
-        return {BadgeSpec{"Needs approval", SoftTone::warning}, "Approve corvantix in your desktop's startup settings.",
+        return {BadgeLook{"Needs approval", SoftTone::warning}, "Approve corvantix in your desktop's startup settings.",
             true, true, true};
     case LaunchAtLoginStatus::Kind::Unavailable:
         break;
     }
-    return {BadgeSpec{"App bundle required", SoftTone::neutral}, status.message(), false, false, false};
+    return {BadgeLook{"App bundle required", SoftTone::neutral}, status.message(), false, false, false};
 }
 
-BadgeSpec hudBadge(const std::optional<GantrixStatusPayload> &status)
+BadgeLook hudBadge(const std::optional<GantrixStatusPayload> &status)
 {
     if (status && !status->hudConnected)
         return {"HUD offline", SoftTone::neutral};
     return {"HUD live", SoftTone::success};
 }
 
-BadgeSpec modeBadge(ProtectionMode mode)
+BadgeLook modeBadge(ProtectionMode mode)
 {
     return {modeLabel(mode), modeTone(mode)};
 }
@@ -114,14 +114,14 @@ SandboxRow sandboxRow(const std::optional<GantrixStatusPayload> &status)
     return {QStringLiteral("Kernel sandbox unavailable on this system."), false};
 }
 
-std::optional<BadgeSpec> pricingBadge(const std::optional<GantrixStatusPayload> &status)
+std::optional<BadgeLook> pricingBadge(const std::optional<GantrixStatusPayload> &status)
 {
     if (!status || !status->pricingCatalog)
         return std::nullopt;
     const PricingCatalogSummary &c = *status->pricingCatalog;
     const QString text = c.source == QLatin1String("embedded-baseline") ? QStringLiteral("Offline baseline")
                                                                         : QStringLiteral("Live \u00b7 ") + c.source;
-    return BadgeSpec{text, c.stale ? SoftTone::warning : SoftTone::success};
+    return BadgeLook{text, c.stale ? SoftTone::warning : SoftTone::success};
 }
 
 bool pricingAutoSyncShown(const std::optional<GantrixStatusPayload> &status)

@@ -36,18 +36,18 @@ QList<SettingsOption> pollOptions();
 QList<SettingsOption> hudPositionOptions();
 QList<SettingsOption> soundOptions();
 
-struct BadgeSpec
+struct BadgeLook
 {
     QString text;
     SoftTone tone = SoftTone::neutral;
 
-    bool operator==(const BadgeSpec &) const = default;
+    bool operator==(const BadgeLook &) const = default;
 };
 
 // What one launch-at-login state shows on the Startup card.
 struct LaunchAtLoginPresentation
 {
-    std::optional<BadgeSpec> badge;
+    std::optional<BadgeLook> badge;
     QString subtitle;
     bool switchOn = false;
     bool switchEnabled = true;
@@ -58,10 +58,10 @@ struct LaunchAtLoginPresentation
 LaunchAtLoginPresentation launchAtLoginPresentation(const LaunchAtLoginStatus &status);
 
 // "HUD live" unless a status says the HUD is not connected.
-BadgeSpec hudBadge(const std::optional<GantrixStatusPayload> &status);
+BadgeLook hudBadge(const std::optional<GantrixStatusPayload> &status);
 
 // The mode's badge and the sentence under the mode control.
-BadgeSpec modeBadge(ProtectionMode mode);
+BadgeLook modeBadge(ProtectionMode mode);
 QString modeDescription(ProtectionMode mode);
 
 // The kernel sandbox row: its subtitle, and whether its switch can be used.
@@ -73,7 +73,7 @@ struct SandboxRow
 SandboxRow sandboxRow(const std::optional<GantrixStatusPayload> &status);
 
 // The pricing card's source badge; none without a catalogue.
-std::optional<BadgeSpec> pricingBadge(const std::optional<GantrixStatusPayload> &status);
+std::optional<BadgeLook> pricingBadge(const std::optional<GantrixStatusPayload> &status);
 // The auto-sync switch: the catalogue's flag, on without one.
 bool pricingAutoSyncShown(const std::optional<GantrixStatusPayload> &status);
 // The "Pricing Registry Sync" subtitle at `nowMs`.

@@ -160,7 +160,7 @@ void SystemSettings::sync()
         it.value()->setToolTip(plainToolTip(full));
         m_copyButtons.value(it.key())->setToolTip(plainToolTip(QStringLiteral("Copy ") + full));
     }
-    m_about->setBadge(settings::BadgeSpec{settings::versionBadgeText(m_state.status()), SoftTone::neutral}, false);
+    m_about->setBadge(settings::BadgeLook{settings::versionBadgeText(m_state.status()), SoftTone::neutral}, false);
 }
 
 void SystemSettings::hideEvent(QHideEvent *event)

@@ -58,7 +58,7 @@ TEST(SettingsRules, OptionTablesListEveryCaseInOrder)
 TEST(SettingsRules, LaunchAtLoginPresentationTable)
 {
     const auto enabled = launchAtLoginPresentation(LaunchAtLoginStatus::enabled());
-    EXPECT_EQ(enabled.badge, (BadgeSpec{"Active", SoftTone::success}));
+    EXPECT_EQ(enabled.badge, (BadgeLook{"Active", SoftTone::success}));
     EXPECT_TRUE(enabled.switchOn && enabled.switchEnabled && !enabled.showOpenLoginItems);
 
     const auto disabled = launchAtLoginPresentation(LaunchAtLoginStatus::disabled());
@@ -66,12 +66,12 @@ TEST(SettingsRules, LaunchAtLoginPresentationTable)
     EXPECT_TRUE(!disabled.switchOn && disabled.switchEnabled && !disabled.showOpenLoginItems);
 
     const auto approval = launchAtLoginPresentation(LaunchAtLoginStatus::requiresApproval());
-    EXPECT_EQ(approval.badge, (BadgeSpec{"Needs approval", SoftTone::warning}));
+    EXPECT_EQ(approval.badge, (BadgeLook{"Needs approval", SoftTone::warning}));
     EXPECT_TRUE(approval.switchOn && approval.switchEnabled && approval.showOpenLoginItems);
 
     for (const QString &message : {QString(), QStringLiteral("Cannot write the autostart folder.")}) {
         const auto unavailable = launchAtLoginPresentation(LaunchAtLoginStatus::unavailable(message));
-        EXPECT_EQ(unavailable.badge, (BadgeSpec{"App bundle required", SoftTone::neutral}));
+        EXPECT_EQ(unavailable.badge, (BadgeLook{"App bundle required", SoftTone::neutral}));
         EXPECT_EQ(unavailable.subtitle, message);
         EXPECT_TRUE(!unavailable.switchOn && !unavailable.switchEnabled && !unavailable.showOpenLoginItems);
     }
@@ -82,19 +82,19 @@ TEST(SettingsRules, BadgesFollowTheStatus)
     EXPECT_EQ(hudBadge(std::nullopt).text, "HUD live");
     GantrixStatusPayload offline;
     offline.hudConnected = false;
-    EXPECT_EQ(hudBadge(offline), (BadgeSpec{"HUD offline", SoftTone::neutral}));
+    EXPECT_EQ(hudBadge(offline), (BadgeLook{"HUD offline", SoftTone::neutral}));
     offline.hudConnected = true;
-    EXPECT_EQ(hudBadge(offline), (BadgeSpec{"HUD live", SoftTone::success}));
+    EXPECT_EQ(hudBadge(offline), (BadgeLook{"HUD live", SoftTone::success}));
 
     EXPECT_FALSE(pricingBadge(std::nullopt));
     EXPECT_FALSE(pricingBadge(GantrixStatusPayload{}));
     PricingCatalogSummary c;
     c.source = "embedded-baseline";
     c.stale = true;
-    EXPECT_EQ(pricingBadge(statusWithCatalog(c)), (BadgeSpec{"Offline baseline", SoftTone::warning}));
+    EXPECT_EQ(pricingBadge(statusWithCatalog(c)), (BadgeLook{"Offline baseline", SoftTone::warning}));
     c.source = "models.dev";
     c.stale = false;
-    EXPECT_EQ(pricingBadge(statusWithCatalog(c)), (BadgeSpec{"Live \u00b7 models.dev", SoftTone::success}));
+    EXPECT_EQ(pricingBadge(statusWithCatalog(c)), (BadgeLook{"Live \u00b7 models.dev", SoftTone::success}));
 
     EXPECT_TRUE(pricingAutoSyncShown(std::nullopt));
     c.autoSync = false;

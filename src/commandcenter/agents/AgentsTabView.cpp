@@ -49,15 +49,15 @@ SoftBadge *countBadge(QWidget *parent = nullptr, bool bordered = true)
 }
 
 // Count badges that change their outline are rebuilt in place (the badge takes its outline once).
-SoftBadge *replaceCountBadge(SoftBadge *old, const agents::CountBadge &spec)
+SoftBadge *replaceCountBadge(SoftBadge *old, const agents::CountBadge &look)
 {
-    if (old && old->property("bordered").toBool() == spec.bordered) {
-        old->setText(spec.text);
-        old->setTone(spec.tone);
+    if (old && old->property("bordered").toBool() == look.bordered) {
+        old->setText(look.text);
+        old->setTone(look.tone);
         return old;
     }
-    auto *badge = new SoftBadge(spec.text, spec.tone, tabstyles::smallBadge(true, spec.bordered));
-    badge->setProperty("bordered", spec.bordered);
+    auto *badge = new SoftBadge(look.text, look.tone, tabstyles::smallBadge(true, look.bordered));
+    badge->setProperty("bordered", look.bordered);
     if (old) {
         if (QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr)
             delete layout->replaceWidget(old, badge);

@@ -12,7 +12,7 @@ namespace gantrix::firewall {
 
 using policyArgs::Toggle;
 
-GuardSpec guardSpec(AutonomyGuard guard)
+GuardEntry guardEntry(AutonomyGuard guard)
 {
     switch (guard) {
     case AutonomyGuard::destructiveCommands:
@@ -27,9 +27,9 @@ GuardSpec guardSpec(AutonomyGuard guard)
     return {guard, {}, {}};
 }
 
-const QList<SwitchSpec> &switchSpecs()
+const QList<SwitchEntry> &switchEntries()
 {
-    static const QList<SwitchSpec> specs{
+    static const QList<SwitchEntry> entries{
         {PolicySwitch::kernelSandbox, QStringLiteral("lock.shield"), QStringLiteral("Kernel Sandbox"),
             QStringLiteral("Blocks ~/.ssh, ~/.aws, the keyring, and out-of-fence writes inside child scripts at the "
                            "kernel."),
@@ -48,12 +48,12 @@ const QList<SwitchSpec> &switchSpecs()
                            "models."),
             policyArgs::flag(Toggle::secretRedaction), QStringLiteral("Secret Scrubber")},
     };
-    return specs;
+    return entries;
 }
 
-const SwitchSpec &switchSpec(PolicySwitch which)
+const SwitchEntry &switchEntry(PolicySwitch which)
 {
-    return switchSpecs().at(int(which));
+    return switchEntries().at(int(which));
 }
 
 bool switchValue(const PolicyConfig &policy, PolicySwitch which)

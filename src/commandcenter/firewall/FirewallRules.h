@@ -9,19 +9,19 @@
 namespace gantrix::firewall {
 
 // One pin of the autonomy dial as the engine hears it: the flag, and the name its toast uses.
-struct GuardSpec
+struct GuardEntry
 {
     AutonomyGuard guard;
     QString flag;
     QString label;
 };
-GuardSpec guardSpec(AutonomyGuard guard);
+GuardEntry guardEntry(AutonomyGuard guard);
 
 // The hardware and kernel guards and the secret scrubber: each switch row bound to one policy
 // flag.
 enum class PolicySwitch { kernelSandbox, touchIdCritical, autoCheckpoint, secretRedaction };
 
-struct SwitchSpec
+struct SwitchEntry
 {
     PolicySwitch which;
     QString symbol; // empty: the row has no icon
@@ -31,8 +31,8 @@ struct SwitchSpec
     QString label; // the toast's name for it
 };
 // In the order the rows stand.
-const QList<SwitchSpec> &switchSpecs();
-const SwitchSpec &switchSpec(PolicySwitch which);
+const QList<SwitchEntry> &switchEntries();
+const SwitchEntry &switchEntry(PolicySwitch which);
 bool switchValue(const PolicyConfig &policy, PolicySwitch which);
 
 // The kernel sandbox is in force: a status says the engine can apply it, and the policy asks for

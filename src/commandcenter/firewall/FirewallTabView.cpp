@@ -231,20 +231,20 @@ void FirewallTabView::buildDial(QVBoxLayout *column)
     m_dial = new AutonomyDialCard(
         policy.mode, policy, [this](ProtectionMode mode) { m_state.setMode(mode); },
         [this](AutonomyGuard guard, bool enabled) {
-            const firewall::GuardSpec spec = firewall::guardSpec(guard);
-            m_state.updateToggle(spec.flag, enabled, spec.label);
+            const firewall::GuardEntry entry = firewall::guardEntry(guard);
+            m_state.updateToggle(entry.flag, enabled, entry.label);
         });
     column->addWidget(m_dial);
 }
 
 QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
 {
-    const firewall::SwitchSpec &spec = firewall::switchSpec(which);
+    const firewall::SwitchEntry &entry = firewall::switchEntry(which);
     auto *row = new TactileRow(12, 8, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
     h->setSpacing(12);
-    if (!spec.symbol.isEmpty()) {
-        auto *icon = new SymbolLabel(spec.symbol, 12.5, GantrixTheme::muted(), 18);
+    if (!entry.symbol.isEmpty()) {
+        auto *icon = new SymbolLabel(entry.symbol, 12.5, GantrixTheme::muted(), 18);
         h->addWidget(icon, 0, Qt::AlignVCenter);
         m_icons.insert(which, icon);
     }
@@ -252,7 +252,7 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
     auto *v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    auto *title = new GantrixLabel(spec.title, GantrixType::bodyMedium);
+    auto *title = new GantrixLabel(entry.title, GantrixType::bodyMedium);
     if (which == PolicySwitch::secretRedaction) {
         title->setWordWrap(true);
         v->addWidget(title);
@@ -268,16 +268,16 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
         if (titleLine)
             *titleLine = line;
     }
-    auto *detail = new GantrixLabel(spec.detail, GantrixType::detail);
+    auto *detail = new GantrixLabel(entry.detail, GantrixType::detail);
     detail->setWordWrap(true);
     v->addWidget(detail);
     h->addWidget(col, 1);
     auto *toggle = new PopoverSwitch;
-    toggle->setAccessibleName(spec.title);
+    toggle->setAccessibleName(entry.title);
     h->addWidget(toggle, 0, Qt::AlignVCenter);
     m_switches.insert(which, toggle);
     connect(toggle, &PopoverSwitch::flipRequested, this,
-        [this, spec](bool on) { m_state.updateToggle(spec.flag, on, spec.label); });
+        [this, entry](bool on) { m_state.updateToggle(entry.flag, on, entry.label); });
     return row;
 }
 
@@ -472,8 +472,8 @@ void FirewallTabView::sync()
     m_dial->setMode(policy.mode);
     m_dial->setPolicy(policy);
 
-    for (const firewall::SwitchSpec &spec : firewall::switchSpecs())
-        m_switches.value(spec.which)->setOn(firewall::switchValue(policy, spec.which));
+    for (const firewall::SwitchEntry &entry : firewall::switchEntries())
+        m_switches.value(entry.which)->setOn(firewall::switchValue(policy, entry.which));
     const bool kernel = firewall::kernelActive(status.has_value(), status && status->sandboxAvailable, policy);
     m_kernelBadge->setVisible(kernel);
     m_icons.value(PolicySwitch::kernelSandbox)

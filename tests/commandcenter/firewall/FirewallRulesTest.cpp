@@ -22,9 +22,9 @@ TEST(GuardTable, EachPinSendsItsFlagAndNamesItsGuard)
         {AutonomyGuard::sensitivePaths, "--guard-sensitive-paths", "Sensitive Path Guard"},
     };
     for (const Case &c : cases) {
-        const GuardSpec spec = guardSpec(c.guard);
-        EXPECT_EQ(spec.flag, c.flag);
-        EXPECT_EQ(spec.label, c.label);
+        const GuardEntry entry = guardEntry(c.guard);
+        EXPECT_EQ(entry.flag, c.flag);
+        EXPECT_EQ(entry.label, c.label);
     }
 }
 
@@ -44,26 +44,26 @@ TEST(SwitchTable, RowsReadTheirFieldAndSendTheirFlag)
         {PolicySwitch::autoCheckpoint, "--auto-checkpoint", "Auto Checkpoints", &PolicyConfig::autoCheckpoint},
         {PolicySwitch::secretRedaction, "--secret-redaction", "Secret Scrubber", &PolicyConfig::secretRedaction},
     };
-    ASSERT_EQ(switchSpecs().size(), 4);
+    ASSERT_EQ(switchEntries().size(), 4);
     for (const Case &c : cases) {
-        const SwitchSpec &spec = switchSpec(c.which);
-        EXPECT_EQ(spec.which, c.which);
-        EXPECT_EQ(spec.flag, c.flag);
-        EXPECT_EQ(spec.label, c.label);
+        const SwitchEntry &entry = switchEntry(c.which);
+        EXPECT_EQ(entry.which, c.which);
+        EXPECT_EQ(entry.flag, c.flag);
+        EXPECT_EQ(entry.label, c.label);
         // Only this row's field moves this row's switch.
         PolicyConfig policy;
         policy.kernelSandbox = policy.requireTouchIdCritical = policy.autoCheckpoint = policy.secretRedaction = false;
         EXPECT_FALSE(switchValue(policy, c.which));
         policy.*c.field = true;
         EXPECT_TRUE(switchValue(policy, c.which)) << c.flag;
-        for (const SwitchSpec &other : switchSpecs()) {
+        for (const SwitchEntry &other : switchEntries()) {
             if (other.which != c.which) {
                 EXPECT_FALSE(switchValue(policy, other.which)) << c.flag << " moved " << other.flag.toStdString();
             }
         }
     }
-    EXPECT_TRUE(switchSpec(PolicySwitch::secretRedaction).symbol.isEmpty());
-    EXPECT_EQ(switchSpec(PolicySwitch::touchIdCritical).title, "Password for Critical Risks");
+    EXPECT_TRUE(switchEntry(PolicySwitch::secretRedaction).symbol.isEmpty());
+    EXPECT_EQ(switchEntry(PolicySwitch::touchIdCritical).title, "Password for Critical Risks");
 }
 
 TEST(KernelActive, NeedsAStatusTheSandboxAndTheFlag)
