@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QVBoxLayout>
 
 using namespace gantrix;
@@ -55,7 +56,7 @@ TEST(PopupInteraction, AClickOnAnotherWindowIsNotSwallowed)
     other.show();
     int clicks = 0;
     QObject::connect(block, &QPushButton::clicked, [&] { ++clicks; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(test::pumpUntil([&] { return other.windowHandle() && other.windowHandle()->isExposed(); }));
 
     MenuBarPopup popup(&store);
     popup.showAt(QRect(600, 0, 24, 24));

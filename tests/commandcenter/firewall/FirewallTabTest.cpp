@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 using namespace gantrix;
 using namespace gantrix::test;
@@ -151,7 +152,7 @@ TEST_F(FirewallTab, PickingAModeSendsItsRawValue)
     ASSERT_EQ(pills->segmentCount(), 4);
     view->resize(760, 1800);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(test::pumpUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
     // The pills read Read-Only, Strict, Active, Paused.
     struct Case
     {

@@ -67,7 +67,8 @@ struct HostWindow
         window->show();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
-        (void)QTest::qWaitForWindowActive(window.get());
+        // The find field and shortcuts act only in the active window: wait until it is.
+        EXPECT_TRUE(test::pumpUntil([&] { return window->isActiveWindow(); }));
     }
 
     void resize(QSize size)
