@@ -116,11 +116,21 @@ void renderFitted(const ViewFactory &makeView, QSizeF minSize, const ThemeVarian
     if (restoreState)
         restoreState();
     host->layout()->activate();
-    // The fitting size: the view's own width, and its height for the width it gets.
-    const QSize hint = content->sizeHint();
+    // The fitting size is what a layout gives the view: its size hint held within its own minimum
+    // and maximum (a fixed width wins over the hint of its contents), and its height for that width.
+    QLayoutItem *item = host->layout()->itemAt(0);
+    const QSize hint = item->sizeHint();
     const int w = std::max(points(minSize.width()), std::max(hint.width(), 0));
-    const int fittingHeight = content->hasHeightForWidth() ? content->heightForWidth(w) : hint.height();
+    const int fittingHeight
+        = item->hasHeightForWidth() ? item->heightForWidth(std::min(w, content->maximumWidth())) : hint.height();
     const int h = std::max(points(minSize.height()), std::max(fittingHeight, 0));
+    // A view that cannot grow to a larger minimum sits in its middle, as a hosting view centres it.
+    Qt::Alignment centred;
+    if (content->maximumWidth() < w)
+        centred |= Qt::AlignHCenter;
+    if (content->maximumHeight() < h)
+        centred |= Qt::AlignVCenter;
+    host->layout()->setAlignment(content, centred);
     host->resize(w, h);
     host->layout()->activate();
     spin(30);

@@ -14,6 +14,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/PricingModelOption.h"
 #include "ui/foundation/PricingModelPicker.h"
+#include "ui/foundation/ThemedScrollBar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,6 +119,8 @@ QWidget *protectionColumn(AppState &state)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The app's own bar, as the Command Center's: the platform's draws a pale trough on dark.
+    ThemedScrollBar::install(scroll);
     scroll->setWidget(frame);
     return scroll;
 }

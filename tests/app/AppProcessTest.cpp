@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -109,6 +111,95 @@ void settle(const AppHome &home)
     ASSERT_TRUE(second->waitForFinished(15000)) << "the second launch exits by itself";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
+}
+
+// What a fitted image shows of its view. A fitted image takes its view's own size (never less than
+// its minimum), so the painted content spans it edge to edge; only an image held at its minimum may
+// leave an even margin on either side, of a view narrower or shorter than that. And a view ends in
+// its own background or frame: an outermost painted row or column that crosses other content means
+// the view was cut there.
+QStringList fittedImageFaults(const QImage &image, QSize minimumPixels)
+{
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    QRect painted;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) > 0)
+                painted |= QRect(x, y, 1, 1);
+    }
+    if (painted.isEmpty())
+        return {QStringLiteral("nothing is painted")};
+    QStringList faults;
+    const auto checkSpan = [&](const char *axis, int length, int minimum, int low, int high) {
+        const int before = low;
+        const int after = length - 1 - high;
+        if (before == 0 && after == 0)
+            return;
+        if (length > minimum || std::abs(before - after) > 2)
+            faults << QStringLiteral("the painted content leaves %1 px and %2 px of its %3 of %4 px empty")
+                          .arg(before)
+                          .arg(after)
+                          .arg(QLatin1String(axis))
+                          .arg(length);
+    };
+    checkSpan("width", img.width(), minimumPixels.width(), painted.left(), painted.right());
+    checkSpan("height", img.height(), minimumPixels.height(), painted.top(), painted.bottom());
+
+    // Rounded corners are left out: 20 pt from each end of the line.
+    constexpr int cornerPixels = 40;
+    const auto plain = [&](auto pixelAt, int from, int to) {
+        QHash<QRgb, int> counts;
+        int total = 0;
+        for (int i = from + cornerPixels; i <= to - cornerPixels; ++i, ++total)
+            ++counts[pixelAt(i)];
+        if (total <= 0)
+            return true;
+        const QRgb common = [&] {
+            QRgb best = 0;
+            int most = -1;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > most)
+                    best = it.key(), most = it.value();
+            return best;
+        }();
+        int alike = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const QRgb c = it.key();
+            if (std::abs(qRed(c) - qRed(common)) <= 6 && std::abs(qGreen(c) - qGreen(common)) <= 6
+                && std::abs(qBlue(c) - qBlue(common)) <= 6 && std::abs(qAlpha(c) - qAlpha(common)) <= 6)
+                alike += it.value();
+        }
+        return alike * 100 >= total * 97;
+    };
+    const auto column = [&](int x) { return [&img, x](int y) { return img.pixel(x, y); }; };
+    const auto row = [&](int y) { return [&img, y](int x) { return img.pixel(x, y); }; };
+    const struct
+    {
+        const char *edge;
+        bool plain;
+    } edges[] = {
+        {"left", plain(column(painted.left()), painted.top(), painted.bottom())},
+        {"right", plain(column(painted.right()), painted.top(), painted.bottom())},
+        {"top", plain(row(painted.top()), painted.left(), painted.right())},
+        {"bottom", plain(row(painted.bottom()), painted.left(), painted.right())},
+    };
+    for (const auto &e : edges)
+        if (!e.plain)
+            faults << QStringLiteral("content runs into the %1 edge: the view is cut there").arg(QLatin1String(e.edge));
+    return faults;
+}
+// The lightest grey along a dark image's right edge, where a scroll view's bar sits: the app draws
+// its own slim bar in the theme's colours; the platform's is a pale trough on dark views.
+int lightestAtRightEdge(const QImage &image)
+{
+    constexpr int strip = 16; // 8 pt
+    constexpr int ends = 40; // 20 pt at the top and bottom are left out (rounded corners)
+    int lightest = 0;
+    for (int y = ends; y < image.height() - ends; ++y)
+        for (int x = std::max(0, image.width() - strip); x < image.width(); ++x)
+            lightest = std::max(lightest, qGray(image.pixel(x, y)));
+    return lightest;
 }
 
 } // namespace
@@ -211,9 +302,13 @@ TEST(AppProcess, RenderPreviewsWritesEveryImageOfTheManifestAndTouchesNothingEls
                 ASSERT_FALSE(png.isNull()) << name.toStdString();
                 EXPECT_TRUE(png.hasAlphaChannel()) << name.toStdString();
                 const QSize twice = (image.size * 2).toSize();
+                if (prefix == QLatin1String("dark"))
+                    EXPECT_LT(lightestAtRightEdge(png), 192) << name.toStdString() << ": a pale bar at the right edge";
                 if (image.fitted) {
                     EXPECT_GE(png.width(), twice.width()) << name.toStdString();
                     EXPECT_GE(png.height(), twice.height()) << name.toStdString();
+                    const QStringList faults = fittedImageFaults(png, twice);
+                    EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ": " << faults.join("; ").toStdString();
                 } else {
                     EXPECT_EQ(png.size(), twice) << name.toStdString();
                 }

@@ -96,20 +96,41 @@ TEST(PreviewRenderer, FittedRenderTakesTheFittingSizeAboveTheMinimum)
         QSize natural;
         QSizeF minimum;
         QSize pixels;
+        int fixedWidth = 0;
     } cases[] = {
         {QSize(300, 180), QSizeF(320, 220), QSize(640, 440)},
         {QSize(471, 612), QSizeF(456, 0), QSize(942, 1224)},
         {QSize(200, 1800), QSizeF(100, 100), QSize(400, 3600)}, // taller than the 1400-pt start
         {QSize(0, 0), QSizeF(10, 0), QSize(20, 1)},
+        // A fixed width wins over the hint of what the view holds, narrower or wider.
+        {QSize(332, 515), QSizeF(320, 220), QSize(704, 1030), 352},
+        {QSize(1195, 515), QSizeF(320, 220), QSize(704, 1030), 352},
+        {QSize(1195, 515), QSizeF(376, 220), QSize(752, 1030), 352},
     };
     for (const auto &c : cases) {
         int restores = 0;
         const QString path = dir + "/fitted.png";
         QFile::remove(path);
         PreviewRenderer::renderFitted(
-            [&] { return new Probe(c.natural); }, c.minimum, PreviewRenderer::variants()[1], [&] { ++restores; }, path);
+            [&] {
+                auto *probe = new Probe(c.natural);
+                if (c.fixedWidth > 0)
+                    probe->setFixedWidth(c.fixedWidth);
+                return probe;
+            },
+            c.minimum, PreviewRenderer::variants()[1], [&] { ++restores; }, path);
         EXPECT_EQ(restores, 3);
-        EXPECT_EQ(load(path).size(), c.pixels) << c.natural.width() << "x" << c.natural.height();
+        const QImage img = load(path);
+        EXPECT_EQ(img.size(), c.pixels) << c.natural.width() << "x" << c.natural.height() << " fixed " << c.fixedWidth;
+        if (c.fixedWidth > 0 && img.width() > 2 * c.fixedWidth) {
+            // Held at a wider minimum, the view sits in the middle.
+            const int margin = (img.width() - 2 * c.fixedWidth) / 2;
+            const int y = img.height() / 2;
+            EXPECT_EQ(qAlpha(img.pixel(margin - 1, y)), 0);
+            EXPECT_EQ(qAlpha(img.pixel(margin, y)), 255);
+            EXPECT_EQ(qAlpha(img.pixel(img.width() - margin - 1, y)), 255);
+            EXPECT_EQ(qAlpha(img.pixel(img.width() - margin, y)), 0);
+        }
     }
 }
 
