@@ -21,6 +21,16 @@ QString engineCommandName(const QStringList &args)
     return args.at(0);
 }
 
+std::optional<QString> argumentRefusal(const QStringList &args)
+{
+    for (const QString &word : args) {
+        if (word.contains(QChar(u'\0')))
+            return u"An argument of \""_s + engineCommandName(args)
+                + u"\" holds a NUL character, which a command line cannot carry; nothing was run."_s;
+    }
+    return std::nullopt;
+}
+
 QString EngineInvocation::commandName() const
 {
     return engineCommandName(args);
@@ -32,13 +42,13 @@ namespace {
 
 EngineInvocation make(QStringList args, std::chrono::milliseconds limit, std::optional<QByteArray> input = {})
 {
-    return EngineInvocation{std::move(args), std::move(input), limit, false};
+    return EngineInvocation{std::move(args), std::move(input), limit, false, std::nullopt};
 }
 
 // A run that changes the engine's state: never stopped once started.
 EngineInvocation change(QStringList args, std::chrono::milliseconds limit, std::optional<QByteArray> input = {})
 {
-    return EngineInvocation{std::move(args), std::move(input), limit, true};
+    return EngineInvocation{std::move(args), std::move(input), limit, true, std::nullopt};
 }
 
 // Standard output as text, or nothing when it is not valid UTF-8.
@@ -49,6 +59,17 @@ std::optional<QString> utf8Text(const QByteArray &out)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+// A value the engine reads by its place (an id, the command to simulate): one starting with "-"
+// would be read as an option, so the run is refused instead. `what` names the value.
+EngineInvocation positional(EngineInvocation invocation, qsizetype index, const QString &what)
+{
+    const QString &value = invocation.args.at(index);
+    if (value.startsWith(u'-') && !invocation.refusal)
+        invocation.refusal = what + u" \""_s + value
+            + u"\" starts with \"-\", so the engine would take it for an option; nothing was run."_s;
+    return invocation;
 }
 
 QString trimmedText(const QByteArray &out)
@@ -77,12 +98,12 @@ EngineInvocation enableAgent(const QString &id, bool withRules, bool noHooks, co
         args << u"--no-hooks"_s;
     if (root && !root->trimmed().isEmpty())
         args << u"--root"_s << *root;
-    return change(args, timeLimits::agentToggle);
+    return positional(change(args, timeLimits::agentToggle), 2, u"The agent id"_s);
 }
 
 EngineInvocation disableAgent(const QString &id)
 {
-    return change({u"agent"_s, u"disable"_s, id}, timeLimits::agentToggle);
+    return positional(change({u"agent"_s, u"disable"_s, id}, timeLimits::agentToggle), 2, u"The agent id"_s);
 }
 
 EngineInvocation runDoctor()
@@ -100,17 +121,19 @@ EngineInvocation triggerTestApproval(const QString &cmd, const QString &client, 
     QStringList args{u"test-approval"_s, cmd, u"--client"_s, client};
     if (cwd && !cwd->isEmpty())
         args << u"--cwd"_s << *cwd;
-    return make(args, timeLimits::testApproval);
+    return positional(make(args, timeLimits::testApproval), 1, u"The command to simulate"_s);
 }
 
 EngineInvocation checkpointDiff(const QString &id)
 {
-    return make({u"checkpoint"_s, u"diff"_s, id, u"--json"_s}, timeLimits::checkpointDiff);
+    return positional(
+        make({u"checkpoint"_s, u"diff"_s, id, u"--json"_s}, timeLimits::checkpointDiff), 2, u"The checkpoint id"_s);
 }
 
 EngineInvocation rewindCheckpoint(const QString &id)
 {
-    return change({u"checkpoint"_s, u"rewind"_s, id, u"--json"_s}, timeLimits::checkpointRewind);
+    return positional(change({u"checkpoint"_s, u"rewind"_s, id, u"--json"_s}, timeLimits::checkpointRewind), 2,
+        u"The checkpoint id"_s);
 }
 
 EngineInvocation createCheckpoint(const QString &cwd, const QString &cmd, const QString &client)

@@ -22,6 +22,11 @@ struct EngineInvocation
     // Such a run is never stopped once started: not at its time limit (the caller gets the
     // time-out while the engine finishes on its own) and not when the application quits.
     bool changesState = false;
+    // Set when the vector must not be run as built; the run then fails at once with this text.
+    // The engine takes every word starting with "-" in a value's place as an option and knows
+    // no end-of-options marker, so a value in such a place that starts with "-" is refused, as
+    // is any word holding a NUL (the command line would cut it there).
+    std::optional<QString> refusal;
 
     // The command's leading words ("status", "policy set"), for error messages.
     QString commandName() const;
@@ -32,6 +37,9 @@ struct EngineInvocation
 // The leading words of an argument vector that name the command: two for the commands with
 // sub-commands ("policy set", "checkpoint diff"), else one ("status", "test-approval").
 QString engineCommandName(const QStringList &args);
+
+// Why an argument vector cannot be run as it stands (a word holding a NUL), or nothing.
+std::optional<QString> argumentRefusal(const QStringList &args);
 
 // Time limits. A status read is seconds; test-approval waits for a person for up to the approval
 // socket's 120 s; the doctor's benchmark, a usage scan and checkpoint copies can take longer.

@@ -1,5 +1,7 @@
 #include "engine/EngineError.h"
 
+#include <cstring>
+
 namespace gantrix {
 
 EngineError::EngineError(QString text, Kind errorKind)
@@ -7,6 +9,25 @@ EngineError::EngineError(QString text, Kind errorKind)
     , kind(errorKind)
     , m_what(message.toUtf8())
 { }
+
+QString EngineError::exitMessage(int exitStatus)
+{
+    return QStringLiteral("exit status ") + QString::number(exitStatus);
+}
+
+QString EngineError::signalMessage(int signal)
+{
+    const char *abbrev = ::sigabbrev_np(signal);
+    const QString name = abbrev ? QStringLiteral("SIG") + QString::fromLatin1(abbrev)
+                                : QStringLiteral("number ") + QString::number(signal);
+    return QStringLiteral("The engine was stopped by signal ") + name + QStringLiteral(" before it finished.");
+}
+
+QString EngineError::busyMessage(const QString &what)
+{
+    return QStringLiteral("The engine is still busy with ") + what
+        + QStringLiteral("; try again when it has finished.");
+}
 
 const char *EngineError::what() const noexcept
 {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QException>
+#include <QFuture>
 #include <QString>
 
 namespace gantrix {
@@ -20,13 +21,25 @@ public:
         TimedOut, // the engine ran past the command's time limit and was stopped
         Decode, // the reply could not be decoded into the expected record
         File, // a file-system step of installing the command-line link failed
+        Refused, // not run: an argument the engine's command line cannot carry as given
     };
 
     EngineError() = default;
     explicit EngineError(QString message, Kind kind = Kind::ExitStatus);
 
+    // The last-resort message of a failed run that said nothing: "exit status N", or, for an
+    // engine ended by a signal, the signal's name ("The engine was stopped by signal SIGKILL.").
+    static QString exitMessage(int exitStatus);
+    static QString signalMessage(int signal);
+    // Why an action is not started while an earlier one of its kind still runs; `what` says
+    // what that earlier run does ("the last policy change").
+    static QString busyMessage(const QString &what);
+
     QString message;
     Kind kind = Kind::ExitStatus;
+    // For a run that changes state and is still going past its time limit (kind TimedOut):
+    // finishes when that engine has really exited. Invalid for every other error.
+    QFuture<void> runEnded;
 
     // The localized description is the message, unchanged.
     QString localizedDescription() const { return message; }

@@ -417,3 +417,49 @@ TEST(EngineTextResults, InitRepoFallbackIsTheFolderPlusTheFileName)
     for (const auto &c : cases)
         EXPECT_EQ(commands::initRepoPolicyResult(QByteArray(), c.cwd), c.path) << c.cwd.toStdString();
 }
+
+// A value that would reach the engine as something else is refused before any run: one that
+// starts with "-" where the engine reads a value by its place (it would take it for an option),
+// and any word holding a NUL (the command line would end it there).
+TEST_F(EngineOperations, ValuesThatWouldChangeMeaningAreRefusedBeforeTheRun)
+{
+    const QString nulName = u"nul"_s + QChar(u'\0') + u"name"_s;
+    struct Row
+    {
+        const char *name;
+        std::function<EngineError()> run;
+        QString message;
+    };
+    const QString dash = u"\" starts with \"-\", so the engine would take it for an option; nothing was run."_s;
+    const Row rows[] = {
+        {"simulate", [&] { return awaitError(m_bridge.triggerTestApproval(u"--help"_s, u"claude-code"_s, u"/"_s)); },
+            u"The command to simulate \"--help"_s + dash},
+        {"enable", [&] { return awaitError(m_bridge.enableAgent(u"-x"_s, true, false, std::nullopt)); },
+            u"The agent id \"-x"_s + dash},
+        {"disable", [&] { return awaitError(m_bridge.disableAgent(u"--all"_s)); }, u"The agent id \"--all"_s + dash},
+        {"diff", [&] { return awaitError(m_bridge.checkpointDiff(u"-1"_s)); }, u"The checkpoint id \"-1"_s + dash},
+        {"rewind", [&] { return awaitError(m_bridge.rewindCheckpoint(u"--help"_s)); },
+            u"The checkpoint id \"--help"_s + dash},
+        {"vault name", [&] { return awaitError(m_bridge.setVaultSecret(nulName, u"TOKEN"_s, u"v"_s)); },
+            u"An argument of \"vault set\" holds a NUL character, which a command line cannot carry; nothing was run."_s},
+        {"vault delete", [&] { return awaitError(m_bridge.deleteVaultSecret(nulName)); },
+            u"An argument of \"vault delete\" holds a NUL character, which a command line cannot carry; nothing was run."_s},
+        {"policy",
+            [&] {
+                return awaitError(m_bridge.updatePolicy({u"--add-root"_s, u"/a"_s + QChar(u'\0')}));
+            },
+            u"An argument of \"policy set\" holds a NUL character, which a command line cannot carry; nothing was run."_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const EngineError e = row.run();
+        EXPECT_EQ(e.kind, EngineError::Kind::Refused);
+        EXPECT_EQ(e.message, row.message);
+    }
+    EXPECT_TRUE(readInvocationLog(logPath()).isEmpty()) << "nothing reached the engine";
+
+    // A "-" inside a value, or a flag's value starting with one, is an ordinary value.
+    const GantrixStatusPayload status = await(m_bridge.fetchStatus(u"24h"_s));
+    EXPECT_NO_THROW(await(m_bridge.disableAgent(status.agentDetails.value(0).id)));
+    EXPECT_EQ(engineCommandName(lastArgv()), u"agent disable"_s);
+}

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,18 +22,27 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray runScript(
-    const QByteArray &body, std::optional<QByteArray> input = {}, std::chrono::milliseconds limit = 10s)
+// Runs that change state take another road (never stopped, output to files, watched by one
+// thread); each of these tests runs both kinds, and both must read alike.
+const bool kRunKinds[] = {false, true};
+
+EngineInvocation scriptRun(std::optional<QByteArray> input, std::chrono::milliseconds limit, bool changesState)
 {
-    const QString script = writeScript(makeTempDir(u"script"_s), u"engine"_s, body);
-    return await(EngineBridge(script).run({u"status"_s}, input, limit));
+    return EngineInvocation{{u"status"_s}, std::move(input), limit, changesState, std::nullopt};
 }
 
-EngineError runScriptError(
-    const QByteArray &body, std::optional<QByteArray> input = {}, std::chrono::milliseconds limit = 10s)
+QByteArray runScript(const QByteArray &body, std::optional<QByteArray> input = {},
+    std::chrono::milliseconds limit = 10s, bool changesState = false)
 {
     const QString script = writeScript(makeTempDir(u"script"_s), u"engine"_s, body);
-    return awaitError(EngineBridge(script).run({u"status"_s}, input, limit));
+    return await(EngineBridge(script).run(scriptRun(std::move(input), limit, changesState)));
+}
+
+EngineError runScriptError(const QByteArray &body, std::optional<QByteArray> input = {},
+    std::chrono::milliseconds limit = 10s, bool changesState = false)
+{
+    const QString script = writeScript(makeTempDir(u"script"_s), u"engine"_s, body);
+    return awaitError(EngineBridge(script).run(scriptRun(std::move(input), limit, changesState)));
 }
 
 } // namespace
@@ -53,22 +63,28 @@ TEST(EngineRunner, ErrorMessagePrecedence)
         {"InvalidUtf8StderrCountsAsEmpty", "printf '\\377\\376' >&2; echo 'plain words'; exit 2", "plain words"},
         {"BothInvalid", "printf '\\377' >&2; printf '\\376'; exit 9", "exit status 9"},
         {"MultiLineStderrKeptInside", "printf 'first\\nsecond\\n' >&2; exit 1", "first\nsecond"},
-        // A signal ends it: the termination status is the signal's number.
-        {"KilledBySignal", "kill -KILL $$", "exit status 9"},
+        // A signal ends it: said so, with the signal's name, not as an exit status.
+        {"KilledBySignal", "kill -KILL $$", "The engine was stopped by signal SIGKILL before it finished."},
+        {"TerminatedBySignal", "kill -TERM $$", "The engine was stopped by signal SIGTERM before it finished."},
         {"KilledBySignalAfterSpeaking", "echo 'out of memory' >&2; kill -KILL $$", "out of memory"},
     };
-    for (const Case &c : cases) {
-        const EngineError e = runScriptError(c.script);
-        EXPECT_EQ(e.kind, EngineError::Kind::ExitStatus) << c.name;
-        EXPECT_EQ(e.message, QString::fromUtf8(c.message)) << c.name;
-        EXPECT_STREQ(e.what(), c.message) << c.name;
+    for (const bool changes : kRunKinds) {
+        for (const Case &c : cases) {
+            const EngineError e = runScriptError(c.script, {}, 10s, changes);
+            EXPECT_EQ(e.kind, EngineError::Kind::ExitStatus) << c.name << changes;
+            EXPECT_EQ(e.message, QString::fromUtf8(c.message)) << c.name << changes;
+            EXPECT_STREQ(e.what(), c.message) << c.name << changes;
+        }
     }
 }
 
 TEST(EngineRunner, SuccessReturnsStdoutAndDropsStderr)
 {
-    EXPECT_EQ(runScript("echo 'warning: slow disk' >&2; printf '{\"a\":1}'"), QByteArray("{\"a\":1}"));
-    EXPECT_EQ(runScript("exit 0"), QByteArray());
+    for (const bool changes : kRunKinds) {
+        EXPECT_EQ(
+            runScript("echo 'warning: slow disk' >&2; printf '{\"a\":1}'", {}, 10s, changes), QByteArray("{\"a\":1}"));
+        EXPECT_EQ(runScript("exit 0", {}, 10s, changes), QByteArray());
+    }
 }
 
 TEST(EngineRunner, ArgumentsAreOneWordEachNeverAShell)
@@ -86,9 +102,11 @@ TEST(EngineRunner, StandardInputIsNullDeviceOrAPipe)
     const QByteArray body
         = "if [ -p /dev/stdin ]; then printf 'pipe:'; cat; else printf 'other:'; "
           "[ \"$(stat -L -c %t:%T /dev/stdin)\" = \"$(stat -c %t:%T /dev/null)\" ] && printf null; fi";
-    EXPECT_EQ(runScript(body), QByteArray("other:null"));
-    EXPECT_EQ(runScript(body, QByteArray()), QByteArray("pipe:"));
-    EXPECT_EQ(runScript(body, QByteArray("secret value\n")), QByteArray("pipe:secret value\n"));
+    for (const bool changes : kRunKinds) {
+        EXPECT_EQ(runScript(body, {}, 10s, changes), QByteArray("other:null"));
+        EXPECT_EQ(runScript(body, QByteArray(), 10s, changes), QByteArray("pipe:"));
+        EXPECT_EQ(runScript(body, QByteArray("secret value\n"), 10s, changes), QByteArray("pipe:secret value\n"));
+    }
 }
 
 TEST(EngineRunner, LargeInputAndOutputDoNotDeadlock)
@@ -97,18 +115,22 @@ TEST(EngineRunner, LargeInputAndOutputDoNotDeadlock)
     QByteArray input(8 * 1024 * 1024, 'x');
     for (qsizetype i = 0; i < input.size(); i += 4096)
         input[i] = '\n';
-    const QByteArray out = runScript("head -c 2000000 /dev/zero >&2; cat", input);
-    EXPECT_EQ(out.size(), input.size());
-    EXPECT_EQ(out, input);
+    for (const bool changes : kRunKinds) {
+        const QByteArray out = runScript("head -c 2000000 /dev/zero >&2; cat", input, 60s, changes);
+        EXPECT_EQ(out.size(), input.size());
+        EXPECT_EQ(out, input);
+    }
 }
 
 TEST(EngineRunner, EngineThatIgnoresOrClosesStdinNeverStallsTheApp)
 {
     const QByteArray input(16 * 1024 * 1024, 'y');
-    EXPECT_EQ(runScript("echo done", input), QByteArray("done\n"));
-    EXPECT_EQ(runScript("exec 0<&-; sleep 0.1; echo closed", input), QByteArray("closed\n"));
-    const EngineError e = runScriptError("echo 'no input wanted' >&2; exit 5", input);
-    EXPECT_EQ(e.message, u"no input wanted"_s);
+    for (const bool changes : kRunKinds) {
+        EXPECT_EQ(runScript("echo done", input, 10s, changes), QByteArray("done\n"));
+        EXPECT_EQ(runScript("exec 0<&-; sleep 0.1; echo closed", input, 10s, changes), QByteArray("closed\n"));
+        const EngineError e = runScriptError("echo 'no input wanted' >&2; exit 5", input, 10s, changes);
+        EXPECT_EQ(e.message, u"no input wanted"_s);
+    }
 }
 
 TEST(EngineRunner, TimeLimitStopsTheEngineAndNamesCommandAndLimit)
@@ -201,6 +223,52 @@ TEST(EngineRunner, ManyRunsAtOnce)
         futures.append(bridge.run({QString::number(i)}, std::nullopt, 10s));
     for (int i = 0; i < futures.size(); ++i)
         EXPECT_EQ(await(futures[i]), QByteArray::number(i));
+}
+
+// Hung runs that change state are never stopped, but none of them holds a worker: more of them
+// than the runner's pool has threads still leave room for a read, and each tells its caller,
+// at its limit, of a wait that ends only when that engine has really exited.
+TEST(EngineRunner, HungChangesLeaveRoomForReadsAndSayWhenTheyEnd)
+{
+    const QString dir = makeTempDir(u"hung"_s);
+    const QString pids = dir + u"/pids"_s;
+    const QString script = writeScript(dir, u"engine"_s,
+        "if [ \"$1\" = read ]; then echo ok; exit 0; fi; echo $$ >> '" + pids.toUtf8() + "'; exec sleep 600");
+    EngineBridge bridge(script);
+    const auto change = [](int i) {
+        return EngineInvocation{{u"policy"_s, u"set"_s, QString::number(i)}, std::nullopt, 200ms, true, std::nullopt};
+    };
+    QList<QFuture<QByteArray>> changes;
+    for (int i = 0; i < 80; ++i)
+        changes.append(bridge.run(change(i)));
+    QList<QFuture<void>> ended;
+    for (const QFuture<QByteArray> &f : changes) {
+        const EngineError e = awaitError(f);
+        EXPECT_EQ(e.kind, EngineError::Kind::TimedOut);
+        EXPECT_EQ(e.message,
+            u"The engine has not finished \"policy set\" within 200 ms; it goes on and finishes on its own."_s);
+        ASSERT_TRUE(e.runEnded.isValid());
+        ended.append(e.runEnded);
+    }
+    QFuture<QByteArray> read = bridge.run({u"read"_s}, std::nullopt, 10s);
+    EXPECT_TRUE(pumpUntil([&] { return read.isFinished(); }, 30s)) << "hung changes kept a read from running";
+    EXPECT_EQ(read.isFinished() ? read.result() : QByteArray(), QByteArray("ok\n"));
+
+    QFile f(pids);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    int killed = 0;
+    for (const QByteArray &line : lines) {
+        if (!line.trimmed().isEmpty() && ::kill(pid_t(line.trimmed().toInt()), SIGKILL) == 0)
+            ++killed;
+    }
+    EXPECT_EQ(killed, 80);
+    for (QFuture<void> &e : ended)
+        EXPECT_FALSE(e.isCanceled());
+    EXPECT_TRUE(pumpUntil(
+        [&] { return std::all_of(ended.begin(), ended.end(), [](const QFuture<void> &e) { return e.isFinished(); }); },
+        30s))
+        << "an engine's end was not reported";
 }
 
 // Locating the engine.

@@ -153,6 +153,26 @@ TEST(StandinCheckpoint, UnknownIdsAndFoldersFail)
     }
 }
 
+// As the engine reads its command line: a word starting with "-" is an option wherever it
+// stands, "--" marks no end of options, and a valued flag takes the next word whatever it is.
+TEST(StandinCommandLine, DashWordsAreOptionsAndNoMarkerEndsThem)
+{
+    Standin engine;
+    for (const QStringList &args : std::vector<QStringList>{
+             {"checkpoint", "diff", "-1", "--json"},
+             {"checkpoint", "rewind", "--", "cp_demo_0003", "--json"},
+             {"agent", "disable", "-x"},
+             {"agent", "enable", "--", "-codex"},
+             {"test-approval", "--help", "--client", "claude-code"},
+         }) {
+        const StandinRun r = engine.run(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("unknown flag")) << r.err.toStdString();
+    }
+    EXPECT_EQ(
+        engine.run({"vault", "set", "--name", "-dash", "--env", "DASH", "--value-stdin", "--json"}, "v").status, 0);
+}
+
 TEST(StandinCheckpoint, DemoCheckpointsHaveRealSnapshots)
 {
     Standin engine;

@@ -68,7 +68,9 @@ Flags parseFlags(
     Flags f;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &w = words.at(i);
-        if (!w.startsWith(QLatin1String("--")) || w == QLatin1String("--")) {
+        // As the engine reads it: every word starting with "-" is an option ("-x" and a bare
+        // "--" included; there is no end-of-options marker); a value goes after its flag.
+        if (!w.startsWith(QLatin1Char('-'))) {
             f.positional.append(w);
             continue;
         }

@@ -56,7 +56,7 @@ QJsonArray stringArray(const QStringList &list);
 QStringList toStringList(const QJsonValue &v);
 
 // Minimal flag reader: flags in `valued` take the next word as their value, flags in
-// `switches` take none; every other word starting with "--" is an error.
+// `switches` take none; every other word starting with "-" is an error (no "--" marker).
 struct Flags
 {
     QStringList positional;
