@@ -151,7 +151,7 @@ void BM_AuditIndexedFilter(benchmark::State &state)
 {
     Fixture &f = fixture();
     const QList<AuditEvent> &events = f.state.status()->audit;
-    const AuditSearchIndex index(events);
+    const AuditSearchIndex index(events, 1);
     const QString text = state.range(0) == 0 ? QStringLiteral("r") : QStringLiteral("rm -rf");
     for (auto _ : state)
         benchmark::DoNotOptimize(index.filter(events, {std::nullopt, QStringLiteral("all"), text}));

@@ -1,16 +1,33 @@
 #include "commandcenter/tools/AuditExportFile.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gantrix {
 
 namespace {
 
 constexpr qsizetype kEventsPerPart = 8192;
+
+// The system's own words for an error number ("No space left on device").
+QString systemReason(int error)
+{
+    char buffer[256] = {};
+    // The GNU variant returns the text, which may or may not be the buffer.
+    const char *text = ::strerror_r(error, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
+}
 
 } // namespace
 
@@ -55,18 +72,76 @@ QByteArray encodeAuditSelection(const QList<AuditEvent> &events, const QList<qsi
     return out;
 }
 
+std::optional<QString> writeAllBytes(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemReason(errno);
+        }
+        at += n;
+        left -= n;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    // The folder and name as given: a link's target is never looked up, so the rename below
+    // replaces the link and whatever it points at stays as it was.
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty())
+        return systemReason(EISDIR);
+
+    // A regular file that is replaced keeps its permissions, as an in-place save would.
+    std::optional<mode_t> keepMode;
+    struct stat old
+    {
+    };
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        keepMode = old.st_mode & 07777;
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary
+            = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return systemReason(errno);
+    }
+    if (fd < 0)
+        return systemReason(EEXIST);
+
+    const auto fail = [&](int error) -> std::optional<QString> {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return systemReason(error);
+    };
+    if (keepMode && ::fchmod(fd, *keepMode) != 0)
+        return fail(errno);
+    if (const auto reason = writeAllBytes(fd, bytes)) {
+        ::close(fd);
+        ::unlink(temporary.constData());
         return reason;
     }
-    if (!file.commit())
-        return file.errorString();
+    // A full disk may only show when the data reaches it.
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(errno);
     return std::nullopt;
 }
 

@@ -111,8 +111,8 @@ QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditF
     return out;
 }
 
-AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events)
-    : m_source(events.constData())
+AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events, quint64 key)
+    : m_key(key)
     , m_count(events.size())
     , m_built(true)
 {
@@ -151,7 +151,7 @@ AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events)
 QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
 {
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
-    if (!searching || !isFor(events) || filter.search.contains(QChar(u'\0')))
+    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
     const QString needle = filter.search.toCaseFolded();
     CharMask need;
@@ -187,7 +187,7 @@ QList<qsizetype> AuditSearchIndex::filterWithin(
     const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const
 {
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
-    if (!searching || !isFor(events) || filter.search.contains(QChar(u'\0')))
+    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
     const QStringMatcher matcher(filter.search.toCaseFolded(), Qt::CaseSensitive);
     const QStringView text(m_text);

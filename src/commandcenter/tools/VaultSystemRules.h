@@ -46,21 +46,22 @@ bool auditFiltersActive(const AuditFilter &filter);
 // The search fields of an audit list, case-folded once, so that a search over a long list is a
 // single pass of a string matcher over one buffer. filter() gives exactly what
 // filterAuditEvents gives for the list the index was built from.
+//
+// The caller names that list by `key`, a number it changes whenever the list may have changed
+// (a count of the statuses it was given): a list's address and length say nothing, since the
+// next list can be allocated where the freed one was.
 class AuditSearchIndex
 {
 public:
     AuditSearchIndex() = default;
-    explicit AuditSearchIndex(const QList<AuditEvent> &events);
+    AuditSearchIndex(const QList<AuditEvent> &events, quint64 key);
     QList<qsizetype> filter(const QList<AuditEvent> &events, const AuditFilter &filter) const;
     // The same, looking only at `candidates` (indexes in list order): what a narrower search
     // needs when the previous one's matches are known.
     QList<qsizetype> filterWithin(
         const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const;
-    // Whether it was built from this list (the same shared data).
-    bool isFor(const QList<AuditEvent> &events) const
-    {
-        return m_built && m_source == events.constData() && m_count == events.size();
-    }
+    // Whether it was built from the list named `key`.
+    bool isFor(quint64 key) const { return m_built && m_key == key; }
 
 private:
     QString m_text; // per event: preview, client, project, each ended by U+0000
@@ -72,7 +73,7 @@ private:
         quint64 bits[2] = {0, 0};
     };
     QList<CharMask> m_masks;
-    const void *m_source = nullptr;
+    quint64 m_key = 0;
     qsizetype m_count = 0;
     bool m_built = false;
 };

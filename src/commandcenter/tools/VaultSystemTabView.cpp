@@ -414,6 +414,7 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     column->addStretch(1);
 
     connect(&m_state, &AppState::statusChanged, this, [this] {
+        ++m_auditGeneration;
         refilter();
         refreshVault();
     });
@@ -576,9 +577,9 @@ void VaultSystemTabView::refilter()
     const AuditFilter filter = auditFilter();
     // The folded search buffer is built once per audit list, the first time a search needs it.
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
-    const bool sameList = m_searchIndex.isFor(events);
-    if (searching && !sameList)
-        m_searchIndex = AuditSearchIndex(events);
+    if (searching && !m_searchIndex.isFor(m_auditGeneration))
+        m_searchIndex = AuditSearchIndex(events, m_auditGeneration);
+    const bool sameList = m_lastGeneration == m_auditGeneration;
     // Answers kept for this list, project and action filter only.
     if (!m_lastFilter || !sameList || m_lastFilter->project != filter.project || m_lastFilter->action != filter.action)
         m_searchCache.clear();
@@ -597,6 +598,7 @@ void VaultSystemTabView::refilter()
         m_searchCache.clear();
     m_searchCache.insert(filter.search, m_filtered);
     m_lastFilter = filter;
+    m_lastGeneration = m_auditGeneration;
     refreshAuditView();
 }
 

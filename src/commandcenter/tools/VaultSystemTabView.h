@@ -111,6 +111,9 @@ private:
     std::optional<QString> m_copiedHandleId;
     QTimer *m_copyReset = nullptr;
     QList<qsizetype> m_filtered;
+    // Counts the statuses seen: the audit list the index, the cache and the matches belong to.
+    quint64 m_auditGeneration = 0;
+    quint64 m_lastGeneration = 0;
     AuditSearchIndex m_searchIndex;
     // What the last filter was worked out for, so a longer search narrows the last matches and a
     // shorter one (backspace) finds its earlier answer again.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,17 +129,92 @@ TEST(AuditExport, WritesAtomicallyAndAFailureLeavesTheOldFile)
     }
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
-    // A full disk mid-write: the old file is whole and the partial temporary file is gone.
+    // A write that stops past a size limit: the old file is whole, the partial temporary file is
+    // gone, and the reason is the system's own.
     {
         FileSizeLimit full(4096);
         const auto error = writeFileAtomically(path, QByteArray(1 << 16, 'x'));
-        EXPECT_TRUE(error);
+        EXPECT_EQ(error, u"File too large"_s);
     }
     EXPECT_EQ(readAll(path), "keep me");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // A folder that does not exist.
     EXPECT_TRUE(writeFileAtomically(dir + u"/missing/x.json"_s, "[]"));
+}
+
+TEST(AuditExport, ReplacesASymlinkItselfAndNeverWritesThroughIt)
+{
+    const QString dir = test::makeTempDir(u"export-link"_s);
+    const QString elsewhere = test::makeTempDir(u"export-victim"_s);
+    struct Case
+    {
+        const char *name;
+        QString victim; // what the link points at
+    };
+    const Case cases[] = {
+        {"a link to a file beside it", dir + u"/victim.txt"_s},
+        {"a link to a file in another folder", elsewhere + u"/victim.txt"_s},
+    };
+    for (const Case &k : cases) {
+        QFile victim(k.victim);
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly | QIODevice::Truncate)) << k.name;
+        victim.write("the user's own file");
+        victim.close();
+        ::chmod(QFile::encodeName(k.victim).constData(), 0600);
+        const QString link = dir + u"/link.json"_s;
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(k.victim, link)) << k.name;
+
+        ASSERT_FALSE(writeFileAtomically(link, "[]")) << k.name;
+        EXPECT_EQ(readAll(k.victim), "the user's own file") << k.name;
+        EXPECT_FALSE(QFileInfo(link).isSymLink()) << k.name;
+        EXPECT_EQ(readAll(link), "[]") << k.name;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(k.victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << k.name;
+    }
+    // A dangling link is replaced the same way, and nothing appears where it pointed.
+    const QString dangling = dir + u"/dangling.json"_s;
+    ASSERT_TRUE(QFile::link(elsewhere + u"/nothing-here"_s, dangling));
+    ASSERT_FALSE(writeFileAtomically(dangling, "[]"));
+    EXPECT_FALSE(QFileInfo(dangling).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + u"/nothing-here"_s));
+    // Only the files the test made are left: no temporary file.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}
+
+TEST(AuditExport, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    const QString dir = test::makeTempDir(u"export-mode"_s);
+    const QString kept = dir + u"/kept.json"_s;
+    ASSERT_FALSE(writeFileAtomically(kept, "old"));
+    ::chmod(QFile::encodeName(kept).constData(), 0640);
+    ASSERT_FALSE(writeFileAtomically(kept, "new"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const mode_t old = ::umask(022);
+    const QString fresh = dir + u"/fresh.json"_s;
+    ASSERT_FALSE(writeFileAtomically(fresh, "[]"));
+    ::umask(old);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(AuditExport, AFullDiskIsNamedInPlainWords)
+{
+    // /dev/full fails every write with ENOSPC, as a full disk does.
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << "no /dev/full here";
+    EXPECT_EQ(writeAllBytes(fd, QByteArray(1 << 16, 'x')), u"No space left on device"_s);
+    EXPECT_FALSE(writeAllBytes(fd, QByteArray()));
+    ::close(fd);
 }
 
 TEST(AuditExport, ALongExportEncodedInPartsIsTheSameText)

@@ -251,7 +251,7 @@ TEST(ToolsRules, AuditFilterTable)
         {"two spaces before the word", {std::nullopt, u"all"_s, u"  rm"_s}, {"7"}, true},
         {"a line break is not trimmed", {std::nullopt, u"all"_s, u"\n"_s}, {}, true},
     };
-    const AuditSearchIndex index(events);
+    const AuditSearchIndex index(events, 1);
     for (const Case &k : cases) {
         EXPECT_EQ(ids(events, filterAuditEvents(events, k.filter)), k.kept) << k.name;
         // The folded index the view searches with gives the same events.

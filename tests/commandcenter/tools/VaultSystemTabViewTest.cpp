@@ -107,6 +107,45 @@ TEST(VaultSystemTab, FiltersAreSharedByListFooterAndEmptyState)
     EXPECT_EQ(tab.filteredEvents().size(), 6);
 }
 
+TEST(VaultSystemTab, AListReplacedAtTheSameAddressAndLengthIsSearchedAfresh)
+{
+    // List A, then B, then C in A's very memory with A's length: the test keeps a second
+    // reference to A's data, so once the store lets go of it the test owns it alone and can
+    // rewrite it in place, without a copy, before handing it back.
+    AppState state(false);
+    QList<AuditEvent> held;
+    {
+        GantrixStatusPayload a = manyAudit(30);
+        held = a.audit;
+        state.setStatus(std::move(a));
+    }
+    const AuditEvent *address = held.constData();
+    VaultSystemTabView tab(state);
+    tab.searchField()->setText(u"cache-1"_s);
+    ASSERT_EQ(tab.filteredEvents().size(), 11); // cache-1 and cache-10 to cache-19
+    tab.searchField()->setText(QString());
+    state.setStatus(manyAudit(5));
+
+    for (AuditEvent &e : held)
+        e.commandPreview = u"git status"_s;
+    held[7].commandPreview = u"rm -rf ./build/cache-1"_s;
+    ASSERT_EQ(held.constData(), address);
+    GantrixStatusPayload c = toolsStatus();
+    c.audit = std::move(held);
+    state.setStatus(std::move(c));
+    ASSERT_EQ(state.status()->audit.constData(), address);
+    ASSERT_EQ(state.status()->audit.size(), 30);
+
+    tab.searchField()->setText(u"cache-1"_s);
+    ASSERT_EQ(tab.filteredEvents(), (QList<qsizetype>{7}));
+    EXPECT_EQ(tab.auditList()->ids(), QStringList{u"evt-7"_s});
+    // The export writes what the search matches in the list shown now.
+    EXPECT_EQ(encodeAuditSelection(state.status()->audit, tab.filteredEvents()).count("\"id\" : "), 1);
+    // A longer search narrows within this list's matches too.
+    tab.searchField()->setText(u"cache-19"_s);
+    EXPECT_TRUE(tab.filteredEvents().isEmpty());
+}
+
 TEST(VaultSystemTab, ProjectFilterComesFromTheLocation)
 {
     AppState state(false);
