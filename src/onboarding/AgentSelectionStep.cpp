@@ -214,14 +214,13 @@ void AgentSelectionStep::sync(bool compact)
 {
     static_cast<QVBoxLayout *>(layout())->setSpacing(compact ? 14 : 16);
     const QList<AgentDetail> detected = onboarding::detectedAgents(m_state.status());
-    const QSet<QString> effective = onboarding::effectiveSelection(m_flow.selectedAgentIds, detected);
     const int n = int(detected.size());
     m_detected->setText(QString::number(n) + QStringLiteral(" detected on this computer"));
     m_detected->setTone(n > 0 ? SoftTone::success : SoftTone::neutral);
-    m_selected->setText(QString::number(effective.size()) + QStringLiteral(" selected to protect"));
+    m_selected->setText(QString::number(m_flow.selectedAgentIds.size()) + QStringLiteral(" selected to protect"));
     m_title->setText(onboarding::agentsTitle(n));
     m_selectAll->setVisible(n > 0);
-    m_selectAll->setText(onboarding::everyDetectedSelected(m_flow.selectedAgentIds, detected)
+    m_selectAll->setText(onboarding::selectionReadsDeselectAll(m_flow.selectedAgentIds, detected)
             ? QStringLiteral("Deselect All")
             : QStringLiteral("Select All"));
     m_empty->setVisible(n == 0);
@@ -262,7 +261,7 @@ void AgentSelectionStep::sync(bool compact)
         divider->setVisible(i > 0);
         m_rowsLayout->addWidget(divider);
         m_rowsLayout->addWidget(row);
-        row->update(a, effective.contains(a.id), compact, m_state.homeDirectory());
+        row->update(a, m_flow.selectedAgentIds.contains(a.id), compact, m_state.homeDirectory());
     }
     m_order = order;
 

@@ -33,14 +33,14 @@ template <typename T> void onFinished(QFuture<T> future, QObject *context, std::
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
         QString error;
         QFuture<T> f = watcher->future();
-        if (f.isCanceled() && f.resultCount() == 0) {
-            error = QStringLiteral("The engine run was cancelled");
-        } else {
-            try {
-                f.waitForFinished();
-            } catch (...) {
-                error = describe(std::current_exception());
-            }
+        // A failed run also reads as cancelled; its error, rethrown here, carries the engine's
+        // own message, so it is asked for first.
+        try {
+            f.waitForFinished();
+            if (f.isCanceled() && f.resultCount() == 0)
+                error = QStringLiteral("The engine run was cancelled");
+        } catch (...) {
+            error = describe(std::current_exception());
         }
         watcher->deleteLater();
         done(error);

@@ -16,7 +16,7 @@ class EngineBridge;
 struct FinishPlan
 {
     QStringList policyArguments;
-    // Detected and selected, in ascending order: the order of the agent calls.
+    // The selected ids, in ascending order: the order of the agent calls.
     QStringList agentIds;
     ProtectionMode mode = ProtectionMode::active;
 };

@@ -299,8 +299,7 @@ void OnboardingFlowView::finishSetup()
 {
     if (m_flow->isApplying || m_finisher->isRunning())
         return;
-    const QList<AgentDetail> detected = onboarding::detectedAgents(m_state.status());
-    QStringList ids = onboarding::effectiveSelection(m_flow->selectedAgentIds, detected).values();
+    QStringList ids = m_flow->selectedAgentIds.values();
     std::sort(ids.begin(), ids.end());
     const bool sandbox = m_state.status() && m_state.status()->sandboxAvailable;
     m_flow->isApplying = true;
@@ -352,8 +351,7 @@ void OnboardingFlowView::sync()
     m_counter->setText(onboarding::stepCounter(m_flow->step));
     m_back->setVisible(m_flow->step != OnboardingStep::audit);
     m_back->setEnabled(!m_flow->isApplying);
-    const int selected = int(
-        onboarding::effectiveSelection(m_flow->selectedAgentIds, onboarding::detectedAgents(m_state.status())).size());
+    const int selected = int(m_flow->selectedAgentIds.size());
     const bool arm = m_flow->step == OnboardingStep::permissions;
     m_primaryLabel->setText(onboarding::primaryButtonText(m_flow->step, selected, l.narrow, m_flow->isApplying));
     m_primaryArrow->setVisible(!arm);

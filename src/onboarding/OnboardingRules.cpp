@@ -391,24 +391,14 @@ QList<AgentDetail> undetectedAgents(const std::optional<GantrixStatusPayload> &s
     return out;
 }
 
-QSet<QString> effectiveSelection(const QSet<QString> &selected, const QList<AgentDetail> &detected)
+bool selectionReadsDeselectAll(const QSet<QString> &selected, const QList<AgentDetail> &detected)
 {
-    QSet<QString> out;
-    for (const AgentDetail &a : detected)
-        if (selected.contains(a.id))
-            out.insert(a.id);
-    return out;
-}
-
-bool everyDetectedSelected(const QSet<QString> &selected, const QList<AgentDetail> &detected)
-{
-    return !detected.isEmpty()
-        && std::all_of(detected.begin(), detected.end(), [&](const AgentDetail &a) { return selected.contains(a.id); });
+    return selected.size() == detected.size();
 }
 
 QSet<QString> toggledAll(const QSet<QString> &selected, const QList<AgentDetail> &detected)
 {
-    if (everyDetectedSelected(selected, detected))
+    if (selectionReadsDeselectAll(selected, detected))
         return {};
     QSet<QString> all;
     for (const AgentDetail &a : detected)

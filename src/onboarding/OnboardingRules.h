@@ -140,11 +140,11 @@ ToastAccent closingAccent(ProtectionMode mode, int connectedAgents);
 // The agents the status lists as found on this machine, and the others, in the engine's order.
 QList<AgentDetail> detectedAgents(const std::optional<GantrixStatusPayload> &status);
 QList<AgentDetail> undetectedAgents(const std::optional<GantrixStatusPayload> &status);
-// The selected ids that are detected now: what is counted, shown and enabled.
-QSet<QString> effectiveSelection(const QSet<QString> &selected, const QList<AgentDetail> &detected);
-// "Deselect All" while every detected agent is selected.
-bool everyDetectedSelected(const QSet<QString> &selected, const QList<AgentDetail> &detected);
-// What "Select All" / "Deselect All" leaves selected.
+// The selection keeps ids of agents that are no longer detected: they are counted and sent on
+// finishing. "Deselect All" while as many ids are selected as agents are detected (counts, not
+// members).
+bool selectionReadsDeselectAll(const QSet<QString> &selected, const QList<AgentDetail> &detected);
+// What "Select All" / "Deselect All" leaves selected: nothing, or exactly the detected ids.
 QSet<QString> toggledAll(const QSet<QString> &selected, const QList<AgentDetail> &detected);
 QString agentsTitle(int detectedCount);
 

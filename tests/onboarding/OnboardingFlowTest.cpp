@@ -246,16 +246,75 @@ TEST_F(FinishOnEngine, AFailedAgentOrPolicyNeverReadsAsSuccess)
     EXPECT_TRUE(store->preferences().hasCompletedOnboarding);
 }
 
-TEST_F(FinishOnEngine, AMissingEngineFailsVisiblyAndStillCompletes)
+TEST_F(FinishOnEngine, AFailingOrMissingEngineNamesTheEnginesOwnMessage)
 {
-    start(test::testHome() + "/no-engine-here");
-    finish({onboarding::policyArguments({}, false), {"claude-code"}, ProtectionMode::readOnly});
-    ASSERT_TRUE(store->toastText().has_value());
-    EXPECT_TRUE(store->toastText()->startsWith("Setup finished with errors: the policy update failed"))
-        << store->toastText()->toStdString();
-    EXPECT_TRUE(store->toastText()->contains("could not connect claude-code"));
-    EXPECT_FALSE(store->showOnboarding());
-    EXPECT_TRUE(store->preferences().hasCompletedOnboarding);
+    const QString missing = test::testHome() + "/no-engine-here";
+    const struct
+    {
+        const char *name;
+        QString engine;
+        QString message;
+    } cases[] = {
+        {"failing", {}, "simulated engine failure"},
+        {"missing", missing, "corvantix engine binary not found at " + missing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge.reset();
+        start(c.engine);
+        test::StandinKnobs knobs;
+        if (c.engine.isEmpty())
+            knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "policy set,agent enable")
+                .set("GANTRIX_STANDIN_EXIT", "1")
+                .set("GANTRIX_STANDIN_STDERR", "simulated engine failure");
+        finish({onboarding::policyArguments({}, false), {"claude-code"}, ProtectionMode::readOnly});
+        EXPECT_EQ(store->toastText(),
+            "Setup finished with errors: the policy update failed (" + c.message + "); could not connect claude-code");
+        EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+        EXPECT_FALSE(store->showOnboarding());
+        EXPECT_TRUE(store->preferences().hasCompletedOnboarding);
+    }
+}
+
+TEST_F(FinishOnEngine, AgentsNoLongerDetectedStaySelectedCountedAndSent)
+{
+    start();
+    ASSERT_TRUE(store->status().has_value());
+    GantrixStatusPayload status = *store->status();
+    OnboardingFlowView flow(*store, OnboardingStep::agents);
+    flow.resize(1040, 700);
+    flow.show();
+    settle();
+    QStringList seeded = flow.flowState().selectedAgentIds.values();
+    std::sort(seeded.begin(), seeded.end());
+    ASSERT_GE(seeded.size(), 2);
+    const int n = int(seeded.size());
+
+    // The engine stops reporting one selected agent, and drops another from its list, in a
+    // refresh of a different length so the flow looks again.
+    for (AgentDetail &a : status.agentDetails)
+        if (a.id == seeded.at(0))
+            a.detected = false;
+    status.agentDetails.removeIf([&](const AgentDetail &a) { return a.id == seeded.at(1); });
+    store->setStatus(status);
+    settle();
+    EXPECT_EQ(flow.flowState().selectedAgentIds.size(), n);
+    AgentSelectionStep *agents = flow.agentsStep();
+    EXPECT_EQ(agents->selectedBadge()->displayLabel(), QString::number(n) + " selected to protect");
+    EXPECT_EQ(flow.primaryText(), "Configure Permissions (" + QString::number(n) + ")");
+    EXPECT_EQ(agents->row(seeded.at(0)), nullptr);
+    // More selected than detected: "Select All" keeps just the detected ones.
+    EXPECT_EQ(agents->selectAllButton()->text(), "Select All");
+
+    flow.navigate(OnboardingStep::permissions);
+    settle();
+    EXPECT_EQ(flow.primaryText(), "Arm corvantix & Protect " + QString::number(n) + " Agents");
+    QTest::mouseClick(flow.primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return !store->showOnboarding() && !flow.flowState().isApplying; }, 60s));
+    QStringList sent;
+    for (const QStringList &r : agentRuns())
+        sent.append(r.at(2));
+    EXPECT_EQ(sent, seeded);
 }
 
 TEST(OnboardingFlow, RendersEveryStepInDarkAndLight)

@@ -193,17 +193,19 @@ TEST(OnboardingRules, SeedingReadsTheSandboxOnlyFromAStatus)
     EXPECT_EQ(dial.allowedRoots, QStringList{"/w"});
 }
 
-TEST(OnboardingRules, SelectionFollowsMembershipOfDetectedAgents)
+TEST(OnboardingRules, SelectAllComparesCountsAndKeepsNothingUndetected)
 {
     const QList<AgentDetail> detected{agent("a", true), agent("b", true)};
-    // One detected id and one of an agent no longer listed: not everything detected is selected.
+    // One detected id and one of an agent no longer listed: two of two, so "Deselect All", and
+    // pressing it empties the set.
     const QSet<QString> stale{"a", "gone"};
-    EXPECT_EQ(effectiveSelection(stale, detected), QSet<QString>{"a"});
-    EXPECT_FALSE(everyDetectedSelected(stale, detected));
-    EXPECT_EQ(toggledAll(stale, detected), (QSet<QString>{"a", "b"}));
-    EXPECT_TRUE(everyDetectedSelected({"a", "b", "gone"}, detected));
+    EXPECT_TRUE(selectionReadsDeselectAll(stale, detected));
+    EXPECT_TRUE(toggledAll(stale, detected).isEmpty());
+    // Three selected of two detected: "Select All" leaves exactly the detected ids.
+    EXPECT_FALSE(selectionReadsDeselectAll({"a", "b", "gone"}, detected));
+    EXPECT_EQ(toggledAll({"a", "b", "gone"}, detected), (QSet<QString>{"a", "b"}));
+    EXPECT_EQ(toggledAll({}, detected), (QSet<QString>{"a", "b"}));
     EXPECT_TRUE(toggledAll({"a", "b"}, detected).isEmpty());
-    EXPECT_FALSE(everyDetectedSelected({}, {}));
 
     GantrixStatusPayload status;
     status.agentDetails = {agent("x", true), agent("y", false), agent("z", true)};
