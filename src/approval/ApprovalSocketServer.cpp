@@ -125,6 +125,12 @@ struct ApprovalResponder::Slot
     Clock::time_point deadline;
     milliseconds waitLimit{0};
     std::shared_ptr<WireShared> shared;
+    bool held = false; // the deadline stands still; guarded by mutex
+    Clock::time_point heldSince;
+
+    // Under mutex. A held deadline never passes.
+    bool expired(Clock::time_point now) const { return !held && now >= deadline; }
+    Clock::time_point deadlineAt(Clock::time_point now) const { return held ? deadline + (now - heldSince) : deadline; }
 
     std::mutex mutex;
     bool answered = false;
@@ -156,7 +162,7 @@ bool ApprovalResponder::operator()(const ApprovalResponse &response) const
     {
         std::lock_guard lock(m_slot->mutex);
         // Past the deadline the time-out deny is due, whether or not the I/O thread has sent it yet.
-        if (m_slot->answered || m_slot->closed || Clock::now() >= m_slot->deadline)
+        if (m_slot->answered || m_slot->closed || m_slot->expired(Clock::now()))
             return false;
         m_slot->answered = true;
         m_slot->response = response;
@@ -190,19 +196,41 @@ bool ApprovalResponder::isOpen() const
     if (!m_slot)
         return false;
     std::lock_guard lock(m_slot->mutex);
-    return !m_slot->answered && !m_slot->closed && Clock::now() < m_slot->deadline;
+    return !m_slot->answered && !m_slot->closed && !m_slot->expired(Clock::now());
+}
+
+void ApprovalResponder::holdDeadline(bool hold) const
+{
+    if (!m_slot)
+        return;
+    {
+        std::lock_guard lock(m_slot->mutex);
+        const auto now = Clock::now();
+        if (hold == m_slot->held || (hold && (m_slot->answered || m_slot->closed || m_slot->expired(now))))
+            return;
+        if (hold)
+            m_slot->heldSince = now;
+        else
+            m_slot->deadline += now - m_slot->heldSince;
+        m_slot->held = hold;
+    }
+    // The I/O thread reads the deadline again when it wakes.
+    wake(m_slot->shared->eventFd);
 }
 
 Clock::time_point ApprovalResponder::deadline() const
 {
-    return m_slot ? m_slot->deadline : Clock::time_point{};
+    if (!m_slot)
+        return Clock::time_point{};
+    std::lock_guard lock(m_slot->mutex);
+    return m_slot->deadlineAt(Clock::now());
 }
 
 milliseconds ApprovalResponder::remaining() const
 {
     if (!m_slot)
         return milliseconds{0};
-    const auto left = std::chrono::ceil<milliseconds>(m_slot->deadline - Clock::now());
+    const auto left = std::chrono::ceil<milliseconds>(deadline() - Clock::now());
     return left.count() > 0 ? left : milliseconds{0};
 }
 
@@ -435,6 +463,11 @@ struct ApprovalSocketServer::Loop
     {
         std::vector<uint64_t> due;
         for (auto &[id, c] : connections) {
+            if (c.phase == Phase::Waiting && c.slot) {
+                // The owner may hold or move the deadline while the user reads the request.
+                std::lock_guard lock(c.slot->mutex);
+                c.due = c.slot->held ? Clock::time_point::max() : c.slot->deadline;
+            }
             if (c.due <= now)
                 due.push_back(id);
         }

@@ -56,7 +56,12 @@ public:
     // An answer that was refused (the call returned false) never calls it.
     void whenWritten(std::function<void(bool written)> callback) const;
 
-    // When the server stops waiting and answers "Approval timed out" itself (steady clock).
+    // Holds the deadline still while the user reads the request (true), and lets it run on,
+    // later by the time held, once they stop (false). Holds do not nest.
+    void holdDeadline(bool hold) const;
+
+    // When the server stops waiting and answers "Approval timed out" itself (steady clock); a
+    // held deadline moves on with the clock.
     std::chrono::steady_clock::time_point deadline() const;
     // Time left until deadline(), never negative.
     std::chrono::milliseconds remaining() const;

@@ -392,12 +392,13 @@ void AppState::enqueueApproval(const ApprovalRequest &request, ApprovalRespond r
 {
     const auto now = std::chrono::steady_clock::now();
     ActiveApproval approval{request, QDateTime::currentDateTimeUtc(), now,
-        now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{}), std::move(respond), {}, {}};
+        now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{}), std::move(respond), {}, {}, {}};
     if (const auto *responder = approval.respond.target<ApprovalResponder>()) {
         approval.deadline = responder->deadline();
         approval.isOpen = [r = *responder] { return r.isOpen(); };
         approval.whenWritten
             = [r = *responder](std::function<void(bool)> callback) { r.whenWritten(std::move(callback)); };
+        approval.holdDeadline = [r = *responder](bool hold) { r.holdDeadline(hold); };
     }
     if (m_approvals->enqueue(std::move(approval)) != ApprovalQueue::Enqueued::activated)
         return;

@@ -39,6 +39,13 @@ bool AppStateHudHost::respondToActive(const ApprovalResponse &response)
     return m_store.respondImmediatelyToActive(response);
 }
 
+void AppStateHudHost::holdDeadline(bool hold)
+{
+    const std::optional<ActiveApproval> &active = m_store.activeApproval();
+    if (active && active->holdDeadline)
+        active->holdDeadline(hold);
+}
+
 void AppStateHudHost::advanceAfterResolution(const QString &id)
 {
     m_store.advanceQueueAfterResolution(id);

@@ -19,6 +19,7 @@ public:
     bool requireTouchIdCritical() const override;
     bool respondToActive(const ApprovalResponse &response) override;
     void advanceAfterResolution(const QString &id) override;
+    void holdDeadline(bool hold) override;
 
     AppState &store() { return m_store; }
 

@@ -52,6 +52,8 @@ ApprovalHUDModel::~ApprovalHUDModel()
     cancel(m_resolutionTimer);
     cancel(m_shakeTimer);
     cancel(m_errorResetTimer);
+    cancel(m_guardTimer);
+    cancel(m_pointerTimer);
 }
 
 int ApprovalHUDModel::secondsLeft() const
@@ -77,6 +79,13 @@ bool ApprovalHUDModel::countdownWarning() const
 QString ApprovalHUDModel::pauseLabel() const
 {
     return m_authenticating ? HudText::presencePauseLabel() : QStringLiteral("Paused");
+}
+
+bool ApprovalHUDModel::isApproveGuarded() const
+{
+    if (!m_displayed || m_options.skipEntranceAnimation)
+        return false;
+    return m_clock->monotonicMs() - m_activeSinceMono < approveGuardMs;
 }
 
 bool ApprovalHUDModel::needsPresenceCheck() const
@@ -119,6 +128,9 @@ void ApprovalHUDModel::syncState(const HudItem &item)
     cancel(m_errorResetTimer);
     cancel(m_tickTimer);
     cancel(m_deadlineTimer);
+    cancel(m_guardTimer);
+    // A hold belonged to the request that left the head; the new one starts with its own.
+    m_deadlineHeld = false;
 
     m_displayed = item;
     m_resolved.reset();
@@ -129,6 +141,11 @@ void ApprovalHUDModel::syncState(const HudItem &item)
 
     arm(item);
     m_activeSinceMono = m_clock->monotonicMs();
+    if (!m_options.skipEntranceAnimation)
+        m_guardTimer = m_clock->startTimer(approveGuardMs, [this] {
+            m_guardTimer = 0;
+            emit changed(); // Approve comes alive
+        });
     updateCountdown();
     emit changed();
 }
@@ -173,15 +190,31 @@ bool ApprovalHUDModel::isCounting() const
 
 void ApprovalHUDModel::updateCountdown()
 {
+    const bool pending = isPending();
+    const bool paused = pending && (m_hovering || m_authenticating);
+    // One clock: while the card reads "Paused" the server's time-out is held too, so the
+    // request never runs out under the user's eyes, and the count shown is the time truly left.
+    // A pause ends here before the count resumes from the deadline it moved on.
+    if (paused != m_deadlineHeld)
+        holdServerDeadline(paused);
     if (isCounting()) {
         if (!m_tickTimer)
             startTicking();
     } else if (m_tickTimer) {
         stopTicking();
     }
-    // Pauses hold the HUD's own count, never the server's: at its deadline the engine has its
-    // answer, so the card must say so even while hovered or checking.
-    if (isPending() && m_deadlineMs > 0) {
+    if (pending && m_hovering && m_pointerProbe) {
+        if (!m_pointerTimer)
+            m_pointerTimer = m_clock->startTimer(tickMs, [this] {
+                m_pointerTimer = 0;
+                probePointer();
+            });
+    } else {
+        cancel(m_pointerTimer);
+    }
+    // A held deadline cannot pass; otherwise the server answers at its deadline whatever the
+    // card's own count says, and the card must say so then.
+    if (pending && !paused && m_deadlineMs > 0) {
         if (!m_deadlineTimer)
             m_deadlineTimer = m_clock->startTimer(std::max<qint64>(m_deadlineMs - m_clock->monotonicMs(), 0), [this] {
                 m_deadlineTimer = 0;
@@ -190,6 +223,34 @@ void ApprovalHUDModel::updateCountdown()
     } else {
         cancel(m_deadlineTimer);
     }
+}
+
+void ApprovalHUDModel::holdServerDeadline(bool hold)
+{
+    const qint64 now = m_clock->monotonicMs();
+    if (hold) {
+        m_heldSinceMono = now;
+    } else if (m_deadlineMs > 0) {
+        // The server moves its deadline on by the same held time.
+        m_deadlineMs += now - m_heldSinceMono;
+    }
+    m_deadlineHeld = hold;
+    // Holds only ever start on the request shown; a release after it left the head is moot
+    // and must not touch the one that took its place.
+    if (hold || displayedIsActive())
+        m_host.holdDeadline(hold);
+}
+
+void ApprovalHUDModel::probePointer()
+{
+    if (!m_hovering || !m_pointerProbe)
+        return;
+    // The pointer left without a leave event (a grab, a window that moved away): resume.
+    if (!m_pointerProbe()) {
+        setHovering(false);
+        return;
+    }
+    updateCountdown();
 }
 
 void ApprovalHUDModel::startTicking()
@@ -343,17 +404,11 @@ void ApprovalHUDModel::setAlwaysAllow(bool on)
     emit changed();
 }
 
-void ApprovalHUDModel::approveFromKeyboard()
-{
-    // A Return meant for another window must not approve a request that just popped up.
-    if (!m_displayed || m_clock->monotonicMs() - m_activeSinceMono < keyboardGuardMs)
-        return;
-    approve();
-}
-
 void ApprovalHUDModel::approve()
 {
-    if (!m_displayed || m_resolved || m_authenticating)
+    // A Return or click meant for another window must not approve a request that just popped
+    // up; what the guard swallows decides nothing.
+    if (!m_displayed || m_resolved || m_authenticating || isApproveGuarded())
         return;
     if (!displayedIsActive()) {
         sync();
@@ -471,9 +526,13 @@ void ApprovalHUDModel::reset()
     cancelAuth();
     cancel(m_shakeTimer);
     cancel(m_errorResetTimer);
+    cancel(m_guardTimer);
+    cancel(m_pointerTimer);
     if (m_tickTimer)
         stopTicking();
     cancel(m_deadlineTimer);
+    if (m_deadlineHeld)
+        holdServerDeadline(false);
     m_authenticating = false;
     m_authError.reset();
     m_shakeOffset = 0;

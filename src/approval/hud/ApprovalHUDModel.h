@@ -39,6 +39,10 @@ public:
     // before the server gave up on it.
     virtual bool respondToActive(const ApprovalResponse &response) = 0;
     virtual void advanceAfterResolution(const QString &id) = 0;
+    // Holds the active request's time-out still (true) or lets it run on (false), so that the
+    // server answers "Approval timed out" no sooner than the card's own count ends. The card
+    // calls it in pairs, and only while the request waits.
+    virtual void holdDeadline(bool /*hold*/) { }
 };
 
 // The device-owner check (the desktop's polkit agent asks for the account password): asks, and
@@ -70,7 +74,9 @@ public:
     static constexpr qint64 tickMs = 200;
     static constexpr qint64 outcomePauseMs = 480;
     static constexpr qint64 shortOutcomePauseMs = 320;
-    static constexpr qint64 keyboardGuardMs = 500;
+    // Approve (its button, Return and Ctrl+Return) does nothing until the request at the head has
+    // been on screen this long, so a keystroke or click meant for another window cannot approve.
+    static constexpr qint64 approveGuardMs = 1000;
     static constexpr qint64 shakeStepMs = 45;
     static constexpr qint64 authErrorMs = 3500;
     static constexpr int shakeOffsets[] = {-6, 5, -3, 2, 0};
@@ -94,17 +100,21 @@ public:
     int shakeOffset() const { return m_shakeOffset; }
     int queuedCount() const { return m_host.queuedCount(); }
     bool needsPresenceCheck() const;
-    bool canApprove() const { return m_displayed && !m_resolved && !m_authenticating; }
+    bool canApprove() const { return m_displayed && !m_resolved && !m_authenticating && !isApproveGuarded(); }
+    bool isApproveGuarded() const;
     bool canDecide() const { return m_displayed && !m_resolved; }
     const Options &options() const { return m_options; }
     void setReduceMotion(bool on);
+    // Tells whether the pointer is over the card now. While the card is hovered it is asked on
+    // every countdown tick, so a leave the window system never reported cannot hold the pause.
+    void setPointerProbe(std::function<bool()> probe) { m_pointerProbe = std::move(probe); }
 
     // --- what the user does
     void sync(); // the store's active approval may have changed
     void setHovering(bool hovering);
     void setAlwaysAllow(bool on);
-    void approve(); // the Approve button
-    void approveFromKeyboard(); // Return and Ctrl+Return: ignored just after a request appears
+    void approve(); // the Approve button, Return and Ctrl+Return: ignored just after a request appears
+    void approveFromKeyboard() { approve(); }
     void block();
     void lockReadOnly();
     void escape(); // blocks while pending, continues once resolved
@@ -138,6 +148,8 @@ private:
     bool isPending() const;
     bool isCounting() const;
     void onDeadline();
+    void holdServerDeadline(bool hold);
+    void probePointer();
 
     HudHost &m_host;
     HudPresence *m_presence;
@@ -161,12 +173,17 @@ private:
     qint64 m_lastTickMono = 0;
     qint64 m_activeSinceMono = 0;
     quint64 m_authGeneration = 0;
+    bool m_deadlineHeld = false; // the server's time-out is held while the card is paused
+    qint64 m_heldSinceMono = 0;
+    std::function<bool()> m_pointerProbe;
 
     HudClock::TimerId m_tickTimer = 0;
     HudClock::TimerId m_deadlineTimer = 0;
     HudClock::TimerId m_resolutionTimer = 0;
     HudClock::TimerId m_shakeTimer = 0;
     HudClock::TimerId m_errorResetTimer = 0;
+    HudClock::TimerId m_guardTimer = 0;
+    HudClock::TimerId m_pointerTimer = 0;
 };
 
 } // namespace gantrix

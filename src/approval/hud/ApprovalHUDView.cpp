@@ -27,7 +27,9 @@
 #include "ui/foundation/TextRowLayout.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -127,10 +129,27 @@ void ApprovalHUDView::build()
     tray->addWidget(m_pending);
     tray->addWidget(m_outcome);
     connect(&m_model, &ApprovalHUDModel::changed, this, &ApprovalHUDView::refresh);
+    m_model.setPointerProbe([this] { return pointerIsOver(); });
     refresh();
 }
 
-ApprovalHUDView::~ApprovalHUDView() = default;
+ApprovalHUDView::~ApprovalHUDView()
+{
+    // The model outlives a panel's card.
+    m_model.setPointerProbe({});
+}
+
+bool ApprovalHUDView::pointerIsOver() const
+{
+    if (!isVisible())
+        return false;
+    const QPoint global = QCursor::pos();
+    if (!rect().contains(mapFromGlobal(global)))
+        return false;
+    // Not when another of our windows (the popover) covers the card there.
+    const QWidget *at = QApplication::widgetAt(global);
+    return at && (at == this || isAncestorOf(at));
+}
 
 void ApprovalHUDView::setHomeDirectory(const QString &home)
 {
@@ -236,6 +255,8 @@ void ApprovalHUDView::buildPending()
     m_errorText = new GantrixLabel(systemFont(11.5, QFont::Medium), toneColors(SoftTone::danger).ink, m_errorLine);
     m_errorText->setMaxLines(1);
     m_errorText->setElideMode(Qt::ElideRight);
+    // Measured before the first message, when the card keeps the line's room.
+    m_errorText->setText(QStringLiteral("Authentication cancelled"));
     error->addWidget(m_errorText, 1);
     card->addWidget(m_errorLine);
     pending->addWidget(m_card);
@@ -382,7 +403,8 @@ void ApprovalHUDView::refresh()
     if (!item)
         return;
     const QString key = item->request.id + QLatin1Char('#') + QString::number(item->serial);
-    if (key != m_shownKey) {
+    const bool newRequest = key != m_shownKey;
+    if (newRequest) {
         m_shownKey = key;
         showItem();
     }
@@ -400,14 +422,26 @@ void ApprovalHUDView::refresh()
     m_allow->set(HudText::visible(r.suggestedPattern), HudText::visible(r.project), m_model.alwaysAllow(),
         !resolved && !m_model.isAuthenticating());
 
-    m_errorLine->setVisible(m_model.authErrorMessage().has_value());
-    m_errorText->setText(m_model.authErrorMessage().value_or(QString()));
+    // The error line's room is there from the start on a card whose approval asks the device-owner
+    // check (its refusal shows here), so the message comes and goes without moving the footer.
+    // Under the pointer the room is neither taken nor given back; what needs it waits until the
+    // pointer leaves.
+    const std::optional<QString> &error = m_model.authErrorMessage();
+    const bool wantRoom = error.has_value() || m_model.needsPresenceCheck();
+    if (newRequest || !m_model.isHovering())
+        m_errorRoom = wantRoom;
+    QSizePolicy errorPolicy = m_errorLine->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(m_errorRoom);
+    m_errorLine->setSizePolicy(errorPolicy);
+    m_errorLine->setVisible(error.has_value() && m_errorRoom);
+    if (error)
+        m_errorText->setText(*error);
 
-    refreshFooter();
+    refreshFooter(newRequest);
 
     // Only what changes the card's height makes its window measure it again.
     const QString shape = key + QLatin1Char('|') + QString::number(int(resolved))
-        + QString::number(int(m_allow->isVisibleTo(this))) + QString::number(int(m_errorLine->isVisibleTo(this)));
+        + QString::number(int(m_allow->isVisibleTo(this))) + QString::number(int(m_errorRoom));
     if (shape != m_shapeKey) {
         m_shapeKey = shape;
         emit shapeChanged();
@@ -432,7 +466,7 @@ void ApprovalHUDView::refreshQueueCount()
     m_queued->setText(QStringLiteral("+") + QString::number(queued) + QStringLiteral(" queued"));
 }
 
-void ApprovalHUDView::refreshFooter()
+void ApprovalHUDView::refreshFooter(bool newRequest)
 {
     const bool authenticating = m_model.isAuthenticating();
     const bool hovering = m_model.isHovering();
@@ -447,7 +481,9 @@ void ApprovalHUDView::refreshFooter()
     m_pill->set(m_model.isPaused(), authenticating, m_model.options().reduceMotion);
 
     const bool needsCheck = m_model.needsPresenceCheck();
-    if (m_approveSymbol->isVisibleTo(m_approve) != needsCheck) {
+    // The symbol changes the button's width and so the place of Block and Lock beside it: a
+    // policy change under the pointer shows once the pointer leaves.
+    if (m_approveSymbol->isVisibleTo(m_approve) != needsCheck && (newRequest || !hovering)) {
         m_approveSymbol->setVisible(needsCheck);
         static_cast<QHBoxLayout *>(m_approveSymbol->parentWidget()->layout())->setSpacing(needsCheck ? 5 : 6);
         BeveledPrimaryButtonStyle style = m_approve->buttonStyle();

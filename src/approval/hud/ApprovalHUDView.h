@@ -88,9 +88,10 @@ private:
     void buildPending();
     void buildOutcome();
     void showItem();
-    void refreshFooter();
+    void refreshFooter(bool newRequest);
     void copyCommand();
     int commandTextWidth() const;
+    bool pointerIsOver() const;
 
     struct Owned;
     ApprovalHUDView(std::unique_ptr<Owned> owned, QWidget *parent);
@@ -103,6 +104,8 @@ private:
     QString m_shownKey; // which request the texts were last filled for
     QString m_shapeKey; // what the card's height was last measured for
     quint64 m_copyGeneration = 0; // the copy press whose check mark is showing
+    // Whether the card makes room for the error line, shown or not.
+    bool m_errorRoom = false;
 
     QWidget *m_pending = nullptr;
     hudview::HudFrame *m_card = nullptr;

@@ -107,8 +107,8 @@ void ApprovalHUDWindowController::bringForward(ApprovalHUDPanel *panel)
 {
     panel->show();
     panel->raise();
-    // Key window, so the HUD's shortcuts reach it; the model ignores Return for the first
-    // half second, so a keystroke meant for the window that had focus cannot approve.
+    // Key window, so the HUD's shortcuts reach it; the model holds Approve back for the first
+    // second of each request, so a keystroke or click meant for another window cannot approve.
     panel->activateWindow();
     panel->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -33,6 +33,9 @@ struct HudFixture : ::testing::Test
         static const char *names[] = {"allow_once", "allow_repo", "deny", "lock_read_only"};
         return QString::fromLatin1(names[int(r->decision)]);
     }
+    // Approve does nothing until the request has been on screen for the guard's second.
+    void waitOutGuard() { clock->advance(ApprovalHUDModel::approveGuardMs); }
+
     QString reason(const QString &id) const
     {
         return host.received(id).value_or(ApprovalResponse{}).reason.value_or("");
@@ -84,22 +87,29 @@ TEST_F(HudFixture, HoverFreezesTheCountAndResumesWhereItStopped)
     clock->advance(4000);
     EXPECT_EQ(model->secondsLeft(), 28);
     model->setHovering(false);
-    // The pause held the card's count, not the server's: leaving it shows the time truly left.
-    EXPECT_EQ(model->secondsLeft(), 24);
+    EXPECT_EQ(model->secondsLeft(), 28);
     clock->advance(1000);
-    EXPECT_EQ(model->secondsLeft(), 23);
+    EXPECT_EQ(model->secondsLeft(), 27);
     EXPECT_FALSE(model->isResolved());
 }
 
-TEST_F(HudFixture, NoPauseOutlastsTheServersDeadline)
+// The card's count and the server's time-out are one clock: a pause holds both, so the request
+// never runs out while the card reads "Paused", and ends when the count shown reaches 0.
+TEST_F(HudFixture, APauseHoldsTheServersDeadlineToo)
 {
-    // Hovered from the start, the HUD's own count would still show 8 s at the deadline; the
-    // server has answered then, so the card must say "Timed out" at that moment.
     host.arrive(makeRequest("a", 10000));
     clock->advance(2000);
     model->setHovering(true);
+    EXPECT_TRUE(host.deadlineHeld());
+    clock->advance(60000);
+    EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(decision("a"), "<none>"); // the server has not timed it out either
+    EXPECT_EQ(model->secondsLeft(), 8);
+    model->setHovering(false);
+    EXPECT_FALSE(host.deadlineHeld());
     clock->advance(7999);
     EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(decision("a"), "<none>");
     clock->advance(1);
     ASSERT_TRUE(model->isResolved());
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
@@ -111,10 +121,37 @@ TEST_F(HudFixture, LongTimeoutsEndAtTheServersTwoMinutes)
 {
     host.arrive(makeRequest("a", 600000));
     EXPECT_EQ(model->secondsLeft(), 120);
-    model->setHovering(true);
-    clock->advance(120000);
+    clock->advance(119999);
+    EXPECT_FALSE(model->isResolved());
+    clock->advance(1);
     ASSERT_TRUE(model->isResolved());
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
+}
+
+// A leave the window system never reported (a grab, the pointer warped away) cannot hold the
+// pause: each tick asks where the pointer really is.
+TEST_F(HudFixture, APauseEndsWhenThePointerIsNoLongerOverTheCard)
+{
+    bool over = true;
+    model->setPointerProbe([&over] { return over; });
+    host.arrive(makeRequest("a", 30000));
+    model->setHovering(true);
+    clock->advance(5000);
+    EXPECT_TRUE(model->isPaused());
+    EXPECT_EQ(model->secondsLeft(), 30);
+    over = false; // moved away without a leave event
+    clock->advance(ApprovalHUDModel::tickMs);
+    EXPECT_FALSE(model->isHovering());
+    EXPECT_FALSE(host.deadlineHeld());
+    clock->advance(10000);
+    EXPECT_EQ(model->secondsLeft(), 20);
+    // The next request starts counting too: nothing is left paused.
+    model->block();
+    host.arrive(makeRequest("b", 30000));
+    clock->advance(ApprovalHUDModel::shortOutcomePauseMs + 2000);
+    EXPECT_EQ(model->displayedItem()->request.id, "b");
+    EXPECT_FALSE(model->isPaused());
+    EXPECT_LT(model->secondsLeft(), 30);
 }
 
 TEST_F(HudFixture, AnAnswerThatDidNotReachTheEngineShowsTheTimeOut)
@@ -122,6 +159,7 @@ TEST_F(HudFixture, AnAnswerThatDidNotReachTheEngineShowsTheTimeOut)
     host.arrive(makeRequest("a", 10000));
     host.peerGone = true;
     model->setAlwaysAllow(true);
+    waitOutGuard();
     model->approve();
     ASSERT_TRUE(model->isResolved());
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
@@ -133,6 +171,7 @@ TEST_F(HudFixture, AnAnswerCutOffOnTheSocketIsNotShownAsMade)
 {
     host.arrive(makeRequest("a", 10000));
     model->setAlwaysAllow(true);
+    waitOutGuard();
     model->approve();
     ASSERT_EQ(model->resolvedOutcome()->title(), "Approved & allowlisted");
     // A report for another request, or a whole write, changes nothing.
@@ -205,6 +244,7 @@ TEST_F(HudFixture, OutcomeTable)
         auto request = makeRequest(id);
         request.suggestedPattern = c.suggested;
         host.arrive(request);
+        waitOutGuard();
         c.act(*model);
         ASSERT_TRUE(model->isResolved()) << c.name;
         EXPECT_EQ(decision(id), c.decision) << c.name;
@@ -219,6 +259,7 @@ TEST_F(HudFixture, OutcomeTable)
 TEST_F(HudFixture, DoubleApproveAndLateTimeoutSendOneAnswer)
 {
     host.arrive(makeRequest("a", 5000));
+    waitOutGuard();
     model->approve();
     model->approve();
     model->block();
@@ -229,13 +270,23 @@ TEST_F(HudFixture, DoubleApproveAndLateTimeoutSendOneAnswer)
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::approved);
 }
 
-TEST_F(HudFixture, KeyboardApprovalWaitsHalfASecondAfterARequestAppears)
+TEST_F(HudFixture, ApproveWaitsASecondAfterEachRequestAppears)
 {
+    int changes = 0;
+    QObject::connect(model.get(), &ApprovalHUDModel::changed, [&changes] { ++changes; });
     host.arrive(makeRequest("a"));
-    clock->advance(499);
+    EXPECT_TRUE(model->isApproveGuarded());
+    EXPECT_FALSE(model->canApprove()); // the button looks disabled
+    EXPECT_TRUE(model->canDecide());
+    clock->advance(999);
     model->approveFromKeyboard();
+    model->approve(); // the button's click
     EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(host.respondCalls, 0);
+    changes = 0;
     clock->advance(1);
+    EXPECT_GE(changes, 1); // the button comes alive without another event
+    EXPECT_TRUE(model->canApprove());
     model->approveFromKeyboard();
     ASSERT_TRUE(model->isResolved());
     EXPECT_EQ(decision("a"), "allow_once");
@@ -245,10 +296,15 @@ TEST_F(HudFixture, KeyboardApprovalWaitsHalfASecondAfterARequestAppears)
     host.arrive(makeRequest("c"));
     model->continueNow();
     model->approveFromKeyboard();
+    model->approve();
     EXPECT_FALSE(model->isResolved());
     EXPECT_EQ(model->displayedItem()->request.id, "b");
     model->escape(); // Esc is never held back
     EXPECT_EQ(decision("b"), "deny");
+    clock->advance(ApprovalHUDModel::shortOutcomePauseMs);
+    EXPECT_EQ(model->displayedItem()->request.id, "c");
+    model->lockReadOnly(); // nor is Lock Read-Only
+    EXPECT_EQ(decision("c"), "lock_read_only");
 }
 
 TEST_F(HudFixture, PresenceCheckRuleReadsTheNormalisedRisk)
@@ -275,6 +331,7 @@ TEST_F(HudFixture, PresenceCheckRuleReadsTheNormalisedRisk)
         auto request = makeRequest(id, 30000, c.risk);
         request.requiresTouchId = c.engineAsks;
         host.arrive(request);
+        waitOutGuard();
         EXPECT_EQ(model->needsPresenceCheck(), c.asks) << c.risk;
         const int before = presence.asked;
         model->approve();
@@ -294,12 +351,13 @@ TEST_F(HudFixture, PresenceCheckPausesAndSucceeds)
     auto request = makeRequest("a", 30000, "critical");
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     ASSERT_TRUE(model->isAuthenticating());
     EXPECT_EQ(model->pauseLabel(), "Password");
     EXPECT_FALSE(model->canApprove());
     clock->advance(5000);
-    EXPECT_EQ(model->secondsLeft(), 30);
+    EXPECT_EQ(model->secondsLeft(), 29);
     model->approveFromKeyboard(); // Return while the check runs does nothing
     model->setAlwaysAllow(true); // nor does the checkbox
     EXPECT_FALSE(model->alwaysAllow());
@@ -315,6 +373,7 @@ TEST_F(HudFixture, FailedPresenceCheckShowsTheDesktopsReason)
     auto request = makeRequest("a", 30000);
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     presence.answer(false, "No authentication agent answered");
     EXPECT_EQ(model->authErrorMessage(), "No authentication agent answered");
@@ -326,6 +385,7 @@ TEST_F(HudFixture, FailedPresenceCheckShakesShowsTheMessageAndResumes)
     auto request = makeRequest("a", 30000);
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     presence.answer(false);
     EXPECT_FALSE(model->isAuthenticating());
@@ -349,7 +409,7 @@ TEST_F(HudFixture, FailedPresenceCheckShakesShowsTheMessageAndResumes)
     clock->advance(1);
     EXPECT_FALSE(model->authErrorMessage().has_value());
     // The countdown ran again between the attempts.
-    EXPECT_LT(model->secondsLeft(), 30);
+    EXPECT_LT(model->secondsLeft(), 29);
     EXPECT_FALSE(model->isResolved());
 }
 
@@ -359,6 +419,7 @@ TEST_F(HudFixture, NoShakeUnderReduceMotion)
     auto request = makeRequest("a");
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     presence.answer(false);
     EXPECT_EQ(model->authErrorMessage(), "Authentication cancelled");
@@ -375,6 +436,7 @@ TEST_F(HudFixture, BlockDuringThePresenceCheckWinsAndTheLateResultIsIgnored)
     auto request = makeRequest("a");
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     model->escape();
     EXPECT_EQ(presence.cancelled, 1);
@@ -384,17 +446,20 @@ TEST_F(HudFixture, BlockDuringThePresenceCheckWinsAndTheLateResultIsIgnored)
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::blocked);
 }
 
-TEST_F(HudFixture, DeadlineDuringThePresenceCheckTimesOut)
+TEST_F(HudFixture, ThePresenceCheckHoldsTheDeadlineAndTheCountResumesAfterIt)
 {
     auto request = makeRequest("a", 8000);
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
-    clock->advance(8000);
+    clock->advance(30000); // a slow password prompt
+    EXPECT_FALSE(model->isResolved());
+    EXPECT_EQ(decision("a"), "<none>");
+    presence.answer(false);
+    EXPECT_EQ(model->secondsLeft(), 7);
+    clock->advance(7000);
     ASSERT_TRUE(model->isResolved());
-    EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
-    EXPECT_EQ(presence.cancelled, 1);
-    presence.answer(true);
     EXPECT_EQ(model->resolvedOutcome()->kind, ResolvedOutcome::Kind::timedOut);
     EXPECT_EQ(reason("a"), "Approval timed out");
 }
@@ -406,6 +471,7 @@ TEST_F(HudFixture, WithoutAPresenceCheckAGuardedApprovalFails)
     auto request = makeRequest("a");
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     EXPECT_FALSE(model->isResolved());
     EXPECT_EQ(model->authErrorMessage(), "Authentication unavailable");
@@ -428,6 +494,7 @@ TEST_F(HudFixture, PreviewsNeverCountAskOrShake)
 TEST_F(HudFixture, OutcomePauseAndContinue)
 {
     host.arrive(makeRequest("a"));
+    waitOutGuard();
     model->approve();
     clock->advance(479);
     EXPECT_TRUE(host.advancedIds.isEmpty());
@@ -446,6 +513,7 @@ TEST_F(HudFixture, RequestsSharingAnIdEachGetTheirOwnCard)
 {
     host.arrive(makeRequest("same"));
     host.arrive(makeRequest("same"));
+    waitOutGuard();
     model->approve();
     clock->advance(320);
     ASSERT_TRUE(host.activeApproval());
@@ -461,6 +529,7 @@ TEST_F(HudFixture, ARequestAnsweredElsewhereEndsItsPresenceCheck)
     auto request = makeRequest("a");
     request.requiresTouchId = true;
     host.arrive(request);
+    waitOutGuard();
     model->approve();
     ASSERT_TRUE(model->isAuthenticating());
     host.onDismissed = [this] { model->sync(); };

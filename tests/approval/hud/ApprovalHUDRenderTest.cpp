@@ -98,14 +98,16 @@ const Scene kScenes[] = {
             clock.advance(400); // past the shake, the message still shown
         }},
     {"outcome-approved",
-        [](auto &host, auto &model, auto &, auto &) {
+        [](auto &host, auto &model, auto &, auto &clock) {
             host.arrive(richRequest());
+            clock.advance(ApprovalHUDModel::approveGuardMs);
             model.approve();
         }},
     {"outcome-allowlisted",
-        [](auto &host, auto &model, auto &, auto &) {
+        [](auto &host, auto &model, auto &, auto &clock) {
             host.arrive(richRequest());
             model.setAlwaysAllow(true);
+            clock.advance(ApprovalHUDModel::approveGuardMs);
             model.approve();
         }},
     {"outcome-blocked",

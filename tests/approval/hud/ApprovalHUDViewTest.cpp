@@ -61,14 +61,18 @@ struct ViewFixture : ::testing::Test
 
 } // namespace
 
-TEST_F(ViewFixture, ReturnWaitsHalfASecondThenApproves)
+TEST_F(ViewFixture, ReturnWaitsASecondThenApproves)
 {
     host.arrive(makeRequest("a"));
+    auto *approve = static_cast<QAbstractButton *>(view.approveButton());
+    EXPECT_FALSE(approve->isEnabled()); // the guard shows
     key(Qt::Key_Return);
-    clock->advance(300);
+    clock->advance(600);
     key(Qt::Key_Enter);
+    QTest::mouseClick(approve, Qt::LeftButton);
     EXPECT_FALSE(model.isResolved());
-    clock->advance(200);
+    clock->advance(400);
+    EXPECT_TRUE(approve->isEnabled());
     key(Qt::Key_Return);
     ASSERT_TRUE(model.isResolved());
     EXPECT_EQ(sent("a"), "Allowed once");
@@ -79,7 +83,7 @@ TEST_F(ViewFixture, CtrlReturnApprovesEscBlocksAndContinues)
 {
     host.arrive(makeRequest("a"));
     host.arrive(makeRequest("b"));
-    clock->advance(500);
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(sent("a"), "Allowed once");
     key(Qt::Key_Escape); // on the outcome card: continue at once
@@ -89,7 +93,7 @@ TEST_F(ViewFixture, CtrlReturnApprovesEscBlocksAndContinues)
     // Other modifiers are not shortcuts.
     host.arrive(makeRequest("c"));
     key(Qt::Key_Escape);
-    clock->advance(600);
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     key(Qt::Key_Return, Qt::ShiftModifier);
     key(Qt::Key_Return, Qt::AltModifier);
     EXPECT_FALSE(model.isResolved());
@@ -124,6 +128,7 @@ TEST_F(ViewFixture, AlwaysAllowRowTogglesAndAllowlists)
     ASSERT_TRUE(view.allowRow()->isVisibleTo(&view));
     QTest::mouseClick(view.allowRow(), Qt::LeftButton, {}, QPoint(80, 10));
     EXPECT_TRUE(model.alwaysAllow());
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     static_cast<QAbstractButton *>(view.approveButton())->click();
     EXPECT_EQ(sent("a"), "Allowlisted 'npm publish *' in gantrix");
     view.refresh();
@@ -147,6 +152,7 @@ TEST_F(ViewFixture, TouchIdLooksAndPauses)
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->displayLabel(), "Critical risk");
     EXPECT_EQ(badge->tone(), SoftTone::danger);
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     approve->click();
     ASSERT_TRUE(model.isAuthenticating());
     EXPECT_FALSE(approve->isEnabled());

@@ -16,6 +16,10 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QWindow>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
@@ -173,6 +177,7 @@ TEST(ApprovalHUDWindowController, ThroughTheStoreEachRequestIsAnsweredOnceAndThe
     ApprovalHUDPanel *panel = app.controller.panel();
     ASSERT_TRUE(panel);
     auto *approve = static_cast<QAbstractButton *>(panel->view()->approveButton());
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     approve->click();
     approve->click();
     ASSERT_EQ(a.size(), 1);
@@ -195,6 +200,7 @@ TEST(ApprovalHUDWindowController, AnAnswerTheEngineNeverGotShowsTimedOut)
     Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
     QList<ApprovalResponse> answers; // the server already answered "Approval timed out"
     app.store.enqueueApproval(makeRequest("a"), oneShot(answers, false));
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     static_cast<QAbstractButton *>(app.controller.panel()->view()->approveButton())->click();
     ASSERT_TRUE(app.controller.model().isResolved());
     EXPECT_EQ(app.controller.model().resolvedOutcome()->title(), "Timed out");
@@ -209,6 +215,7 @@ TEST(ApprovalHUDWindowController, CriticalRequestsAskThePresenceCheck)
     auto request = makeRequest("a", 30000, "critical");
     request.requiresTouchId = true;
     app.store.enqueueApproval(request, oneShot(answers));
+    clock->advance(ApprovalHUDModel::approveGuardMs);
     static_cast<QAbstractButton *>(app.controller.panel()->view()->approveButton())->click();
     ASSERT_EQ(check->reasons, QStringList{"Approve critical codex command in gantrix"});
     EXPECT_TRUE(answers.isEmpty());
@@ -239,6 +246,8 @@ TEST(ApprovalHUDEndToEnd, StandinEngineReceivesTheApprovalClicked)
     EXPECT_EQ(titleShown(panel), "codex wants to run a command");
     EXPECT_EQ(panel->view()->commandView()->toPlainText(), "git push --force origin main");
 
+    // Approve comes alive once the request has been on screen for a second.
+    ASSERT_TRUE(pumpUntil([&] { return panel->view()->approveButton()->isEnabled(); }));
     QTest::mouseClick(panel->view()->approveButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return engine.state() == QProcess::NotRunning; }));
     EXPECT_EQ(engine.exitCode(), 0) << engine.readAllStandardError().toStdString();
@@ -252,7 +261,7 @@ TEST(ApprovalHUDEndToEnd, StandinEngineReceivesTheApprovalClicked)
 }
 
 // The card counts down to the server's own deadline, carried by its answer callback, even when
-// the request asks for longer.
+// the request asks for longer; a pause holds that deadline, so the two never part.
 TEST(ApprovalHUDEndToEnd, CountdownEndsAtTheServersDeadline)
 {
     Wired app({.presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
@@ -275,10 +284,17 @@ TEST(ApprovalHUDEndToEnd, CountdownEndsAtTheServersDeadline)
                  "\n");
     client.flush();
     ASSERT_TRUE(pumpUntil([&] { return app.controller.model().displayedItem().has_value(); }));
-    EXPECT_EQ(app.controller.model().secondsLeft(), 1); // not the 60 s asked for
-    // The server answers at its deadline; the card says so, even under the pointer.
-    app.controller.model().setHovering(true);
-    ASSERT_TRUE(pumpUntil([&] { return app.controller.model().isResolved(); }, 5000ms));
+    ApprovalHUDModel &model = app.controller.model();
+    EXPECT_EQ(model.secondsLeft(), 1); // not the 60 s asked for
+    // Under the pointer the card reads "Paused", and the server holds its time-out as long.
+    model.setPointerProbe([] { return true; });
+    model.setHovering(true);
+    EXPECT_FALSE(client.waitForReadyRead(1500));
+    EXPECT_FALSE(model.isResolved());
+    EXPECT_TRUE(model.isPaused());
+    // Once the pointer leaves, the count runs out and the server answers at that moment.
+    model.setHovering(false);
+    ASSERT_TRUE(pumpUntil([&] { return model.isResolved(); }, 5000ms));
     EXPECT_EQ(app.controller.model().resolvedOutcome()->title(), "Timed out");
     ASSERT_TRUE(pumpUntil([&] { return client.canReadLine() || client.waitForReadyRead(5); }));
     EXPECT_EQ(client.readLine().trimmed(), R"({"decision":"deny","reason":"Approval timed out"})");
@@ -302,4 +318,161 @@ TEST(ApprovalHUDView, ACardOverTheStoreForPreviewsShowsItsSettledState)
     static_cast<QAbstractButton *>(card.approveButton())->click();
     EXPECT_TRUE(card.model().isResolved());
     ASSERT_EQ(answers.size(), 1);
+}
+
+namespace {
+
+// Lets posted layout requests and geometry changes land.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Typing in another window while requests arrive: the panel takes the keyboard, but Return,
+// Ctrl+Return and a click on Approve decide nothing until the request at the head has been on
+// screen for a second, and the second starts again for each request that takes the head. Esc
+// blocks at once.
+TEST(ApprovalHUDWindowController, KeysAndClicksMeantForAnotherWindowNeverApprove)
+{
+    auto clock = std::make_shared<ManualHudClock>();
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
+    QWidget editor;
+    auto *field = new QLineEdit(&editor);
+    editor.resize(300, 80);
+    editor.show();
+    editor.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    // What the keyboard does: the key goes to whichever window has the focus now.
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWindow *focused = QGuiApplication::focusWindow();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, key, mods);
+    };
+    QTest::keyClicks(field, "ls");
+
+    QList<ApprovalResponse> a, b, c;
+    app.store.enqueueApproval(makeRequest("a"), oneShot(a));
+    ApprovalHUDPanel *panel = app.controller.panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(pumpUntil([&] { return QGuiApplication::focusWindow() == panel->windowHandle(); }));
+    auto *approve = static_cast<QAbstractButton *>(panel->view()->approveButton());
+    EXPECT_FALSE(approve->isEnabled()); // the guard shows
+    press(Qt::Key_Return);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QTest::mouseClick(approve, Qt::LeftButton);
+    clock->advance(ApprovalHUDModel::approveGuardMs - 1);
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    QTest::mouseClick(approve, Qt::LeftButton);
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_FALSE(app.controller.model().isResolved()); // swallowed keys decide nothing
+
+    app.store.enqueueApproval(makeRequest("b"), oneShot(b));
+    app.store.enqueueApproval(makeRequest("c"), oneShot(c));
+    clock->advance(1);
+    EXPECT_TRUE(approve->isEnabled());
+    press(Qt::Key_Return);
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].decision, ApprovalDecision::allowOnce);
+
+    // b takes the head 0.32 s later; a repeated Return does not approve it.
+    clock->advance(ApprovalHUDModel::shortOutcomePauseMs);
+    ASSERT_EQ(app.store.activeApproval()->id(), "b");
+    approve = static_cast<QAbstractButton *>(app.controller.panel()->view()->approveButton());
+    EXPECT_FALSE(approve->isEnabled());
+    press(Qt::Key_Return);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QTest::mouseClick(approve, Qt::LeftButton);
+    EXPECT_TRUE(b.isEmpty());
+    press(Qt::Key_Escape); // denying is never held back
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0].reason, "Blocked by user");
+
+    clock->advance(ApprovalHUDModel::shortOutcomePauseMs);
+    ASSERT_EQ(app.store.activeApproval()->id(), "c");
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(c.isEmpty());
+    clock->advance(ApprovalHUDModel::approveGuardMs);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].decision, ApprovalDecision::allowOnce);
+    EXPECT_EQ(field->text(), "ls");
+}
+
+// A pointer that left without a leave event (a grab after a click on the title, a window moving
+// away) does not keep the card paused: each tick asks where the pointer really is.
+TEST(ApprovalHUDWindowController, APauseEndsOnceThePointerIsElsewhere)
+{
+    auto clock = std::make_shared<ManualHudClock>();
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
+    QList<ApprovalResponse> answers;
+    app.store.enqueueApproval(makeRequest("a", 30000), oneShot(answers));
+    ApprovalHUDPanel *panel = app.controller.panel();
+    ASSERT_TRUE(panel);
+    settle();
+    ApprovalHUDView *view = panel->view();
+    ApprovalHUDModel &model = app.controller.model();
+
+    // Over the card: the pause holds for as long as the pointer stays.
+    QCursor::setPos(view->mapToGlobal(view->rect().center()));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(view->mapToGlobal(QPoint(10, 10))));
+    QCoreApplication::sendEvent(view, &enter);
+    ASSERT_TRUE(model.isPaused());
+    clock->advance(5000);
+    EXPECT_TRUE(model.isPaused());
+    EXPECT_EQ(model.secondsLeft(), 30);
+
+    // Far away, and no leave event came.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.left() + 5, screen.bottom() - 5);
+    model.setHovering(true);
+    clock->advance(ApprovalHUDModel::tickMs);
+    EXPECT_FALSE(model.isPaused());
+    clock->advance(10000);
+    EXPECT_EQ(model.secondsLeft(), 20);
+    EXPECT_TRUE(answers.isEmpty());
+}
+
+// A card whose approval asks the device-owner check keeps the room for its refusal, so the line
+// that says why comes and goes without moving Block and Approve from under the pointer.
+TEST(ApprovalHUDWindowController, TheRefusalLineNeverMovesTheFooter)
+{
+    auto clock = std::make_shared<ManualHudClock>();
+    auto check = std::make_shared<ScriptedPresenceCheck>();
+    Wired app({.clock = clock, .presenceCheck = check});
+    QList<ApprovalResponse> answers;
+    auto request = makeRequest("a", 30000, "critical");
+    request.requiresTouchId = true;
+    app.store.enqueueApproval(request, oneShot(answers));
+    ApprovalHUDPanel *panel = app.controller.panel();
+    ASSERT_TRUE(panel);
+    settle();
+    ApprovalHUDView *view = panel->view();
+    const auto footerAt = [&] {
+        settle();
+        // In the card (which only the entrance and the shake move, sideways or for a moment).
+        return std::pair{view->blockButton()->mapTo(view, QPoint()), view->approveButton()->mapTo(view, QPoint())};
+    };
+    const auto before = footerAt();
+    const auto refusalShown = [&] {
+        for (auto *label : view->findChildren<GantrixLabel *>())
+            if (label->isVisibleTo(view) && label->text() == "cancelled")
+                return true;
+        return false;
+    };
+
+    clock->advance(ApprovalHUDModel::approveGuardMs);
+    QTest::mouseClick(view->approveButton(), Qt::LeftButton);
+    ASSERT_EQ(check->reasons.size(), 1);
+    check->answer(false);
+    ASSERT_TRUE(refusalShown());
+    EXPECT_EQ(footerAt(), before);
+    clock->advance(ApprovalHUDModel::authErrorMs);
+    EXPECT_FALSE(refusalShown());
+    EXPECT_EQ(footerAt(), before);
+    EXPECT_TRUE(answers.isEmpty());
 }

@@ -85,7 +85,7 @@ public:
             return false;
         m_answered = true;
         ++respondCalls;
-        if (peerGone || m_clock.monotonicMs() >= m_active->item.deadlineMs)
+        if (peerGone || expired(m_active->item.request.id))
             return false; // the server already sent "Approval timed out", or nobody listens
         *m_active->delivered = response;
         return true;
@@ -97,6 +97,7 @@ public:
             return;
         advancedIds.append(id);
         m_answered = false;
+        m_heldSince.reset();
         if (!m_queue.empty()) {
             m_active = m_queue.front();
             m_queue.pop_front();
@@ -118,11 +119,36 @@ public:
             return std::nullopt;
         if (*it->second)
             return *it->second;
-        if (m_clock.monotonicMs() >= deadlines.at(id))
+        if (expired(id))
             return ApprovalResponse{ApprovalDecision::deny, std::nullopt, QStringLiteral("Approval timed out")};
         return std::nullopt;
     }
     std::map<QString, qint64> deadlines;
+
+    // As the server's slot: a held deadline stands still, and moves on by the time held.
+    void holdDeadline(bool hold) override
+    {
+        ++holdCalls;
+        if (!m_active || hold == bool(m_heldSince))
+            return;
+        const QString &id = m_active->item.request.id;
+        if (hold && (m_answered || expired(id)))
+            return;
+        if (hold)
+            m_heldSince = m_clock.monotonicMs();
+        else {
+            deadlines[id] += m_clock.monotonicMs() - *m_heldSince;
+            m_heldSince.reset();
+        }
+    }
+    bool deadlineHeld() const { return m_heldSince.has_value(); }
+    int holdCalls = 0;
+
+    bool expired(const QString &id) const
+    {
+        const bool heldNow = m_heldSince && m_active && m_active->item.request.id == id;
+        return !heldNow && m_clock.monotonicMs() >= deadlines.at(id);
+    }
 
 private:
     HudClock &m_clock;
@@ -130,6 +156,7 @@ private:
     std::deque<Pending> m_queue;
     bool m_answered = false;
     quint64 m_serial = 0;
+    std::optional<qint64> m_heldSince;
 };
 
 // A device-owner check the test answers by hand.
