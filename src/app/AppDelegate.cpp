@@ -139,12 +139,6 @@ void AppDelegate::applicationDidFinishLaunching()
         if (commandCenter)
             commandCenter->show();
     };
-    connect(m_commandCenter, &CommandCenterWindowController::windowBuilt, this, [this] {
-        // "Settings..." (Ctrl+,) wherever the Command Center has focus.
-        auto *settings
-            = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), static_cast<QWidget *>(m_commandCenter->window()));
-        connect(settings, &QShortcut::activated, this, &AppDelegate::openSettings);
-    });
 
     buildTray();
     // Without a tray the popover opens from the Command Center's toolbar instead.
@@ -211,6 +205,14 @@ void AppDelegate::buildTray()
     m_tray->setContextMenu(m_trayMenu);
 
     m_popup = new MenuBarPopup(m_state.get());
+    // The "Settings..." command's key in the popover (the Command Center's own shell binds Ctrl+,
+    // in its window: a second binding there would make the key ambiguous, and neither would act).
+    auto *settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), m_popup);
+    connect(settingsKey, &QShortcut::activated, this, [this] {
+        if (m_popup)
+            m_popup->hide();
+        openSettings();
+    });
     connect(m_tray, &platform::Tray::triggered, this, &AppDelegate::onTrayTriggered);
 
     connect(m_state.get(), &AppState::activeApprovalChanged, this, &AppDelegate::updateTray);

@@ -4,6 +4,7 @@
 #include "menubar/MenuBarPopoverView.h"
 #include "menubar/PopoverPlacement.h"
 #include "platform/WindowCompositing.h"
+#include "ui/foundation/NativeVibrancyView.h"
 #include "ui/foundation/Painting.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -192,6 +194,20 @@ void MenuBarPopup::resizeEvent(QResizeEvent *event)
     // Rows come and go with the status; keep the popover beside its anchor and on the screen.
     if (isVisible())
         place();
+}
+
+void MenuBarPopup::paintEvent(QPaintEvent *)
+{
+    if (!m_translucent)
+        return;
+    // The material under the popover's tint, as the platform's popover material lies under it:
+    // the view's tint alone lets the windows behind read through its header. Together they leave
+    // the panel tinted yet opaque to the eye.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint::fill(&p, Paint::rounded(QRectF(rect()), MenuBarPopoverView::roundedCornerRadius),
+        NativeVibrancyView::tint(NativeVibrancyView::Material::popover, NativeVibrancyView::BlendingMode::behindWindow)
+            .resolve(this));
 }
 
 bool MenuBarPopup::event(QEvent *event)

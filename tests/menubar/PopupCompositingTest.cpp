@@ -8,13 +8,18 @@
 #include "support/CompositingTest.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/GantrixMotion.h"
+#include "ui/foundation/Painting.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QWindow>
+
+#include <algorithm>
 
 using namespace gantrix;
 
@@ -70,6 +75,48 @@ TEST_P(PopupCompositing, CornersAreRoundedSeeThroughOnlyWhenComposited)
     QCoreApplication::processEvents();
     EXPECT_EQ(popup.isTranslucent(), !translucent);
     EXPECT_EQ(popup.windowHandle()->requestedFormat().hasAlpha(), !translucent);
+    popup.hide();
+}
+
+// What lies behind the popover (another window's text) must not read through it: composited over
+// white and over black, every pixel inside its rounded card comes out the same, within a trace.
+TEST_P(PopupCompositing, NothingBehindReadsThroughTheBackground)
+{
+    MenuBarPopup popup(&m_store);
+    popup.setAttribute(Qt::WA_DontShowOnScreen);
+    popup.showAt(QRect(600, 0, 24, 24));
+    QCoreApplication::processEvents();
+    for (const bool dark : {true, false}) {
+        Appearance::setWidgetAppearance(&popup, dark);
+        const QImage own = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto over = [&](QColor backdrop) {
+            QImage out(own.size(), QImage::Format_ARGB32);
+            out.fill(backdrop);
+            QPainter(&out).drawImage(0, 0, own);
+            return out;
+        };
+        const QImage onWhite = over(Qt::white);
+        const QImage onBlack = over(Qt::black);
+        onWhite.save(test::artefactDir("popover") + "/over-white-" + (dark ? "dark-" : "light-")
+            + (GetParam() ? "translucent" : "opaque") + ".png");
+        // The card less its antialiased rim.
+        const QPainterPath card
+            = Paint::rounded(QRectF(own.rect()).adjusted(2, 2, -2, -2), MenuBarPopoverView::roundedCornerRadius - 2);
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                if (!card.contains(QPointF(x + 0.5, y + 0.5)))
+                    continue;
+                const QRgb a = onWhite.pixel(x, y);
+                const QRgb b = onBlack.pixel(x, y);
+                const int d = std::max({qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)});
+                if (d > worst)
+                    worst = d, where = {x, y};
+            }
+        EXPECT_LE(worst, 3) << (dark ? "dark" : "light") << ": the backdrop shows through by " << worst << " at "
+                            << where.x() << "," << where.y();
+    }
     popup.hide();
 }
 

@@ -24,12 +24,17 @@ void NativeVibrancyView::setBlendingMode(BlendingMode mode)
     update();
 }
 
+DynamicColor NativeVibrancyView::tint(Material material, BlendingMode blending)
+{
+    const double opacity = blending == BlendingMode::withinWindow ? 0.9 : 0.94;
+    const DynamicColor &base = material == Material::sidebar ? GantrixTheme::sidebarBg() : GantrixTheme::windowBg();
+    return base.opacity(opacity);
+}
+
 void NativeVibrancyView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const double opacity = m_blending == BlendingMode::withinWindow ? 0.9 : 0.94;
-    const DynamicColor &base = m_material == Material::sidebar ? GantrixTheme::sidebarBg() : GantrixTheme::windowBg();
-    p.fillRect(rect(), base.opacity(opacity).resolve(this));
+    p.fillRect(rect(), tint(m_material, m_blending).resolve(this));
 }
 
 } // namespace gantrix

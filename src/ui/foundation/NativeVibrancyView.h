@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DynamicColor.h"
+
 #include <QWidget>
 
 namespace gantrix {
@@ -18,6 +20,9 @@ public:
         BlendingMode blending = BlendingMode::behindWindow, QWidget *parent = nullptr);
     void setMaterial(Material material);
     void setBlendingMode(BlendingMode mode);
+
+    // The colour the view fills itself with, for a window that draws the material itself.
+    static DynamicColor tint(Material material, BlendingMode blending);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
