@@ -8,6 +8,18 @@ EngineError::EngineError(QString text, Kind errorKind)
     , m_what(message.toUtf8())
 { }
 
+EngineError EngineError::unreadableReply(QString decoderDetail)
+{
+    EngineError error(unreadableReplyMessage(), Kind::Decode);
+    error.detail = std::move(decoderDetail);
+    return error;
+}
+
+QString EngineError::unreadableReplyMessage()
+{
+    return QStringLiteral("The engine\u2019s reply could not be read.");
+}
+
 const char *EngineError::what() const noexcept
 {
     return m_what.constData();

@@ -25,8 +25,16 @@ public:
     EngineError() = default;
     explicit EngineError(QString message, Kind kind = Kind::ExitStatus);
 
+    // A reply that could not be decoded. The user reads plain words; the decoder's own account
+    // (the path of the bad key and what was wrong with it) stays in `detail`, for a tooltip and
+    // the log.
+    static EngineError unreadableReply(QString decoderDetail);
+    static QString unreadableReplyMessage();
+
     QString message;
     Kind kind = Kind::ExitStatus;
+    // The technical account behind `message`, when there is one (Decode); empty otherwise.
+    QString detail;
 
     // The localized description is the message, unchanged.
     QString localizedDescription() const { return message; }
