@@ -136,8 +136,9 @@ void AppState::setIsRefreshing(bool value)
 {
     assign(m_isRefreshing, value, &AppState::isRefreshingChanged);
 }
-void AppState::setStatusUnavailable(bool value)
+void AppState::setStatusUnavailable(bool value, StatusFailure why)
 {
+    m_statusFailure = value ? std::move(why) : StatusFailure{};
     assign(m_statusUnavailable, value, &AppState::statusUnavailableChanged);
 }
 void AppState::setSidebar(const SidebarVisibility &value)

@@ -82,6 +82,26 @@ struct AppStateEnvironment
     AppStateTimings timings;
 };
 
+// Why the last current refresh failed; meaningful while statusUnavailable() is true.
+struct StatusFailure
+{
+    // The engine answered, but its reply could not be read (a decoding error); otherwise it could
+    // not be run or failed, timed out, or said why itself.
+    bool unreadable = false;
+    // The error's description, as the refresh's toast shows it.
+    QString message;
+    // The decoder's own account of an unreadable reply; empty otherwise.
+    QString detail;
+
+    // One plain sentence for the views: "Couldn’t reach the local engine." or "The engine’s reply
+    // could not be read."
+    QString sentence() const;
+    // What a tooltip beside that sentence says: the decoder's account, else the message.
+    QString toolTip() const { return detail.isEmpty() ? message : detail; }
+
+    bool operator==(const StatusFailure &) const = default;
+};
+
 // The application's one store, bound to the main thread. Every published field has a getter,
 // a setter (also what views use for two-way edits), a change signal emitted after every
 // assignment, even of an equal value, and then the general changed() signal.
@@ -124,7 +144,9 @@ public:
     bool isRefreshing() const { return m_isRefreshing; }
     void setIsRefreshing(bool value);
     bool statusUnavailable() const { return m_statusUnavailable; }
-    void setStatusUnavailable(bool value);
+    // Assigning also records why (statusFailure); clearing the flag clears the reason.
+    void setStatusUnavailable(bool value, StatusFailure why = {});
+    const StatusFailure &statusFailure() const { return m_statusFailure; }
     // Assigning stores `collapsed` when it changed.
     const SidebarVisibility &sidebar() const { return m_sidebar; }
     void setSidebar(const SidebarVisibility &value);
@@ -378,6 +400,7 @@ private:
     ApprovalQueue *m_approvals = nullptr;
     bool m_isRefreshing = false;
     bool m_statusUnavailable = false;
+    StatusFailure m_statusFailure;
     SidebarVisibility m_sidebar;
     double m_sidebarWidth = 208;
     QStringList m_pinnedProjects;

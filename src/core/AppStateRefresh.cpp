@@ -13,6 +13,44 @@ namespace gantrix {
 
 using namespace detail;
 
+QString StatusFailure::sentence() const
+{
+    return unreadable ? EngineError::unreadableReplyMessage() : QStringLiteral("Couldn\u2019t reach the local engine.");
+}
+
+namespace {
+
+// A status run's outcome with why it failed: a reply that could not be read reads differently
+// from an engine that could not be reached.
+struct StatusReply
+{
+    std::optional<GantrixStatusPayload> payload;
+    StatusFailure failure;
+};
+
+QFuture<StatusReply> statusReply(QFuture<GantrixStatusPayload> run)
+{
+    return run.then(QtFuture::Launch::Sync, [](QFuture<GantrixStatusPayload> done) {
+        StatusReply reply;
+        try {
+            done.waitForFinished(); // rethrows the run's error
+            // result(), not takeResult(): taking resets the run's state, and its promise would
+            // then run this continuation a second time as it goes.
+            if (done.resultCount() > 0)
+                reply.payload = done.result();
+            else
+                reply.failure.message = cancelledMessage();
+        } catch (const EngineError &e) {
+            reply.failure = {e.kind == EngineError::Kind::Decode, e.message, e.detail};
+        } catch (...) {
+            reply.failure.message = describe(std::current_exception());
+        }
+        return reply;
+    });
+}
+
+} // namespace
+
 // ---- Refresh, polling, initial load ----
 
 QFuture<void> AppState::refresh(bool silent, bool force)
@@ -57,8 +95,8 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
 
     // Both the engine's reply and the discovery are joined here, on the main thread.
     auto join = [this, window, generation, silent, task, finish, discovery](
-                    std::optional<GantrixStatusPayload> payload, QString error) {
-        const auto publish = [this, window, generation, silent, task, finish, payload, error](
+                    std::optional<GantrixStatusPayload> payload, StatusFailure failure) {
+        const auto publish = [this, window, generation, silent, task, finish, payload, failure](
                                  const std::optional<ConnectedWorkspaces> &workspaces) {
             const bool current
                 = !(task && task->cancelled) && m_selectedWindow == window && m_refreshGeneration == generation;
@@ -69,9 +107,9 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
                     if (m_statusUnavailable)
                         setStatusUnavailable(false);
                 } else {
-                    setStatusUnavailable(true);
+                    setStatusUnavailable(true, failure);
                     if (!silent)
-                        showToast(QStringLiteral("Engine error: ") + error, ToastAccent::crimson);
+                        showToast(QStringLiteral("Engine error: ") + failure.message, ToastAccent::crimson);
                 }
             }
             if (!silent) {
@@ -89,8 +127,11 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
         whenFinished(discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
     };
     whenFinished(
-        m_engine->fetchStatus(window), this, [join](const GantrixStatusPayload &payload) { join(payload, QString()); },
-        [join](const QString &error) { join(std::nullopt, error); });
+        statusReply(m_engine->fetchStatus(window)), this,
+        [join](const StatusReply &reply) { join(reply.payload, reply.failure); },
+        [join](const QString &error) {
+            join(std::nullopt, StatusFailure{false, error, QString()});
+        });
 }
 
 bool AppState::isPolling() const

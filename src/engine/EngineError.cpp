@@ -29,6 +29,18 @@ QString EngineError::busyMessage(const QString &what)
         + QStringLiteral("; try again when it has finished.");
 }
 
+EngineError EngineError::unreadableReply(QString decoderDetail)
+{
+    EngineError error(unreadableReplyMessage(), Kind::Decode);
+    error.detail = std::move(decoderDetail);
+    return error;
+}
+
+QString EngineError::unreadableReplyMessage()
+{
+    return QStringLiteral("The engine\u2019s reply could not be read.");
+}
+
 const char *EngineError::what() const noexcept
 {
     return m_what.constData();

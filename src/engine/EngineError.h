@@ -34,12 +34,19 @@ public:
     // Why an action is not started while an earlier one of its kind still runs; `what` says
     // what that earlier run does ("the last policy change").
     static QString busyMessage(const QString &what);
+    // A reply that could not be decoded. The user reads plain words; the decoder's own account
+    // (the path of the bad key and what was wrong with it) stays in `detail`, for a tooltip and
+    // the log.
+    static EngineError unreadableReply(QString decoderDetail);
+    static QString unreadableReplyMessage();
 
     QString message;
     Kind kind = Kind::ExitStatus;
     // For a run that changes state and is still going past its time limit (kind TimedOut):
     // finishes when that engine has really exited. Invalid for every other error.
     QFuture<void> runEnded;
+    // The technical account behind `message`, when there is one (Decode); empty otherwise.
+    QString detail;
 
     // The localized description is the message, unchanged.
     QString localizedDescription() const { return message; }

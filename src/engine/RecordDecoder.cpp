@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <QDebug>
 #include <QString>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -917,6 +919,21 @@ void encodeValue(JsonWriter &w, const R &record, bool sortKeys)
 
 } // namespace
 
+// The user is told in plain words; the decoder's account is for whoever reads the log. A poll
+// that meets the same bad reply every few seconds logs it once.
+void logUnreadableReply(const QString &error)
+{
+    static std::mutex mutex;
+    static QString last;
+    {
+        std::lock_guard lock(mutex);
+        if (error == last)
+            return;
+        last = error;
+    }
+    qWarning().noquote() << "gantrix: the engine's reply could not be read:" << error;
+}
+
 } // namespace detail
 
 template <typename R> DecodeResult<R> decodeRecord(QByteArrayView json)
@@ -927,8 +944,10 @@ template <typename R> DecodeResult<R> decodeRecord(QByteArrayView json)
 template <typename R> R decodeRecordOrThrow(QByteArrayView json)
 {
     DecodeResult<R> result = detail::decodeDocument<R>(json);
-    if (!result.value)
-        throw EngineError(result.error, EngineError::Kind::Decode);
+    if (!result.value) {
+        detail::logUnreadableReply(result.error);
+        throw EngineError::unreadableReply(result.error);
+    }
     return std::move(*result.value);
 }
 

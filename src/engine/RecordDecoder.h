@@ -29,7 +29,8 @@ template <typename R> struct DecodeResult
 
 template <typename R> DecodeResult<R> decodeRecord(QByteArrayView json);
 
-// Like decodeRecord, but throws EngineError (Kind::Decode) with the error as its message.
+// Like decodeRecord, but throws EngineError (Kind::Decode): the message says in plain words that
+// the reply could not be read, `detail` holds the error above, which is also logged.
 template <typename R> R decodeRecordOrThrow(QByteArrayView json);
 
 } // namespace gantrix

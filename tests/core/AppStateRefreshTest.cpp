@@ -1,6 +1,7 @@
 // Refresh, polling and initial load against the stand-in engine as a real child process.
 #include "support/StoreFixture.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace gantrix;
@@ -157,6 +158,8 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
         {"wrong shape", false, "GANTRIX_STANDIN_STDOUT", R"({"policy":{"mode":"sideways"}})",
             QStringLiteral("Engine error: "), true},
     };
+    // "Engine error: " for a reply that could not be read is said in plain words, whatever the
+    // decoder found; the engine's own message stays whole.
     makeStore();
     waitForStartup();
     for (const Case &c : cases) {
@@ -173,16 +176,59 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
         EXPECT_TRUE(store->statusUnavailable());
         ASSERT_TRUE(store->status().has_value());
         EXPECT_EQ(*store->status(), before);
+        const bool unreadable = QByteArray(c.knob) != "GANTRIX_STANDIN_EXIT";
+        EXPECT_EQ(store->statusFailure().unreadable, unreadable);
         if (c.prefixOnly) {
-            ASSERT_TRUE(store->toastText().has_value());
-            EXPECT_TRUE(store->toastText()->startsWith(*c.toast)) << store->toastText()->toStdString();
-            EXPECT_GT(store->toastText()->size(), c.toast->size()) << "the message says what went wrong";
+            EXPECT_EQ(store->toastText(), QStringLiteral("Engine error: The engine\u2019s reply could not be read."));
+            EXPECT_FALSE(store->statusFailure().detail.isEmpty()) << "the decoder's account is kept for a tooltip";
         } else {
             EXPECT_EQ(store->toastText(), c.toast);
+        }
+        if (!unreadable) {
+            EXPECT_EQ(store->statusFailure().message, QStringLiteral("boom"));
+            EXPECT_TRUE(store->statusFailure().detail.isEmpty());
         }
         if (c.toast)
             EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         // The next current success clears the flag.
+        QFuture<void> ok = store->refresh(true, true);
+        ASSERT_TRUE(pumpUntil([&] { return ok.isFinished(); }));
+        EXPECT_FALSE(store->statusUnavailable());
+        EXPECT_EQ(store->statusFailure(), StatusFailure{});
+    }
+}
+
+// One value out of its field's range fails the whole status, as every bad value does (a reply is
+// all or nothing), and reads as a reply that could not be read, not as an engine out of reach.
+TEST_F(Refresh, AnOutOfRangeFieldReadsAsAnUnreadableReply)
+{
+    makeStore();
+    waitForStartup();
+    QFuture<QByteArray> printed = bridge->run({"status", "--window", "all", "--json"}, std::nullopt, 10s);
+    ASSERT_TRUE(pumpUntil([&] { return printed.isFinished(); }));
+    const QByteArray good = printed.result();
+    const QRegularExpression count(QStringLiteral(R"("secret_count"\s*:\s*\d+)"));
+    ASSERT_TRUE(count.match(QString::fromUtf8(good)).hasMatch()) << "the demo status lists audit events";
+    for (const char *value : {"4294967296", "-1", "1e999"}) {
+        SCOPED_TRACE(value);
+        const GantrixStatusPayload before = *store->status();
+        store->setToastText(std::nullopt);
+        QString bad = QString::fromUtf8(good);
+        const QRegularExpressionMatch first = count.match(bad);
+        bad.replace(first.capturedStart(), first.capturedLength(), QStringLiteral("\"secret_count\":") + value);
+        {
+            StandinKnobs knobs;
+            knobs.set("GANTRIX_STANDIN_STDOUT", bad.toUtf8()).set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+            QFuture<void> f = store->refresh(false, true);
+            ASSERT_TRUE(pumpUntil([&] { return f.isFinished(); }));
+        }
+        EXPECT_TRUE(store->statusUnavailable());
+        EXPECT_EQ(*store->status(), before) << "nothing of the bad reply is published";
+        EXPECT_EQ(store->toastText(), QStringLiteral("Engine error: The engine\u2019s reply could not be read."));
+        EXPECT_TRUE(store->statusFailure().unreadable);
+        EXPECT_TRUE(store->statusFailure().detail.contains(QStringLiteral("secret_count"))
+            || store->statusFailure().detail.contains(QStringLiteral("not valid JSON")))
+            << store->statusFailure().detail.toStdString();
         QFuture<void> ok = store->refresh(true, true);
         ASSERT_TRUE(pumpUntil([&] { return ok.isFinished(); }));
         EXPECT_FALSE(store->statusUnavailable());

@@ -338,7 +338,14 @@ TEST_F(EngineOperations, EngineFaults)
         ScopedEnv knob(f.variable, f.value);
         const EngineError e = awaitError(m_bridge.fetchStatus(u"24h"_s));
         EXPECT_EQ(e.kind, f.kind);
-        EXPECT_TRUE(e.message.contains(QString::fromUtf8(f.message))) << e.message.toStdString();
+        if (f.kind == EngineError::Kind::Decode) {
+            // Plain words for the user; the decoder's account beside them.
+            EXPECT_EQ(e.message, EngineError::unreadableReplyMessage());
+            EXPECT_TRUE(e.detail.contains(QString::fromUtf8(f.message))) << e.detail.toStdString();
+        } else {
+            EXPECT_TRUE(e.message.contains(QString::fromUtf8(f.message))) << e.message.toStdString();
+            EXPECT_TRUE(e.detail.isEmpty());
+        }
     }
     {
         ScopedEnv exit("GANTRIX_STANDIN_EXIT", "7");

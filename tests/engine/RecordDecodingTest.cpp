@@ -193,6 +193,15 @@ std::vector<StatusCase> statusCases()
             withAudit(QByteArray("[")
                 + QByteArray(kAuditOk).replace("\"secret_count\":0", "\"secret_count\":4294967296") + "]"),
             "audit[0].secret_count: expected an unsigned 32-bit integer"},
+        // One record's bad value fails the whole reply; no record is dropped in its place.
+        {"NegativeSecretCount",
+            withAudit(
+                QByteArray("[") + QByteArray(kAuditOk).replace("\"secret_count\":0", "\"secret_count\":-1") + "]"),
+            "audit[0].secret_count: expected an unsigned 32-bit integer"},
+        {"HugeSecretCount",
+            withAudit(
+                QByteArray("[") + QByteArray(kAuditOk).replace("\"secret_count\":0", "\"secret_count\":1e999") + "]"),
+            "audit[0].secret_count"},
         {"NullListElement", withAudit("[null]"), "audit[0]: expected an object, found null"},
         // An integer too large for 64 bits is still a JSON number: a double takes it, an ignored
         // key may hold it; the rest of such a reply is checked as strictly as any other.
@@ -447,13 +456,16 @@ TEST(RecordDecoding, DoctorAndRedaction)
     EXPECT_FALSE(decodeRecord<RedactionReport>(R"({"text":"t","count":-1,"categories":[]})").value);
 }
 
-TEST(RecordDecoding, OrThrowCarriesTheMessage)
+// The user reads plain words; the decoder's account of what was wrong travels beside them.
+TEST(RecordDecoding, OrThrowSaysInPlainWordsAndKeepsTheDecodersAccount)
 {
     try {
         decodeRecordOrThrow<RedactionReport>(R"({"text":"t","categories":[]})");
         FAIL() << "no throw";
     } catch (const EngineError &e) {
         EXPECT_EQ(e.kind, EngineError::Kind::Decode);
-        EXPECT_EQ(e.message, u"count: required key is missing"_s);
+        EXPECT_EQ(e.message, u"The engine\u2019s reply could not be read."_s);
+        EXPECT_EQ(e.localizedDescription(), e.message);
+        EXPECT_EQ(e.detail, u"count: required key is missing"_s);
     }
 }

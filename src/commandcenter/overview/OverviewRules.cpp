@@ -53,10 +53,12 @@ QString bannerTitle(int detectedAgentCount)
     return QStringLiteral("No AI coding agents detected on this computer");
 }
 
-QString offlineDetail(bool hasStatus)
+QString offlineDetail(bool hasStatus, const StatusFailure &failure)
 {
-    return hasStatus ? QStringLiteral("Showing the last available activity.")
-                     : QStringLiteral("Couldn’t reach the local engine.");
+    const QString lastActivity = QStringLiteral("Showing the last available activity.");
+    if (!hasStatus)
+        return failure.sentence();
+    return failure.unreadable ? failure.sentence() + u' ' + lastActivity : lastActivity;
 }
 
 QString retryTitle(bool isRefreshing)

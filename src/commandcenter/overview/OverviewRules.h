@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppState.h"
 #include "engine/StatusRecords.h"
 
 #include <QList>
@@ -27,8 +28,9 @@ Sections sections(bool hasStatus, bool statusUnavailable, int connectedAgentCoun
 QString bannerTitle(int detectedAgentCount);
 inline constexpr const char *bannerDetail = "Connect Claude Code, Cursor, Antigravity, or Codex in one click to enable "
                                             "secret redaction, compression, and command approvals.";
-// The offline card's line under "Engine unavailable".
-QString offlineDetail(bool hasStatus);
+// The offline card's line under "Engine unavailable". A reply that could not be read says so,
+// rather than that the engine could not be reached.
+QString offlineDetail(bool hasStatus, const StatusFailure &failure = {});
 // "Refreshing…" while a non-silent refresh runs, else "Retry".
 QString retryTitle(bool isRefreshing);
 

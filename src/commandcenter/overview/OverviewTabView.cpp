@@ -14,6 +14,7 @@
 #include "ui/foundation/ApertureEmblem.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixToolTip.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/PricingModelPicker.h"
 #include "ui/foundation/SegmentedControls.h"
@@ -266,9 +267,13 @@ void OverviewTabView::syncSections()
     }
     m_offline->setVisible(s.offline);
     if (s.offline) {
-        const QString detail = OverviewRules::offlineDetail(hasStatus);
+        const StatusFailure &failure = m_state.statusFailure();
+        const QString detail = OverviewRules::offlineDetail(hasStatus, failure);
         if (m_offlineDetail->text() != detail)
             m_offlineDetail->setText(detail);
+        const QString tip = failure.toolTip().isEmpty() ? QString() : plainToolTip(failure.toolTip());
+        if (m_offlineDetail->toolTip() != tip)
+            m_offlineDetail->setToolTip(tip);
     }
     const QString retry = OverviewRules::retryTitle(m_state.isRefreshing());
     m_retry->setText(retry);

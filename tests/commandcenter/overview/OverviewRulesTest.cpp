@@ -66,6 +66,12 @@ TEST(OverviewTexts, BannerOfflineAndRetry)
     EXPECT_EQ(bannerTitle(1200), "1,200 AI coding agents detected on this computer");
     EXPECT_EQ(offlineDetail(false), "Couldn’t reach the local engine.");
     EXPECT_EQ(offlineDetail(true), "Showing the last available activity.");
+    // A reply that could not be read is not an engine out of reach.
+    const StatusFailure unreadable{
+        true, QStringLiteral("The engine’s reply could not be read."), QStringLiteral("reply: not valid JSON")};
+    EXPECT_EQ(offlineDetail(false, unreadable), "The engine’s reply could not be read.");
+    EXPECT_EQ(
+        offlineDetail(true, unreadable), "The engine’s reply could not be read. Showing the last available activity.");
     EXPECT_EQ(retryTitle(false), "Retry");
     EXPECT_EQ(retryTitle(true), "Refreshing…");
     const auto options = windowOptions();

@@ -87,11 +87,15 @@ TEST(OverviewTab, SectionsFollowTheStore)
         bool configured;
         bool banner, offline, loading, dashboard;
         const char *offlineText;
+        bool unreadable = false;
     };
     const Case cases[] = {
         {"loading", false, false, false, false, false, true, false, ""},
         {"unreachable", false, true, false, false, true, false, false, "Couldn’t reach the local engine."},
         {"stale", true, true, true, false, true, false, true, "Showing the last available activity."},
+        {"unreadable", false, true, false, false, true, false, false, "The engine’s reply could not be read.", true},
+        {"unreadable after a success", true, true, true, false, true, false, true,
+            "The engine’s reply could not be read. Showing the last available activity.", true},
         {"first run", true, false, false, true, false, false, true, ""},
         {"connected", true, false, true, false, false, false, true, ""},
     };
@@ -106,7 +110,10 @@ TEST(OverviewTab, SectionsFollowTheStore)
             data.status.agentDetails[0].configured = c.configured;
             fillStore(h.store, data);
         }
-        h.store.setStatusUnavailable(c.unavailable);
+        // The decoder's account goes to the card's tooltip, never into its text.
+        const StatusFailure failure{c.unreadable, QStringLiteral("Engine message"),
+            c.unreadable ? QStringLiteral("audit[0].secret_count: expected an unsigned 32-bit integer") : QString()};
+        h.store.setStatusUnavailable(c.unavailable, failure);
         h.layout();
         EXPECT_TRUE(visibleIn(h.tab->header(), h.tab));
         EXPECT_EQ(visibleIn(h.tab->banner(), h.tab), c.banner);
@@ -115,6 +122,7 @@ TEST(OverviewTab, SectionsFollowTheStore)
         EXPECT_EQ(visibleIn(h.tab->dashboard(), h.tab), c.dashboard);
         if (c.offline) {
             EXPECT_EQ(h.tab->offlineDetail()->text(), QString::fromUtf8(c.offlineText));
+            EXPECT_EQ(h.tab->offlineDetail()->toolTip(), failure.toolTip());
         }
         if (c.loading) {
             EXPECT_GE(h.tab->loadingView()->height(), 260);
