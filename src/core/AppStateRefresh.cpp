@@ -90,8 +90,8 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
     }
     setCliInstalledOnPath(m_engine->isCliInstalledOnPath());
 
-    QFuture<std::optional<ConnectedWorkspaces>> discovery = ConnectedWorkspaces::discoverWithin(
-        m_workspaceDiscovery, m_connectedWorkspaces, m_timings.workspaceDiscoveryBound);
+    QFuture<std::optional<ConnectedWorkspaces>> discovery
+        = ConnectedWorkspaces::discoverWithin(m_workspaceDiscovery, m_timings.workspaceDiscoveryBound);
 
     // Both the engine's reply and the discovery are joined here, on the main thread.
     auto join = [this, window, generation, silent, task, finish, discovery](

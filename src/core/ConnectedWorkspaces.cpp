@@ -89,7 +89,7 @@ QThreadPool &discoveryPool()
 }
 
 // Runs queued or running. Past this many (all threads stuck, the rest waiting), a refresh
-// takes the last known value at once instead of queueing yet another run.
+// counts the databases as unreadable at once instead of queueing yet another run.
 std::atomic<int> g_pendingRuns{0};
 constexpr int maxPendingRuns = 8;
 
@@ -118,8 +118,7 @@ struct BoundedRun
 } // namespace
 
 QFuture<std::optional<ConnectedWorkspaces>> ConnectedWorkspaces::discoverWithin(
-    std::function<std::optional<ConnectedWorkspaces>()> discovery, std::optional<ConnectedWorkspaces> lastKnown,
-    std::chrono::milliseconds bound)
+    std::function<std::optional<ConnectedWorkspaces>()> discovery, std::chrono::milliseconds bound)
 {
     auto run = std::make_shared<BoundedRun>();
     run->promise.start();
@@ -127,7 +126,7 @@ QFuture<std::optional<ConnectedWorkspaces>> ConnectedWorkspaces::discoverWithin(
 
     if (g_pendingRuns.fetch_add(1) >= maxPendingRuns) {
         g_pendingRuns.fetch_sub(1);
-        run->settle(lastKnown);
+        run->settle(std::nullopt);
         return future;
     }
     discoveryPool().start([run, discovery = std::move(discovery)] {
@@ -143,7 +142,7 @@ QFuture<std::optional<ConnectedWorkspaces>> ConnectedWorkspaces::discoverWithin(
         }
         g_pendingRuns.fetch_sub(1);
     });
-    QTimer::singleShot(bound, [run, lastKnown = std::move(lastKnown)] { run->settle(lastKnown); });
+    QTimer::singleShot(bound, [run] { run->settle(std::nullopt); });
     return future;
 }
 

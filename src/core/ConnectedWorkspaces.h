@@ -31,8 +31,10 @@ struct ConnectedWorkspaces
     // "codex". `procRoot` is /proc but for tests. Unreadable or vanished entries are skipped.
     static QSet<QString> connectedClients(const QString &procRoot = QStringLiteral("/proc"));
 
-    // Reads the newest session databases in `home` strictly read-only and probes each
-    // candidate thread's writer lock. `clients` is the set from connectedClients().
+    // Reads the newest session databases in `home` strictly read-only, creating and changing
+    // nothing there, and probes each candidate thread's writer lock. `clients` is the set from
+    // connectedClients(). One read runs at a time, in at most a second; a call made while one
+    // runs waits for it (and takes its answer when it reads the same home for the same clients).
     static std::optional<ConnectedWorkspaces> read(const QString &home, const QSet<QString> &clients);
 
     // The home's "<prefix><N>.sqlite" with the largest N, named anew from N; none when the
@@ -57,12 +59,12 @@ struct ConnectedWorkspaces
     // name, so equal data always gives the same order.
     QList<ProjectRow> rows(const QList<ProjectRow> &history) const;
 
-    // Runs `discovery` off the calling thread. The future gives its result, or `lastKnown`
-    // once `bound` has passed first, so a discovery stuck on a dead mount never holds up a
-    // refresh. Call from a thread with an event loop (the bound is a timer there).
+    // Runs `discovery` off the calling thread. The future gives its result, or none (the
+    // databases could not be read) once `bound` has passed first, so a discovery stuck on a dead
+    // mount never holds up a refresh, nor passes an old answer off as today's. Call from a
+    // thread with an event loop (the bound is a timer there).
     static QFuture<std::optional<ConnectedWorkspaces>> discoverWithin(
-        std::function<std::optional<ConnectedWorkspaces>()> discovery, std::optional<ConnectedWorkspaces> lastKnown,
-        std::chrono::milliseconds bound);
+        std::function<std::optional<ConnectedWorkspaces>()> discovery, std::chrono::milliseconds bound);
 };
 
 } // namespace gantrix

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/ConnectedWorkspaces.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 namespace gantrix::discovery {
@@ -34,5 +37,17 @@ struct DirCloser
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
 using UniqueDir = std::unique_ptr<DIR, DirCloser>;
+
+// The one statement a read runs over the main and the attached history database.
+extern const char *const liveThreadQuery;
+
+// Runs `read` unless a read of the same `key` is under way: then waits for that one and takes
+// its answer. A read of another key waits until the running one has ended. So the agent's
+// databases are never read twice at once, however many refreshes ask.
+std::optional<ConnectedWorkspaces> oneReadAtATime(
+    const QString &key, const std::function<std::optional<ConnectedWorkspaces>()> &read);
+
+// How many callers of oneReadAtATime are waiting now.
+int waitingReads();
 
 } // namespace gantrix::discovery

@@ -41,7 +41,7 @@ struct Prepared
 
 } // namespace
 
-CodexHome::CodexHome(QString folder, int mainNumber, int historyNumber)
+CodexHome::CodexHome(QString folder, int mainNumber, int historyNumber, bool indexedTurns)
     : m_folder(std::move(folder))
     , m_main(mainNumber)
     , m_history(historyNumber)
@@ -57,14 +57,28 @@ CodexHome::CodexHome(QString folder, int mainNumber, int historyNumber)
                        "attachment_type TEXT, payload TEXT, created_at INTEGER);"
                        "CREATE INDEX IF NOT EXISTS attachments_by_thread ON thread_attachments(thread_id);"));
     exec(m_historyDb,
-        QStringLiteral("CREATE TABLE IF NOT EXISTS thread_turns (thread_id TEXT, rollout_ordinal INTEGER, status TEXT, "
-                       "PRIMARY KEY (thread_id, rollout_ordinal));"));
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS thread_turns (thread_id TEXT, rollout_ordinal INTEGER, status TEXT%1);")
+            .arg(indexedTurns ? QStringLiteral(", PRIMARY KEY (thread_id, rollout_ordinal)") : QString()));
 }
 
 CodexHome::~CodexHome()
 {
+    close();
+}
+
+void CodexHome::useWal()
+{
+    exec(m_mainDb, QStringLiteral("PRAGMA journal_mode = WAL"));
+    exec(m_historyDb, QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+void CodexHome::close()
+{
     sqlite3_close(m_mainDb);
     sqlite3_close(m_historyDb);
+    m_mainDb = nullptr;
+    m_historyDb = nullptr;
 }
 
 QString CodexHome::mainPath() const

@@ -27,7 +27,8 @@ struct CodexThread
 class CodexHome
 {
 public:
-    explicit CodexHome(QString folder, int mainNumber = 1, int historyNumber = 1);
+    // `indexedTurns` false leaves thread_turns without any index, as some agent versions have it.
+    explicit CodexHome(QString folder, int mainNumber = 1, int historyNumber = 1, bool indexedTurns = true);
     ~CodexHome();
     CodexHome(const CodexHome &) = delete;
     CodexHome &operator=(const CodexHome &) = delete;
@@ -42,6 +43,11 @@ public:
     void addAll(const QList<CodexThread> &threads);
     // An empty lock file nobody holds.
     void touchLock(const QString &id) const;
+    // Both databases in write-ahead-log mode from now on (the mode stays in the files).
+    void useWal();
+    // Closes the fixture's own connections: in WAL mode the last one out removes the log and
+    // the shared-memory index, as the agent's do when it quits.
+    void close();
 
 private:
     void exec(sqlite3 *db, const QString &sql) const;

@@ -5,6 +5,9 @@
 //   flock <path>...            exclusive flock on each path (created when missing)
 //   ofd <path>                 an open-file-description write lock (fcntl) instead
 //   sqlite-exclusive <db>      BEGIN EXCLUSIVE on the database
+//   sql <main> <history>       the agent's own writer: runs each line of standard input as SQL
+//                              on the main database with the history one attached (waiting up
+//                              to 10 s for a lock), answering "ok" or "error <message>"
 //   spawn <folder> <exe>       run as "codex": start <exe> ("gantrix") with its cwd in <folder>
 //   wait                       nothing but the wait
 #include <sqlite3.h>
@@ -68,6 +71,33 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         waitForStdinToClose();
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    } else if (std::strcmp(mode, "sql") == 0 && argc == 4) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(argv[2], &db) != SQLITE_OK)
+            return fail("sqlite");
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt *attach = nullptr;
+        if (sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS history", -1, &attach, nullptr) != SQLITE_OK)
+            return fail("attach");
+        sqlite3_bind_text(attach, 1, argv[3], -1, SQLITE_STATIC);
+        const int attached = sqlite3_step(attach);
+        sqlite3_finalize(attach);
+        if (attached != SQLITE_DONE)
+            return fail("attach");
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[65536];
+        while (std::fgets(line, sizeof line, stdin)) {
+            char *error = nullptr;
+            if (sqlite3_exec(db, line, nullptr, nullptr, &error) == SQLITE_OK)
+                std::printf("ok\n");
+            else
+                std::printf("error %s\n", error ? error : "?");
+            sqlite3_free(error);
+            std::fflush(stdout);
+        }
         sqlite3_close(db);
         return 0;
     } else if (std::strcmp(mode, "spawn") == 0 && argc == 4) {

@@ -29,6 +29,16 @@ DiscoveryProcess::DiscoveryProcess(const QStringList &arguments, const QString &
     m_ready.removeFirst();
 }
 
+QString DiscoveryProcess::ask(const QString &line)
+{
+    m_process.write(line.toUtf8() + '\n');
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(120000))
+            throw std::runtime_error("fixture process gave no answer");
+    }
+    return QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
 DiscoveryProcess::~DiscoveryProcess()
 {
     m_process.closeWriteChannel();

@@ -16,6 +16,9 @@ public:
     // The "ready" line's words after "ready" (the engine child's pid for "spawn").
     const QStringList &readyWords() const { return m_ready; }
 
+    // Sends one line to the process and gives its one-line answer ("sql" mode).
+    QString ask(const QString &line);
+
     static QString fixturePath();
 
 private:
