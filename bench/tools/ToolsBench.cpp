@@ -6,6 +6,10 @@
 //   tools_bench --benchmark_filter=Paint       one paint of the whole tab (760 x 1400 points)
 //   tools_bench --benchmark_filter=Export      the export (encode + atomic write) beside a bare
 //                                              QSaveFile write of the same bytes (the floor)
+//   tools_bench --benchmark_filter=Scrubber    a key typed into the scrubber holding 10 MB of
+//                                              text, from the key press to the editor's paint,
+//                                              beside the same key in a bare QPlainTextEdit
+//                                              holding the same text (the floor); median, p99
 //
 // Runs offscreen in a private temporary folder; no engine.
 #include <benchmark/benchmark.h>
@@ -15,6 +19,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -211,6 +216,79 @@ void BM_Export(benchmark::State &state)
     state.counters["bytes"] = double(size);
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
+
+// About 10 MB of pasted environment lines, as a user might drop a whole log into the scrubber.
+QString tenMegabytesOfText()
+{
+    QString text;
+    text.reserve(10'500'000);
+    for (int i = 0; text.size() < 10'000'000; ++i)
+        text += QStringLiteral("SERVICE_%1_TOKEN=sk-live-%2 # rotated by deploy job %3\n")
+                    .arg(i)
+                    .arg(quint64(i) * 2654435761ULL, 16, 16, QLatin1Char('0'))
+                    .arg(i % 97);
+    return text;
+}
+
+// Types a character and erases it again, in turns, so the text keeps its size; each sample is
+// one key from its press to the editor's repaint.
+void typeInto(benchmark::State &state, QPlainTextEdit *editor)
+{
+    editor->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    std::vector<double> samples;
+    bool erase = false;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press = erase ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
+                                : QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &press);
+        QCoreApplication::sendPostedEvents();
+        editor->viewport()->repaint();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        erase = !erase;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p99_ms"] = percentile(samples, 0.99);
+    state.counters["chars"] = double(editor->document()->characterCount());
+}
+
+void BM_ScrubberKeystroke(benchmark::State &state)
+{
+    AppState store(false);
+    store.setRedactInput(tenMegabytesOfText());
+    VaultSystemTabView tab(store);
+    tab.setSubTab(VaultSubTab::scrubber);
+    tab.resize(760, 900);
+    tab.show();
+    QCoreApplication::processEvents();
+    typeInto(state, tab.scrubberInput());
+}
+BENCHMARK(BM_ScrubberKeystroke)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_ScrubberKeystrokeFloor(benchmark::State &state)
+{
+    AppState store(false);
+    VaultSystemTabView tab(store);
+    tab.setSubTab(VaultSubTab::scrubber);
+    tab.resize(760, 900);
+    tab.show();
+    QCoreApplication::processEvents();
+    // A bare editor of the scrubber input's size and font, holding the same text.
+    QPlainTextEdit bare;
+    bare.setFont(tab.scrubberInput()->font());
+    bare.setFrameShape(QFrame::NoFrame);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.resize(tab.scrubberInput()->size());
+    bare.setPlainText(tenMegabytesOfText());
+    bare.show();
+    QCoreApplication::processEvents();
+    typeInto(state, &bare);
+}
+BENCHMARK(BM_ScrubberKeystrokeFloor)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -418,7 +418,7 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
         refilter();
         refreshVault();
     });
-    connect(&m_state, &AppState::redactInputChanged, this, &VaultSystemTabView::refreshScrubber);
+    connect(&m_state, &AppState::redactInputChanged, this, &VaultSystemTabView::refreshScrubberInput);
     connect(&m_state, &AppState::redactReportChanged, this, &VaultSystemTabView::refreshScrubber);
     connect(&m_state, &AppState::doctorReportChanged, this, &VaultSystemTabView::refreshDiagnostics);
     connect(&m_state, &AppState::isRunningDoctorChanged, this, &VaultSystemTabView::refreshDiagnostics);
@@ -426,13 +426,19 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     connect(&m_state, &AppState::licenseTextChanged, this, &VaultSystemTabView::refreshDiagnostics);
 
     refilter();
+    refreshScrubberInput();
     refreshScrubber();
     refreshVault();
     refreshDiagnostics();
     setSubTab(VaultSubTab::audit);
 }
 
-VaultSystemTabView::~VaultSystemTabView() = default;
+VaultSystemTabView::~VaultSystemTabView()
+{
+    // The typed text outlives the tab: the store keeps it for the next one.
+    disconnect(&m_state, nullptr, this, nullptr);
+    sendScrubberInput();
+}
 
 void VaultSystemTabView::buildHeader(QVBoxLayout *column)
 {
@@ -680,7 +686,11 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
     connect(sample, &QAbstractButton::clicked, this, [this] { m_state.loadSampleSecretLeak(); });
     buttons->addWidget(sample);
     auto *scrub = new BeveledPrimaryButton(u"Scrub Input"_s, {.controlHeight = 25, .cornerRadius = 7});
-    connect(scrub, &QAbstractButton::clicked, this, [this] { m_state.runRedactPlayground(); });
+    m_scrubButton = scrub;
+    connect(scrub, &QAbstractButton::clicked, this, [this] {
+        sendScrubberInput();
+        m_state.runRedactPlayground();
+    });
     buttons->addWidget(scrub);
     buttons->addStretch(1);
     col->addLayout(buttons);
@@ -705,11 +715,9 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
     m_scrubOutput = plainTextPane(monoFont(11.5), true);
     pane(u"Redacted Output"_s, toneColors(SoftTone::success).ink, m_scrubOutput);
     col->addLayout(panes);
-    connect(m_scrubInput, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_scrubInput->toPlainText();
-        if (text != m_state.redactInput())
-            m_state.setRedactInput(text);
-    });
+    // A keystroke only marks the text as changed: copying out a long text on every key would
+    // cost more than the key itself. The store gets it when it is sent and when the tab goes.
+    connect(m_scrubInput, &QPlainTextEdit::textChanged, this, [this] { m_scrubInputEdited = true; });
 
     m_categories = new QScrollArea;
     auto *scroll = static_cast<QScrollArea *>(m_categories);
@@ -735,10 +743,28 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
     column->addWidget(card);
 }
 
+void VaultSystemTabView::sendScrubberInput()
+{
+    if (!m_scrubInputEdited)
+        return;
+    m_scrubInputEdited = false;
+    m_sendingScrubberInput = true;
+    m_state.setRedactInput(m_scrubInput->toPlainText());
+    m_sendingScrubberInput = false;
+}
+
+void VaultSystemTabView::refreshScrubberInput()
+{
+    // The store's text replaces what is typed (the sample does so without asking); the text
+    // the editor itself just sent is already there.
+    if (m_sendingScrubberInput)
+        return;
+    m_scrubInput->setPlainText(m_state.redactInput());
+    m_scrubInputEdited = false;
+}
+
 void VaultSystemTabView::refreshScrubber()
 {
-    if (m_scrubInput->toPlainText() != m_state.redactInput())
-        m_scrubInput->setPlainText(m_state.redactInput());
     const auto &report = m_state.redactReport();
     m_scrubBadge->setVisible(report.has_value());
     if (report) {

@@ -82,6 +82,7 @@ public:
     SoftBadge *installedBadge() const { return m_installed; }
     LicensesSheet *licensesDialog() const { return m_licenses; }
     QPlainTextEdit *scrubberInput() const { return m_scrubInput; }
+    BeveledPrimaryButton *scrubButton() const { return m_scrubButton; }
     QPlainTextEdit *scrubberOutput() const { return m_scrubOutput; }
     SoftBadge *scrubberBadge() const { return m_scrubBadge; }
     QWidget *scrubberCategories() const { return m_categories; }
@@ -97,7 +98,9 @@ private:
     void buildDiagnostics(QVBoxLayout *column);
     void refilter();
     void refreshAuditView();
+    void refreshScrubberInput();
     void refreshScrubber();
+    void sendScrubberInput();
     void refreshVault();
     void refreshVaultSaveEnabled();
     void refreshDiagnostics();
@@ -138,8 +141,12 @@ private:
     GantrixLabel *m_auditFooter = nullptr;
 
     QWidget *m_scrubberCard = nullptr;
+    // The editor holds text the store has not been given yet.
+    bool m_scrubInputEdited = false;
+    bool m_sendingScrubberInput = false;
     SoftBadge *m_scrubBadge = nullptr;
     QPlainTextEdit *m_scrubInput = nullptr;
+    BeveledPrimaryButton *m_scrubButton = nullptr;
     QPlainTextEdit *m_scrubOutput = nullptr;
     QWidget *m_categories = nullptr;
     QWidget *m_categoriesRow = nullptr;

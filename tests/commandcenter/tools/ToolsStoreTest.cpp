@@ -163,7 +163,7 @@ TEST_F(ToolsStore, EveryControlSendsItsVectorAndInputOnly)
             [&](RewindMcpTabView &, VaultSystemTabView &vault) {
                 vault.setSubTab(VaultSubTab::scrubber);
                 vault.scrubberInput()->setPlainText(scrubText);
-                store->runRedactPlayground();
+                vault.scrubButton()->click();
             },
             {u"redact"_s, u"--stdin"_s, u"--json"_s}, scrubText, [&] { return store->redactReport().has_value(); }},
         {"benchmark", [&](RewindMcpTabView &, VaultSystemTabView &vault) { vault.benchmarkButton()->click(); },

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using namespace gantrix;
 using namespace gantrix::test;
@@ -263,6 +264,25 @@ TEST(VaultSystemTab, BenchmarkTilesAndButtonState)
     EXPECT_TRUE(tab.installedBadge()->isVisibleTo(&tab));
 }
 
+TEST(VaultSystemTab, TypedScrubberTextOutlivesTheTabAndTheStoresTextReplacesIt)
+{
+    AppState state(false);
+    {
+        VaultSystemTabView tab(state);
+        tab.setSubTab(VaultSubTab::scrubber);
+        tab.scrubberInput()->setPlainText(u"typed"_s);
+        tab.scrubberInput()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(tab.scrubberInput(), u" more"_s);
+    }
+    EXPECT_EQ(state.redactInput(), u"typed more"_s);
+    VaultSystemTabView tab(state);
+    EXPECT_EQ(tab.scrubberInput()->toPlainText(), u"typed more"_s);
+    // The sample (or any text the store is given) replaces what was typed, without asking.
+    tab.scrubberInput()->setPlainText(u"half typed"_s);
+    state.setRedactInput(AppState::sampleSecretLeak());
+    EXPECT_EQ(tab.scrubberInput()->toPlainText(), AppState::sampleSecretLeak());
+}
+
 TEST(VaultSystemTab, ScrubberStates)
 {
     AppState state(false);
@@ -271,8 +291,6 @@ TEST(VaultSystemTab, ScrubberStates)
     EXPECT_FALSE(tab.scrubberBadge()->isVisibleTo(&tab));
     EXPECT_EQ(tab.scrubberOutput()->toPlainText(), scrubberPlaceholder());
     EXPECT_FALSE(tab.scrubberCategories()->isVisibleTo(&tab));
-    tab.scrubberInput()->setPlainText(u"typed"_s);
-    EXPECT_EQ(state.redactInput(), u"typed"_s);
     state.setRedactReport(RedactionReport{u"[REDACTED]"_s, 0, {}});
     EXPECT_EQ(tab.scrubberBadge()->displayLabel(), u"0 secrets redacted"_s);
     EXPECT_FALSE(tab.scrubberCategories()->isVisibleTo(&tab));
