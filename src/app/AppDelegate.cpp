@@ -189,6 +189,24 @@ void AppDelegate::startSocketServer()
     m_state->waitForAnswersWritten
         = [server](std::chrono::milliseconds timeout) { return server->waitForAnswersWritten(timeout); };
     m_socketServer->start();
+    // The data directory may be deleted while the app runs, the socket with it: listen again
+    // once the monitor has made the directory again, and say where approvals are shown when
+    // the socket cannot be bound.
+    const auto publish = [self] {
+        if (!self || !self->m_socketServer)
+            return;
+        ApprovalSocketServer *s = self->m_socketServer.get();
+        self->m_state->setApprovalSocketFailure(
+            s->isRunning() ? std::nullopt : std::optional<QString>(s->startFailure()));
+    };
+    connect(m_state.get(), &AppState::dataDirectoryChanged, this, [self, publish] {
+        if (self && !self->m_terminated && self->m_socketServer) {
+            self->m_socketServer->listenAgainIfGone();
+            publish();
+            emit self->approvalSocketChecked();
+        }
+    });
+    publish();
 }
 
 void AppDelegate::buildTray()

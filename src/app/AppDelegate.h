@@ -81,6 +81,9 @@ signals:
     void launchFinished();
     void openDelayElapsed(bool opened);
     void terminated();
+    // The approval socket was looked at again after a change in the data directory, and
+    // bound again when it had gone.
+    void approvalSocketChecked();
 
 private:
     void renderPreviews(const QString &directory);

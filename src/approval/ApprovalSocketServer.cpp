@@ -779,33 +779,46 @@ void ApprovalSocketServer::start()
 {
     if (m_running.load())
         return;
+    const auto fail = [this](const QString &why) { m_startFailure = why; };
+    const auto failWithErrno = [&fail](const char *step) {
+        fail(QLatin1String(step) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    };
 
     const QByteArray path = QFile::encodeName(m_socketPath);
     QDir().mkpath(QFileInfo(m_socketPath).absolutePath());
     // A socket left by an earlier run is replaced. Anything else (a file, a symlink, a
     // directory) is not ours to delete: bind() then fails and the server does not listen.
-    if (inspect(path.constData()).isSocket)
+    const PathState before = inspect(path.constData());
+    if (before.isSocket)
         ::unlink(path.constData());
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (path.isEmpty() || path.size() > kMaxPathBytes || path.contains('\0')) {
+        fail(path.size() > kMaxPathBytes ? QStringLiteral("its path is longer than %1 bytes").arg(kMaxPathBytes)
+                                         : QStringLiteral("its path cannot name a file"));
         return;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        failWithErrno("socket");
+        return;
+    }
 
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() > kMaxPathBytes || path.contains('\0')) {
-        ::close(fd);
-        return;
-    }
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
 
     // The file bind() creates takes the socket's mode (less the umask): set it to owner-only
     // first, so the socket never exists with wider permissions, whatever the umask.
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        failWithErrno("chmod");
         ::close(fd);
         return;
     }
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        if (before.exists && !before.isSocket)
+            fail(QStringLiteral("another file is in its place"));
+        else
+            failWithErrno("bind");
         ::close(fd);
         return;
     }
@@ -816,24 +829,44 @@ void ApprovalSocketServer::start()
         bound = inspect(path.constData());
     }
     if (!bound.isSocket || (bound.mode & (S_IRWXG | S_IRWXO))) {
+        fail(QStringLiteral("its file could not be made private to this user"));
         ::close(fd);
         if (bound.isSocket)
             ::unlink(path.constData());
         return;
     }
-    if (::listen(fd, kListenBacklog) != 0 || !ensureLoop()) {
+    const bool listening = ::listen(fd, kListenBacklog) == 0;
+    if (!listening || !ensureLoop()) {
+        if (listening)
+            fail(QStringLiteral("no thread could be started to serve it"));
+        else
+            failWithErrno("listen");
         ::close(fd);
         m_boundFile = FileId{quint64(bound.device), quint64(bound.inode)};
         removeOwnSocketFile();
         return;
     }
     m_boundFile = FileId{quint64(bound.device), quint64(bound.inode)};
+    m_startFailure.clear();
 
     std::unique_lock lock(m_loop->commandMutex);
     m_loop->newListenFd = fd;
     m_serverFd.store(fd);
     m_running.store(true);
     m_loop->post(lock);
+}
+
+bool ApprovalSocketServer::listenAgainIfGone()
+{
+    if (m_running.load()) {
+        // Its file still in place (or something else there that is not ours to replace).
+        if (inspect(QFile::encodeName(m_socketPath).constData()).exists)
+            return true;
+        // Unreachable by path though still open: the directory was deleted, or the file.
+        stop();
+    }
+    start();
+    return m_running.load();
 }
 
 void ApprovalSocketServer::stop()

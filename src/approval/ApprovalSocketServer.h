@@ -106,6 +106,14 @@ public:
     // Begins listening; does nothing while running. A stale socket at the path is replaced;
     // anything else there is left alone, and the server then does not listen.
     void start();
+    // Listens again when its socket can no longer be reached by its path (the file, or the
+    // directory holding it, was deleted) or when it is not listening at all; leaves a running
+    // server whose path still names a file alone. The directory is made again as start() makes
+    // it. Returns whether the server listens now.
+    bool listenAgainIfGone();
+    // Why the last start() did not listen, in plain words ("bind: Permission denied"); empty
+    // once a start succeeded.
+    const QString &startFailure() const { return m_startFailure; }
     // Stops listening and removes the socket file this server created (not a file that has
     // replaced it since). Connections already accepted keep their wait and get their answer.
     // On return the listening descriptor is closed.
@@ -157,6 +165,7 @@ private:
     std::atomic<bool> m_running{false};
     std::unique_ptr<Loop> m_loop;
     std::optional<FileId> m_boundFile;
+    QString m_startFailure;
 };
 
 } // namespace gantrix

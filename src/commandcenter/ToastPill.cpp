@@ -10,8 +10,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace gantrix {
 
@@ -19,6 +21,25 @@ namespace {
 
 constexpr int shadowRoom = 20; // room around the pill for its shadows
 constexpr double padX = 13, padY = 8, dot = 6.5, gap = 8, radius = 15, rise = 6;
+
+// The width the text takes laid out as the label lays it out, widest paragraph first. The
+// font's plain advance can fall short of it (the font's tracking), and a line given only that
+// much wraps its last word.
+double naturalWidth(const QString &text, const QFont &font)
+{
+    double widest = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(std::numeric_limits<int>::max() / 4);
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+    return widest;
+}
 
 } // namespace
 
@@ -86,7 +107,7 @@ void ToastPill::place(const QRect &pane, double maxWidth)
         return;
     const double margin = CommandCenterMetrics::toastMargin;
     const double textRoom = std::max(1.0, maxWidth - 2 * padX - dot - gap);
-    const int natural = int(std::ceil(QFontMetricsF(m_label->font()).horizontalAdvance(m_text)));
+    const int natural = int(std::ceil(naturalWidth(m_text, m_label->font())));
     const int textWidth = std::min(natural, int(std::floor(textRoom)));
     const int textHeight = m_label->heightForWidth(textWidth);
     const double pillWidth = std::floor(2 * padX + dot + gap + textWidth);

@@ -205,6 +205,10 @@ void AppState::setLaunchAtLoginStatus(const LaunchAtLoginStatus &value)
 {
     assign(m_launchAtLoginStatus, value, &AppState::launchAtLoginStatusChanged);
 }
+void AppState::setApprovalSocketFailure(std::optional<QString> value)
+{
+    assign(m_approvalSocketFailure, std::move(value), &AppState::approvalSocketFailureChanged);
+}
 void AppState::setShowOnboarding(bool value)
 {
     assign(m_showOnboarding, value, &AppState::showOnboardingChanged);

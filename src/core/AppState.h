@@ -180,6 +180,10 @@ public:
     void setPreferences(const AppPreferences &value);
     const LaunchAtLoginStatus &launchAtLoginStatus() const { return m_launchAtLoginStatus; }
     void setLaunchAtLoginStatus(const LaunchAtLoginStatus &value);
+    // Why this app's approval socket is not listening, in plain words; none while it listens
+    // (and in a store that serves no socket). The application sets it from its socket server.
+    const std::optional<QString> &approvalSocketFailure() const { return m_approvalSocketFailure; }
+    void setApprovalSocketFailure(std::optional<QString> value);
     bool showOnboarding() const { return m_showOnboarding; }
     void setShowOnboarding(bool value);
     const QString &onboardingWindow() const { return m_onboardingWindow; }
@@ -348,6 +352,7 @@ signals:
     void installHooksChanged();
     void preferencesChanged();
     void launchAtLoginStatusChanged();
+    void approvalSocketFailureChanged();
     void showOnboardingChanged();
     void onboardingWindowChanged();
     void usageScanChanged();
@@ -360,6 +365,9 @@ signals:
     // After each refresh that got past coalescing ended; `published` is false when it was
     // overtaken or cancelled. For tests and benchmarks.
     void refreshEnded(bool published, bool succeeded);
+    // The pricing event monitor saw the data directory change, or made it again after it
+    // was deleted: the approval socket there may need binding again.
+    void dataDirectoryChanged();
     // A diff load failed (nothing was stored for the checkpoint); its box stops waiting.
     void checkpointDiffFailed(const QString &id);
 
@@ -416,6 +424,7 @@ private:
     bool m_installHooks = true;
     AppPreferences m_preferences;
     LaunchAtLoginStatus m_launchAtLoginStatus = LaunchAtLoginStatus::disabled();
+    std::optional<QString> m_approvalSocketFailure;
     bool m_showOnboarding = false;
     QString m_onboardingWindow = QStringLiteral("all");
     std::optional<UsageScanReport> m_usageScan;

@@ -31,6 +31,7 @@ void AppState::startPricingEventMonitor()
                 self->triggerPricingSync(false, true, trigger, false);
         },
         this);
+    connect(m_pricingEventMonitor, &PricingEventMonitor::dataDirectoryChanged, this, &AppState::dataDirectoryChanged);
     m_pricingEventMonitor->start();
 }
 

@@ -51,6 +51,7 @@ void PricingEventMonitor::stop()
         m_watcher->deleteLater();
         m_watcher = nullptr;
     }
+    m_watchedDirectory.reset();
     if (m_wake) {
         m_wake->stop();
         m_wake->disconnect(this);
@@ -86,6 +87,20 @@ std::optional<QDateTime> PricingEventMonitor::currentPricingMtime() const
     return QDateTime::fromMSecsSinceEpoch(*ns / 1000000LL, Qt::UTC);
 }
 
+namespace {
+
+std::optional<std::pair<quint64, quint64>> directoryIdentity(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return std::pair{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+} // namespace
+
 void PricingEventMonitor::startFileWatcher()
 {
     QDir().mkpath(m_dataDirectory);
@@ -98,26 +113,49 @@ void PricingEventMonitor::startFileWatcher()
         if (m_running && m_onFileChanged)
             m_onFileChanged();
     });
+    watchDataDirectory();
+}
 
-    if (!QFileInfo(m_dataDirectory).isDir())
-        return;
+void PricingEventMonitor::watchDataDirectory()
+{
+    // A fresh watcher each time: one whose directory was deleted may still list its path,
+    // and then refuses to watch the new directory made there.
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        m_watcher->deleteLater();
+        m_watcher = nullptr;
+    }
+    m_watchedDirectory = directoryIdentity(m_dataDirectory);
+    QString target = m_dataDirectory;
+    if (!m_watchedDirectory) {
+        // The directory cannot be made (a file in its place, a folder above without write
+        // access): watch the nearest folder that exists, and try again when it changes.
+        do
+            target = QFileInfo(target).absolutePath();
+        while (!QFileInfo(target).isDir() && target != QLatin1String("/"));
+    }
     m_watcher = new QFileSystemWatcher(this);
-    if (!m_watcher->addPath(m_dataDirectory)) {
+    if (!m_watcher->addPath(target)) {
         delete m_watcher;
         m_watcher = nullptr;
         return;
     }
-    // The directory reports entries created, removed or moved over (an atomic replace);
-    // the file itself, while it exists, reports writes in place (an append or a truncate),
-    // which the directory alone never hears of.
+    // The directory reports entries created, removed or moved over (an atomic replace), and
+    // its own removal; the file itself, while it exists, reports writes in place (an append or
+    // a truncate), which the directory alone never hears of.
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &PricingEventMonitor::handleDirectoryEvent);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &PricingEventMonitor::handleDirectoryEvent);
     rewatchPricingFile();
 }
 
+bool PricingEventMonitor::isWatchingDataDirectory() const
+{
+    return m_watcher && m_watchedDirectory && directoryIdentity(m_dataDirectory) == m_watchedDirectory;
+}
+
 void PricingEventMonitor::rewatchPricingFile()
 {
-    if (!m_watcher)
+    if (!m_watcher || !m_watchedDirectory)
         return;
     // A replaced file silently drops its watch; re-adding an existing one is harmless.
     m_watcher->removePath(m_pricingFilePath);
@@ -129,13 +167,20 @@ void PricingEventMonitor::handleDirectoryEvent()
 {
     if (!m_running)
         return;
-    rewatchPricingFile();
+    if (!isWatchingDataDirectory()) {
+        // Deleted, moved away or replaced: made again, as at start, and watched anew.
+        QDir().mkpath(m_dataDirectory);
+        watchDataDirectory();
+    } else {
+        rewatchPricingFile();
+    }
     const auto mtime = currentPricingMtimeNs();
-    if (mtime == m_lastObservedMtimeNs)
-        return;
-    m_lastObservedMtimeNs = mtime;
-    if (m_debounceTimer)
-        m_debounceTimer->start(m_debounce);
+    if (mtime != m_lastObservedMtimeNs) {
+        m_lastObservedMtimeNs = mtime;
+        if (m_debounceTimer)
+            m_debounceTimer->start(m_debounce);
+    }
+    emit dataDirectoryChanged();
 }
 
 void PricingEventMonitor::startWakeObserver()

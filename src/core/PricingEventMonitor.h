@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -23,6 +24,10 @@ class NetworkMonitor;
 // ("mac_wake"), or the network came back after being unusable ("network_online").
 // It knows nothing of pricing or of the store; every callback runs on the thread
 // that owns the monitor (the main thread).
+//
+// The data directory can be deleted or moved away while the app runs. The monitor notices,
+// makes it again and watches the new one; while it cannot be made, it watches the nearest
+// folder above it and tries again on each change there.
 class PricingEventMonitor : public QObject
 {
     Q_OBJECT
@@ -56,13 +61,23 @@ public:
     // Modification time in nanoseconds since 1970, none when the file is missing.
     std::optional<qint64> currentPricingMtimeNs() const;
 
+    // Whether the data directory being watched is the one at its path now.
+    bool isWatchingDataDirectory() const;
+
     // Entry points of the three sources, public so the sources' wiring can be driven directly.
     void handleDirectoryEvent();
     void handlePathUpdate(bool satisfied);
     void handleWake();
 
+signals:
+    // Something in the data directory changed (an entry created, removed or replaced), or the
+    // directory itself was removed and made again: whoever keeps a file there (the approval
+    // socket) looks whether it is still in place. Emitted after the directory was made again.
+    void dataDirectoryChanged();
+
 private:
     void startFileWatcher();
+    void watchDataDirectory();
     void startWakeObserver();
     void startNetworkMonitor();
     void rewatchPricingFile();
@@ -74,6 +89,9 @@ private:
     std::chrono::milliseconds m_debounce = defaultDebounce;
 
     QFileSystemWatcher *m_watcher = nullptr;
+    // The directory the watcher is on, by identity: a directory made again at the same path
+    // is a new one, and the watch on the old one hears nothing of it.
+    std::optional<std::pair<quint64, quint64>> m_watchedDirectory;
     QTimer *m_debounceTimer = nullptr;
     platform::WakeMonitor *m_wake = nullptr;
     platform::NetworkMonitor *m_network = nullptr;

@@ -172,8 +172,12 @@ DynamicColor toolColor(const QString &id)
         return GantrixTheme::chartBlue();
     if (id == QLatin1String("codex"))
         return GantrixTheme::chartGreen();
-    if (id == QLatin1String("cursor"))
-        return GantrixTheme::accent();
+    if (id == QLatin1String("cursor")) {
+        // The accent, except that in the dark appearance it equals Codex's chart green: there
+        // Cursor keeps the accent's deeper light-appearance green, so the two stay apart.
+        const DynamicColor &accent = GantrixTheme::accent();
+        return {accent.light, accent.light};
+    }
     if (id == QLatin1String("windsurf"))
         return windsurfColor();
     return GantrixTheme::chartPurple();

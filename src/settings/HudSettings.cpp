@@ -6,6 +6,7 @@
 #include "settings/SettingsOptions.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/Dropdown.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/SegmentedControls.h"
@@ -47,6 +48,11 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
     : SettingsSectionView(state, parent)
 {
     m_hudCard = new SettingsCard(QStringLiteral("Floating Approval HUD"));
+    m_socketNotice = new GantrixLabel(GantrixType::detail);
+    m_socketNotice->setColor(toneColors(SoftTone::danger).ink);
+    m_socketNotice->setWordWrap(true);
+    m_socketNotice->setContentsMargins(12, 8, 12, 2);
+    m_hudCard->addRow(m_socketNotice, false);
     m_position = segmentedControl(settings::hudPositionOptions(), 24, 8, [this](const QString &raw) {
         for (HudPosition p : allHudPositions())
             if (rawValue(p) == raw)
@@ -110,7 +116,11 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
 void HudSettings::sync()
 {
     const AppPreferences &prefs = m_state.preferences();
-    m_hudCard->setBadge(settings::hudBadge(m_state.status()));
+    m_hudCard->setBadge(settings::hudBadge(m_state.status(), m_state.approvalSocketFailure()));
+    const std::optional<QString> notice = settings::approvalSocketNotice(m_state.approvalSocketFailure(),
+        AppState::abbreviateHome(m_state.dataDirectory() + QStringLiteral("/approval.sock"), m_state.homeDirectory()));
+    m_socketNotice->setText(notice.value_or(QString()));
+    m_socketNotice->setVisible(notice.has_value());
     m_position->setSelection(rawValue(prefs.hudPosition));
     m_sound->setOn(prefs.approvalSoundEnabled);
     m_hudCard->setRowVisible(m_chimeRow, prefs.approvalSoundEnabled);

@@ -6,6 +6,7 @@ namespace gantrix {
 
 class AffectDropdownPicker;
 class BeveledPrimaryButton;
+class GantrixLabel;
 class PopoverSwitch;
 class QuietSecondaryButton;
 class SettingsCard;
@@ -26,6 +27,8 @@ public:
     void sync() override;
 
     SettingsCard *hudCard() const { return m_hudCard; }
+    // Shown while the approval socket is not listening.
+    GantrixLabel *socketNotice() const { return m_socketNotice; }
     TraySegmentedControl *positionPicker() const { return m_position; }
     SettingsRow *positionRow() const { return m_positionRow; }
     PopoverSwitch *soundSwitch() const { return m_sound; }
@@ -37,6 +40,7 @@ public:
 
 private:
     SettingsCard *m_hudCard;
+    GantrixLabel *m_socketNotice;
     TraySegmentedControl *m_position;
     SettingsRow *m_positionRow;
     PopoverSwitch *m_sound;

@@ -76,11 +76,24 @@ LaunchAtLoginPresentation launchAtLoginPresentation(const LaunchAtLoginStatus &s
     return {BadgeLook{"App bundle required", SoftTone::neutral}, status.message(), false, false, false};
 }
 
-BadgeLook hudBadge(const std::optional<GantrixStatusPayload> &status)
+BadgeLook hudBadge(const std::optional<GantrixStatusPayload> &status, const std::optional<QString> &socketFailure)
 {
+    if (socketFailure)
+        return {"Socket unavailable", SoftTone::danger};
     if (status && !status->hudConnected)
         return {"HUD offline", SoftTone::neutral};
     return {"HUD live", SoftTone::success};
+}
+
+std::optional<QString> approvalSocketNotice(const std::optional<QString> &socketFailure, const QString &socketPath)
+{
+    if (!socketFailure)
+        return std::nullopt;
+    QString text = QStringLiteral("Approval requests cannot reach corvantix: the approval socket ") + socketPath
+        + QStringLiteral(" could not be opened");
+    if (!socketFailure->isEmpty())
+        text += QStringLiteral(" (") + *socketFailure + QLatin1Char(')');
+    return text + QStringLiteral(". corvantix tries again whenever its data folder changes.");
 }
 
 BadgeLook modeBadge(ProtectionMode mode)

@@ -57,8 +57,14 @@ struct LaunchAtLoginPresentation
 };
 LaunchAtLoginPresentation launchAtLoginPresentation(const LaunchAtLoginStatus &status);
 
-// "HUD live" unless a status says the HUD is not connected.
-BadgeLook hudBadge(const std::optional<GantrixStatusPayload> &status);
+// "HUD live" unless a status says the HUD is not connected. While this app's own approval
+// socket is not listening (`socketFailure` says why), "Socket unavailable", whatever the
+// engine last reported.
+BadgeLook hudBadge(
+    const std::optional<GantrixStatusPayload> &status, const std::optional<QString> &socketFailure = std::nullopt);
+// The line under the HUD card's title while the approval socket is not listening; none while
+// it listens. `socketPath` as shown (the home folder as "~").
+std::optional<QString> approvalSocketNotice(const std::optional<QString> &socketFailure, const QString &socketPath);
 
 // The mode's badge and the sentence under the mode control.
 BadgeLook modeBadge(ProtectionMode mode);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
@@ -86,6 +87,53 @@ TEST(AppDelegate, QuitAndSignalsRunTheTerminateStepsOnce)
     EXPECT_FALSE(QFileInfo::exists(socket));
     EXPECT_FALSE(delegate->appState().activeApproval().has_value());
     EXPECT_FALSE(delegate->socketServer()->isRunning());
+}
+
+TEST(AppDelegate, ADeletedDataDirectoryGetsItsApprovalSocketBack)
+{
+    // The stand-in keeps its state elsewhere, so only the app makes the directory again.
+    const QString standinState = test::makeTempDir(QStringLiteral("standin")) + QStringLiteral("/state.json");
+    qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(standinState));
+    EngineBridge engine(test::standinPath());
+    AppStateEnvironment environment;
+    environment.engine = &engine;
+    environment.settings = std::make_shared<MemoryKeyValueStore>();
+    AppDelegate delegate(liveOptions(true), std::make_unique<AppState>(true, environment));
+    delegate.setExitFunction([] {});
+    delegate.applicationDidFinishLaunching();
+    const QString socket = paths::approvalSocketPath();
+    ASSERT_TRUE(delegate.socketServer()->isRunning());
+    ASSERT_FALSE(delegate.appState().approvalSocketFailure().has_value());
+
+    bool checked = false;
+    QObject::connect(&delegate, &AppDelegate::approvalSocketChecked, [&] { checked = true; });
+    ASSERT_TRUE(QDir(paths::dataDirectory()).removeRecursively());
+    ASSERT_TRUE(pumpUntil([&] { return checked && delegate.socketServer()->isRunning(); }));
+    EXPECT_TRUE(QFileInfo(paths::dataDirectory()).isDir());
+    EXPECT_FALSE(delegate.appState().approvalSocketFailure().has_value());
+
+    test::ApprovalClient client(socket, test::ApprovalClient::requestLine(QStringLiteral("after-rm")));
+    ASSERT_TRUE(pumpUntil([&] { return delegate.appState().activeApproval().has_value(); }));
+    ApprovalResponse allow;
+    allow.decision = ApprovalDecision::allowOnce;
+    EXPECT_TRUE(delegate.appState().respondImmediatelyToActive(allow));
+    EXPECT_EQ(client.reply(), QByteArray(R"({"decision":"allow_once"})"));
+
+    // A file where the directory belongs: the store says why approvals cannot arrive.
+    checked = false;
+    ASSERT_TRUE(QDir(paths::dataDirectory()).removeRecursively());
+    QFile blocker(paths::dataDirectory());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(pumpUntil([&] { return delegate.appState().approvalSocketFailure().has_value(); }));
+    EXPECT_FALSE(delegate.socketServer()->isRunning());
+    EXPECT_FALSE(delegate.appState().approvalSocketFailure()->isEmpty());
+    ASSERT_TRUE(QFile::remove(paths::dataDirectory()));
+    ASSERT_TRUE(pumpUntil([&] { return !delegate.appState().approvalSocketFailure().has_value(); }));
+    EXPECT_TRUE(delegate.socketServer()->isRunning());
+
+    delegate.applicationWillTerminate();
+    qunsetenv("GANTRIX_STANDIN_STATE");
 }
 
 TEST(AppDelegate, CommandCenterOpensAfterTheDelayUnlessInBackground)

@@ -1,5 +1,6 @@
 // The approval socket server against real client sockets written here.
 #include "approval/ApprovalSocketServer.h"
+#include "core/PricingEventMonitor.h"
 
 #include "engine/ApprovalMessages.h"
 #include "support/ApprovalClient.h"
@@ -899,6 +900,61 @@ TEST_F(ServerTest, CannotStartLeavesNothingListening)
     server->start();
     EXPECT_FALSE(server->isRunning());
     EXPECT_EQ(server->serverFd(), -1);
+}
+
+TEST_F(ServerTest, ListensAgainOnceItsDeletedDirectoryIsMadeAgain)
+{
+    // The app's wiring: the data directory's monitor reports a change, the server looks.
+    const QString dir = QFileInfo(path).absolutePath();
+    startServer();
+    PricingEventMonitor monitor(dir, {}, {});
+    int checks = 0;
+    bool listening = false;
+    QObject::connect(&monitor, &PricingEventMonitor::dataDirectoryChanged, [&] {
+        listening = server->listenAgainIfGone();
+        ++checks;
+    });
+    monitor.start();
+    const auto checked = [&] {
+        checks = 0;
+        return test::pumpUntil([&] { return checks > 0; });
+    };
+
+    // Something else changing there leaves the listening socket alone.
+    const int fdBefore = server->serverFd();
+    QFile other(dir + QStringLiteral("/other"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    ASSERT_TRUE(checked());
+    EXPECT_TRUE(listening);
+    EXPECT_EQ(server->serverFd(), fdBefore);
+
+    // Each check judges the directory as it is then, so waiting for its verdict is enough.
+    listening = false;
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    ASSERT_TRUE(test::pumpUntil([&] { return listening; }));
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("after-rm") + "\n"); }).bytes, answeredLine("after-rm"));
+
+    // A file where the directory belongs: not listening, and why.
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    QFile blocker(dir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(test::pumpUntil([&] { return !listening; }));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_FALSE(server->startFailure().isEmpty());
+    // Out of the way again: listening once more.
+    ASSERT_TRUE(QFile::remove(dir));
+    ASSERT_TRUE(test::pumpUntil([&] { return listening; }));
+    EXPECT_TRUE(server->startFailure().isEmpty());
+    EXPECT_EQ(pumping([&] { return roundTrip(path, requestJson("back") + "\n"); }).bytes, answeredLine("back"));
 }
 
 TEST_F(ServerTest, DefaultPathIsInTheDataDirectory)

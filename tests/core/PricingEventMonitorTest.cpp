@@ -77,6 +77,39 @@ TEST(PricingEventMonitor, StartCreatesMissingDirectoryAndWatchesIt)
     f.expectChanges(1, "replaced");
 }
 
+TEST(PricingEventMonitor, ADeletedDirectoryIsMadeAgainAndWatched)
+{
+    MonitorFixture f;
+    int directoryChanges = 0;
+    QObject::connect(&f.monitor, &PricingEventMonitor::dataDirectoryChanged, [&] { ++directoryChanges; });
+    f.monitor.start();
+    f.atomicReplace("{}");
+    f.expectChanges(1, "first pricing file");
+
+    // Deleted with what it holds: made again, and its file's removal counts as a change.
+    directoryChanges = 0;
+    ASSERT_TRUE(QDir(f.dir).removeRecursively());
+    ASSERT_TRUE(test::pumpUntil([&] { return directoryChanges > 0 && f.monitor.isWatchingDataDirectory(); }));
+    EXPECT_TRUE(QFileInfo(f.dir).isDir());
+    f.expectChanges(2, "pricing file gone with its directory");
+    // The new directory is the one watched.
+    f.atomicReplace("{\"v\":2}");
+    f.expectChanges(3, "pricing file in the new directory");
+
+    // A file in the directory's place: it cannot be made, and the folder above is watched
+    // until it can.
+    directoryChanges = 0;
+    ASSERT_TRUE(QDir(f.dir).removeRecursively());
+    f.writeFile(f.dir, "in the way");
+    ASSERT_TRUE(test::pumpUntil([&] { return directoryChanges > 0; }));
+    EXPECT_FALSE(f.monitor.isWatchingDataDirectory());
+    EXPECT_TRUE(QFileInfo(f.dir).isFile());
+    directoryChanges = 0;
+    ASSERT_TRUE(QFile::remove(f.dir));
+    ASSERT_TRUE(test::pumpUntil([&] { return directoryChanges > 0 && f.monitor.isWatchingDataDirectory(); }));
+    EXPECT_TRUE(QFileInfo(f.dir).isDir());
+}
+
 TEST(PricingEventMonitor, ExistingFileAtStartAndUnrelatedFilesRaiseNothing)
 {
     MonitorFixture f;

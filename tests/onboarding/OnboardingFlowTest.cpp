@@ -11,6 +11,7 @@
 #include "onboarding/OnboardingStepper.h"
 #include "onboarding/PermissionToggleRow.h"
 #include "onboarding/PermissionsStep.h"
+#include "onboarding/ToolBreakdownCard.h"
 #include "onboarding/UsageAuditStep.h"
 #include "menubar/PopoverSwitch.h"
 #include "preview/PreviewData.h"
@@ -315,6 +316,39 @@ TEST_F(FinishOnEngine, AgentsNoLongerDetectedStaySelectedCountedAndSent)
     for (const QStringList &r : agentRuns())
         sent.append(r.at(2));
     EXPECT_EQ(sent, seeded);
+}
+
+TEST(OnboardingFlow, EveryToolHasAColourOfItsOwnInBothAppearances)
+{
+    // The two Claude tools share their brand colour on purpose; every other tool is told apart.
+    const QStringList ids{"claude-code", "antigravity", "codex", "cursor", "windsurf", "gemini"};
+    for (const bool dark : {false, true}) {
+        QSet<QRgb> seen;
+        for (const QString &id : ids) {
+            const QRgb c = toolColor(id).resolve(dark).rgba();
+            EXPECT_FALSE(seen.contains(c)) << id.toStdString() << (dark ? " (dark)" : " (light)");
+            seen.insert(c);
+        }
+        EXPECT_EQ(toolColor("claude-desktop").resolve(dark), toolColor("claude-code").resolve(dark));
+    }
+
+    // An audit of Codex and Cursor side by side, to look at.
+    GantrixMotion::setAnimationsSettled(true);
+    AppState store(false);
+    UsageScanReport scan = preview::makePreviewUsageScan();
+    scan.sources = scan.sources.mid(0, 1);
+    for (const auto &[id, name, share] : {std::tuple{"codex", "Codex", 30.0}, std::tuple{"cursor", "Cursor", 25.0}}) {
+        SourceUsageEntry e = scan.sources.first();
+        e.id = id;
+        e.name = name;
+        e.usageSharePct = share;
+        scan.sources.append(e);
+    }
+    store.setUsageScan(scan);
+    const QString dir = test::artefactDir("onboarding");
+    for (const auto &variant : PreviewRenderer::variants())
+        PreviewRenderer::render([&] { return new OnboardingFlowView(store, OnboardingStep::audit); },
+            QSizeF(1040, 1100), variant, {}, dir + "/" + variant.prefix + "-codex-cursor.png");
 }
 
 TEST(OnboardingFlow, RendersEveryStepInDarkAndLight)

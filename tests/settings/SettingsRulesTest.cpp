@@ -85,6 +85,13 @@ TEST(SettingsRules, BadgesFollowTheStatus)
     EXPECT_EQ(hudBadge(offline), (BadgeLook{"HUD offline", SoftTone::neutral}));
     offline.hudConnected = true;
     EXPECT_EQ(hudBadge(offline), (BadgeLook{"HUD live", SoftTone::success}));
+    // The app's own socket down outweighs what the engine last said.
+    EXPECT_EQ(
+        hudBadge(offline, QString("bind: Permission denied")), (BadgeLook{"Socket unavailable", SoftTone::danger}));
+    EXPECT_FALSE(approvalSocketNotice(std::nullopt, "~/s.sock"));
+    EXPECT_EQ(approvalSocketNotice(QString("bind: Permission denied"), "~/s.sock"),
+        "Approval requests cannot reach corvantix: the approval socket ~/s.sock could not be opened (bind: Permission "
+        "denied). corvantix tries again whenever its data folder changes.");
 
     EXPECT_FALSE(pricingBadge(std::nullopt));
     EXPECT_FALSE(pricingBadge(GantrixStatusPayload{}));

@@ -185,6 +185,39 @@ TEST(SettingsTab, NoticesAreShownAsPlainText)
     EXPECT_EQ(sheet.shownText(), markup);
 }
 
+TEST(SettingsTab, HudCardSaysWhenTheApprovalSocketCannotBeBound)
+{
+    GantrixMotion::setAnimationsSettled(true);
+    AppState store(false);
+    GantrixStatusPayload status;
+    status.hudConnected = true;
+    store.setStatus(status);
+    TabHost host(store, SettingsSection::Hud, 620);
+    host.show();
+    HudSettings *hud = host.tab->hud();
+    EXPECT_FALSE(hud->socketNotice()->isVisible());
+    EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "HUD live");
+
+    store.setApprovalSocketFailure(QStringLiteral("another file is in its place"));
+    EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "Socket unavailable");
+    EXPECT_EQ(hud->hudCard()->badge()->tone(), SoftTone::danger);
+    ASSERT_TRUE(hud->socketNotice()->isVisible());
+    EXPECT_EQ(hud->socketNotice()->text(),
+        "Approval requests cannot reach corvantix: the approval socket "
+        "~/Library/Application Support/Gantrix/approval.sock could not be opened (another file is in its place). "
+        "corvantix tries again whenever its data folder changes.");
+    for (const auto &variant : PreviewRenderer::variants()) {
+        const QString path = test::artefactDir("settings") + "/" + variant.prefix + "-hud-socket-down.png";
+        PreviewRenderer::renderFitted(
+            [&] { return new TabHost(store, SettingsSection::Hud, 620); }, QSizeF(660, 300), variant, {}, path);
+        EXPECT_FALSE(QImage(path).isNull());
+    }
+
+    store.setApprovalSocketFailure(std::nullopt);
+    EXPECT_FALSE(hud->socketNotice()->isVisible());
+    EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "HUD live");
+}
+
 TEST(SettingsTab, RendersEverySectionInDarkAndLight)
 {
     GantrixMotion::setAnimationsSettled(true);

@@ -337,6 +337,19 @@ TEST(CommandCenterToast, ShowsTwoLinesAndGoesOnClick)
     EXPECT_FALSE(f.state.toastText());
 }
 
+TEST(CommandCenterToast, AShortToastStaysOnOneLine)
+{
+    ShellFixture f;
+    for (const QString text : {"Theme set to Dark", "Theme set to Light", "Theme set to System",
+             "Approval HUD moved to Top Right", "Refresh cadence set to Balanced", "Mode switched to Read-Only"}) {
+        SCOPED_TRACE(text.toStdString());
+        f.state.setToastText(text);
+        ToastPill *toast = f.view->toast();
+        ASSERT_TRUE(toast->isShowing());
+        EXPECT_EQ(toast->shownLines(), QStringList{text});
+    }
+}
+
 TEST(CommandCenterDivider, DragShowsLiveAndStoresOnRelease)
 {
     ShellFixture f({900, 700});
