@@ -397,7 +397,8 @@ void AppState::enqueueApproval(const ApprovalRequest &request, ApprovalRespond r
 {
     const auto now = std::chrono::steady_clock::now();
     ActiveApproval approval{request, QDateTime::currentDateTimeUtc(), now,
-        now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{}), std::move(respond), {}, {}, {}};
+        now + ApprovalSocketServer::clampWait(request.timeoutMs, ApprovalServerTimings{}), std::move(respond), {}, {},
+        {}};
     if (const auto *responder = approval.respond.target<ApprovalResponder>()) {
         approval.deadline = responder->deadline();
         approval.isOpen = [r = *responder] { return r.isOpen(); };
