@@ -9,6 +9,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLayout>
@@ -194,10 +195,28 @@ void ApprovalHUDPanel::keyPressEvent(QKeyEvent *event)
 
 void ApprovalHUDPanel::mousePressEvent(QMouseEvent *event)
 {
-    // Dragging the panel's background moves it.
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton)
+        m_pressPos = event->position().toPoint();
     QWidget::mousePressEvent(event);
+}
+
+void ApprovalHUDPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    // Dragging the panel's background moves it. The move starts only once the pointer has really
+    // travelled: a window manager's move grabs the pointer and keyboard, so a plain click would
+    // otherwise swallow the next Esc and shift the panel on the next motion.
+    if ((event->buttons() & Qt::LeftButton) && m_pressPos && windowHandle()
+        && (event->position().toPoint() - *m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressPos.reset();
+        windowHandle()->startSystemMove();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ApprovalHUDPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressPos.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace gantrix

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QPoint>
 #include <QWidget>
 
 namespace gantrix {
@@ -34,6 +37,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -47,6 +52,8 @@ private:
     ApprovalHUDView *m_view;
     AnimatedValue *m_entrance; // 0 before the card appeared, 1 once it has
     bool m_translucent = true;
+    // Where a left press on the background landed, until it turns into a move or is released.
+    std::optional<QPoint> m_pressPos;
     int m_viewHeight = 0; // the card's measured height
     // What the mask or input region was last cut for.
     QRect m_maskedCard;
