@@ -141,6 +141,8 @@ void AppDelegate::applicationDidFinishLaunching()
     };
 
     buildTray();
+    // The popover never covers the approval panel it would be stacked above.
+    m_popup->setKeepClearOf([hud]() -> QWidget * { return hud ? hud->panel() : nullptr; });
     // Without a tray the popover opens from the Command Center's toolbar instead.
     QPointer<MenuBarPopup> popup = m_popup;
     m_commandCenter->setPopoverOpener(

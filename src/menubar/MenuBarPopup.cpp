@@ -104,10 +104,18 @@ void MenuBarPopup::open(std::optional<QRect> anchor, bool below)
     m_belowAnchor = below;
     applyCompositing();
     adjustSize();
+    watchKeptClear();
     place();
     show();
     raise();
     activateWindow();
+    // Only now, with the popover up, can the other window be raised above it (when it had no room).
+    place();
+}
+
+void MenuBarPopup::setKeepClearOf(std::function<QWidget *()> window)
+{
+    m_keepClearOf = std::move(window);
 }
 
 void MenuBarPopup::place()
@@ -115,10 +123,33 @@ void MenuBarPopup::place()
     QScreen *screen = screenFor(m_anchor ? m_anchor->center() : m_pointer);
     const QRect full = screen ? screen->geometry() : QRect();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QRect placed = m_belowAnchor && m_anchor
-        ? menubar::popoverPlacementBelow(*m_anchor, size(), available)
-        : menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available);
+    QRect placed = m_belowAnchor && m_anchor ? menubar::popoverPlacementBelow(*m_anchor, size(), available)
+                                             : menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available);
+    // The popover is stacked above every other window: it goes beside the approval panel, never on it.
+    QWidget *keptClear = m_keptClear && m_keptClear->isVisible() ? m_keptClear.data() : nullptr;
+    bool raiseKeptClear = false;
+    if (keptClear) {
+        if (const std::optional<QRect> clear
+            = menubar::popoverPlacementClearOf(placed, keptClear->frameGeometry(), available))
+            placed = *clear;
+        else
+            raiseKeptClear = true;
+    }
     move(placed.topLeft());
+    if (raiseKeptClear && isVisible())
+        keptClear->raise();
+}
+
+void MenuBarPopup::watchKeptClear()
+{
+    QWidget *window = m_keepClearOf ? m_keepClearOf() : nullptr;
+    if (window == m_keptClear)
+        return;
+    if (m_keptClear)
+        m_keptClear->removeEventFilter(this);
+    m_keptClear = window;
+    if (window)
+        window->installEventFilter(this);
 }
 
 void MenuBarPopup::toggleAt(std::optional<QRect> anchor)
@@ -155,6 +186,10 @@ void MenuBarPopup::mousePressEvent(QMouseEvent *event)
 
 bool MenuBarPopup::eventFilter(QObject *watched, QEvent *event)
 {
+    // The approval panel moved, grew or came back while the popover is open: out of its way again.
+    if (watched == m_keptClear && isVisible()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
     // The release of a click handed on: Qt may route it to the closed popover or drop it, so it is
     // taken from the window that receives it and given to the widget that got the press.
     if (event->type() != QEvent::MouseButtonRelease || !m_forwardedPress)
@@ -182,6 +217,9 @@ void MenuBarPopup::keyPressEvent(QKeyEvent *event)
 
 void MenuBarPopup::hideEvent(QHideEvent *event)
 {
+    if (m_keptClear)
+        m_keptClear->removeEventFilter(this);
+    m_keptClear = nullptr;
     m_sinceHidden.start();
     m_wasActive = false;
     QWidget::hideEvent(event);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace gantrix {
@@ -38,6 +39,12 @@ public:
 
     bool isTranslucent() const { return m_translucent; }
 
+    // The window the popover must not cover while that window is up (the approval panel, whose
+    // Approve and Block would be hidden under it): asked at each placement, since the panel is
+    // built anew for each run of requests. The popover opens clear of its frame and moves when it
+    // moves or grows; where the screen leaves no room, that window is raised above the popover.
+    void setKeepClearOf(std::function<QWidget *()> window);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -52,6 +59,7 @@ private:
     void place();
     void applyCompositing();
     void updateShape();
+    void watchKeptClear();
 
     MenuBarPopoverView *m_view = nullptr;
     std::optional<QRect> m_anchor;
@@ -62,6 +70,8 @@ private:
     bool m_translucent = false;
     QString m_shownApprovalId; // the request the approval panel shows, if any
     QPointer<QWidget> m_forwardedPress; // the other window's widget that got the closing click
+    std::function<QWidget *()> m_keepClearOf;
+    QPointer<QWidget> m_keptClear; // the window watched while the popover is open
 };
 
 } // namespace gantrix

@@ -1,6 +1,7 @@
 #include "menubar/PopoverPlacement.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace gantrix::menubar {
 
@@ -88,6 +89,39 @@ QRect popoverPlacementBelow(QRect button, QSize popover, QRect available)
                             available.width(), popoverScreenMargin, popoverScreenMargin),
         clampStart(y, popover.height(), available.top(), available.height()));
     return {origin, popover};
+}
+
+std::optional<QRect> popoverPlacementClearOf(QRect placed, QRect window, QRect available)
+{
+    if (!window.isValid() || !placed.intersects(window))
+        return placed;
+    if (!available.isValid())
+        available = placed;
+    constexpr int m = popoverScreenMargin;
+    constexpr int gap = popoverAnchorGap;
+    // An edge the popover already lies on (its panel's) is allowed; every other keeps the margin.
+    const int lowX = std::min(available.left() + m, placed.left());
+    const int highX = std::max(available.right() - m, placed.right());
+    const int lowY = std::min(available.top() + m, placed.top());
+    const int highY = std::max(available.bottom() - m, placed.bottom());
+    const QRect candidates[] = {
+        placed.translated(window.left() - gap - 1 - placed.right(), 0), // to its left
+        placed.translated(window.right() + gap + 1 - placed.left(), 0), // to its right
+        placed.translated(0, window.bottom() + gap + 1 - placed.top()), // below it
+        placed.translated(0, window.top() - gap - 1 - placed.bottom()), // above it
+    };
+    std::optional<QRect> best;
+    int bestDistance = 0;
+    for (const QRect &c : candidates) {
+        if (c.left() < lowX || c.right() > highX || c.top() < lowY || c.bottom() > highY)
+            continue;
+        const int distance = std::abs(c.left() - placed.left()) + std::abs(c.top() - placed.top());
+        if (!best || distance < bestDistance) {
+            best = c;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 } // namespace gantrix::menubar

@@ -21,6 +21,13 @@ QRect popoverPlacement(std::optional<QRect> trayIcon, QPoint pointer, QSize popo
 // when the screen has no room below; then clamped into `available`.
 QRect popoverPlacementBelow(QRect button, QSize popover, QRect available);
 
+// Keeps a popover placed at `placed` clear of another window's frame (the approval panel's, whose
+// Approve and Block it must not cover). `placed` when the two do not meet; otherwise the nearest
+// place beside, below or above that window that lies in `available` with the screen margin (an edge
+// the popover already touched, its panel's, may still be touched); nothing when no such place is
+// left.
+std::optional<QRect> popoverPlacementClearOf(QRect placed, QRect window, QRect available);
+
 // The gap between the anchor and the popover's edge.
 inline constexpr int popoverAnchorGap = 6;
 // How far the popover stays from the screen's edges (but the one its panel is on): as far as the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AuditRecords.h"
+#include "approval/hud/HudPlacement.h"
 #include "menubar/PopoverPlacement.h"
 #include "menubar/PopoverRules.h"
 
@@ -247,6 +248,75 @@ TEST(PopoverPlacement, PopoverTallerThanTheScreenKeepsItsTopVisible)
     const QRect r
         = popoverPlacement(QRect(100, 2, 24, 24), {}, QSize(352, 900), QRect(0, 0, 800, 600), QRect(0, 28, 800, 572));
     EXPECT_EQ(r.topLeft(), QPoint(20, 28));
+}
+
+// The popover opened while the approval panel is up: it is stacked above the panel, so their frames
+// must never meet, wherever the tray and the panel are.
+TEST(PopoverPlacement, ClearOfTheApprovalPanel)
+{
+    const QRect available(0, 28, 1440, 872);
+    const QRect hudTopRight(
+        HudPlacement::panelOrigin(HudPosition::TopRight, available, QSize(524, 420)), QSize(524, 420));
+    struct Case
+    {
+        const char *name;
+        QRect placed;
+        QRect window;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {"apart: unchanged", QRect(100, 34, 352, 515), hudTopRight, QRect(100, 34, 352, 515)},
+        {"under the panel: moved to its left", QRect(1068, 34, 352, 515), hudTopRight, QRect(566, 34, 352, 515)},
+        {"no room to its left: to its right", QRect(20, 34, 352, 515), QRect(300, 20, 524, 400),
+            QRect(830, 34, 352, 515)},
+        {"no room beside: below", QRect(400, 34, 352, 300), QRect(0, 0, 1440, 340), QRect(400, 346, 352, 300)},
+        {"no room at all", QRect(400, 34, 352, 515), QRect(0, 0, 1440, 600), std::nullopt},
+        {"no panel", QRect(400, 34, 352, 515), QRect(), QRect(400, 34, 352, 515)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(popoverPlacementClearOf(c.placed, c.window, available), c.expected) << c.name;
+
+    // Every tray edge, panel corner and panel height on common screens: always a place, never a meeting.
+    const QSize screens[] = {{1280, 800}, {1440, 900}, {1920, 1080}, {2560, 1440}};
+    for (const QSize screenSize : screens) {
+        const QRect full(QPoint(0, 0), screenSize);
+        const struct
+        {
+            const char *name;
+            std::optional<QRect> icon;
+            QRect available;
+        } trays[] = {
+            {"top right", QRect(screenSize.width() - 30, 2, 24, 24), full.adjusted(0, 28, 0, 0)},
+            {"top middle", QRect(screenSize.width() / 2, 2, 24, 24), full.adjusted(0, 28, 0, 0)},
+            {"bottom right", QRect(screenSize.width() - 30, screenSize.height() - 26, 24, 24),
+                full.adjusted(0, 0, 0, -28)},
+            {"bottom middle", QRect(screenSize.width() / 2, screenSize.height() - 26, 24, 24),
+                full.adjusted(0, 0, 0, -28)},
+            {"left", QRect(2, screenSize.height() / 2, 24, 24), full.adjusted(28, 0, 0, 0)},
+            {"right", QRect(screenSize.width() - 26, 40, 24, 24), full.adjusted(0, 0, -28, 0)},
+            {"none", std::nullopt, full.adjusted(0, 28, 0, 0)},
+        };
+        for (const auto &tray : trays) {
+            for (const HudPosition corner :
+                {HudPosition::TopRight, HudPosition::TopLeft, HudPosition::TopCenter, HudPosition::BottomRight}) {
+                for (const int contentHeight : {300, 480, 2000}) {
+                    for (const int popoverHeight : {313, 560}) {
+                        const QSize hudSize = HudPlacement::panelSize({468, contentHeight}, tray.available);
+                        const QRect hud(HudPlacement::panelOrigin(corner, tray.available, hudSize), hudSize);
+                        const QRect placed = popoverPlacement(tray.icon, QPoint(screenSize.width() - 40, 10),
+                            QSize(352, popoverHeight), full, tray.available);
+                        const std::optional<QRect> clear = popoverPlacementClearOf(placed, hud, tray.available);
+                        const std::string where = std::to_string(screenSize.width()) + "x"
+                            + std::to_string(screenSize.height()) + " tray " + tray.name + ", panel "
+                            + rawValue(corner).toStdString() + " " + std::to_string(hudSize.height()) + " high";
+                        ASSERT_TRUE(clear.has_value()) << where;
+                        EXPECT_FALSE(clear->intersects(hud)) << where;
+                        EXPECT_TRUE(full.contains(*clear)) << where;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
