@@ -32,7 +32,8 @@ public:
     static QString exitMessage(int exitStatus);
     static QString signalMessage(int signal);
     // Why an action is not started while an earlier one of its kind still runs; `what` says
-    // what that earlier run does ("the last policy change").
+    // what that earlier run does: "Still switching the protection mode; try again when the
+    // engine has finished."
     static QString busyMessage(const QString &what);
 
     QString message;
