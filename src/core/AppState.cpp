@@ -241,6 +241,17 @@ void AppState::setBusyMcpServerId(std::optional<QString> value)
 {
     assign(m_busyMcpServerId, std::move(value), &AppState::busyMcpServerIdChanged);
 }
+void AppState::setPolicyChangesInFlight(const QMap<QString, QString> &value)
+{
+    assign(m_policyChangesInFlight, value, &AppState::policyChangesInFlightChanged);
+}
+std::optional<ProtectionMode> AppState::modeChangeInFlight() const
+{
+    const auto it = m_policyChangesInFlight.constFind(QStringLiteral("--mode"));
+    if (it == m_policyChangesInFlight.cend())
+        return std::nullopt;
+    return protectionModeFromRawValue(it.value());
+}
 
 void AppState::persist(const char *key, const QVariant &value)
 {

@@ -200,6 +200,12 @@ public:
     void setRewindingCheckpointId(std::optional<QString> value);
     const std::optional<QString> &busyMcpServerId() const { return m_busyMcpServerId; }
     void setBusyMcpServerId(std::optional<QString> value);
+    // The "policy set" changes whose engine run is still going, by flag ("--mode") with the
+    // value sent ("strict"); a change stays here until the status that follows it is in.
+    const QMap<QString, QString> &policyChangesInFlight() const { return m_policyChangesInFlight; }
+    void setPolicyChangesInFlight(const QMap<QString, QString> &value);
+    // The mode a "policy set --mode" still running switches to.
+    std::optional<ProtectionMode> modeChangeInFlight() const;
 
     // ---- Callbacks, set once by the application; absent ones do nothing ----
     std::function<void(const ActiveApproval &approval)> onApprovalPresented;
@@ -361,6 +367,7 @@ signals:
     void checkpointDiffsChanged();
     void rewindingCheckpointIdChanged();
     void busyMcpServerIdChanged();
+    void policyChangesInFlightChanged();
 
     // After each refresh that got past coalescing ended; `published` is false when it was
     // overtaken or cancelled. For tests and benchmarks.
@@ -379,7 +386,10 @@ private:
     void runInitialLoad();
     void schedulePoll(quint64 loop);
     void refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done);
-    void runPolicyAction(const QStringList &args, std::function<void()> onSuccess);
+    void runPolicyAction(const QStringList &args, const QString &busyText, std::function<void()> onSuccess);
+    // Whether an action of this kind and target ("agent codex") still runs; when it does the
+    // call is refused with a toast saying `busyText`. Otherwise it is marked as running.
+    bool refuseWhileRunning(const QString &key, const QString &busyText);
     void startPricingEventMonitor();
     void onPricingFileChanged();
     void persistSidebarCollapsed();
@@ -433,6 +443,9 @@ private:
     QMap<QString, CheckpointDiff> m_checkpointDiffs;
     std::optional<QString> m_rewindingCheckpointId;
     std::optional<QString> m_busyMcpServerId;
+    QMap<QString, QString> m_policyChangesInFlight;
+    // Actions without a published marker whose engine run is still going (see refuseWhileRunning).
+    QSet<QString> m_actionsInFlight;
 
     // Background work; each stored task is cancelled before it is replaced.
     QTimer *m_pollTimer = nullptr;

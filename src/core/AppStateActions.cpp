@@ -77,52 +77,90 @@ void AppState::setWindow(const QString &window)
     refreshThen(false, true, task, {});
 }
 
-void AppState::runPolicyAction(const QStringList &args, std::function<void()> onSuccess)
+bool AppState::refuseWhileRunning(const QString &key, const QString &busyText)
+{
+    if (m_actionsInFlight.contains(key)) {
+        showToast(EngineError::busyMessage(busyText), ToastAccent::amber);
+        return true;
+    }
+    m_actionsInFlight.insert(key);
+    return false;
+}
+
+void AppState::runPolicyAction(const QStringList &args, const QString &busyText, std::function<void()> onSuccess)
 {
     if (!m_servicesEnabled)
         return;
+    // One change per flag at a time: a change whose engine is still going (even past its time
+    // limit, where it is never stopped) refuses the next, so clicks cannot pile up engines.
+    const QString flag = args.value(0);
+    if (m_policyChangesInFlight.contains(flag)) {
+        showToast(EngineError::busyMessage(busyText), ToastAccent::amber);
+        return;
+    }
+    QMap<QString, QString> inFlight = m_policyChangesInFlight;
+    inFlight.insert(flag, args.value(1));
+    setPolicyChangesInFlight(inFlight);
+    const auto settle = [this, flag] {
+        QMap<QString, QString> left = m_policyChangesInFlight;
+        left.remove(flag);
+        setPolicyChangesInFlight(left);
+    };
     whenFinished(
         m_engine->updatePolicy(args), this,
-        [this, onSuccess](const PolicyConfig &) { refreshThen(true, true, nullptr, onSuccess); },
-        [this](const QString &error) { showToast(error, ToastAccent::crimson); });
+        [this, onSuccess, settle](const PolicyConfig &) {
+            refreshThen(true, true, nullptr, [onSuccess, settle] {
+                if (onSuccess)
+                    onSuccess();
+                settle();
+            });
+        },
+        [this](const QString &error) { showToast(error, ToastAccent::crimson); },
+        [this, settle](bool late) {
+            if (late)
+                refreshThen(true, true, nullptr, settle);
+            else
+                settle();
+        });
 }
 
 void AppState::setMode(ProtectionMode mode)
 {
-    runPolicyAction(policyArgs::mode(mode),
+    runPolicyAction(policyArgs::mode(mode), QStringLiteral("switching the protection mode"),
         [this, mode] { showToast(QStringLiteral("Mode switched to ") + modeTitle(mode), toastAccentForMode(mode)); });
 }
 
 void AppState::updateToggle(const QString &flag, bool value, const QString &label)
 {
-    runPolicyAction({flag, value ? QStringLiteral("true") : QStringLiteral("false")}, [this, value, label] {
-        if (value)
-            showToast(label + QStringLiteral(" enabled"), ToastAccent::emerald);
-        else
-            showToast(label + QStringLiteral(" disabled"), ToastAccent::slate);
-    });
+    runPolicyAction({flag, value ? QStringLiteral("true") : QStringLiteral("false")},
+        QStringLiteral("changing ") + label, [this, value, label] {
+            if (value)
+                showToast(label + QStringLiteral(" enabled"), ToastAccent::emerald);
+            else
+                showToast(label + QStringLiteral(" disabled"), ToastAccent::slate);
+        });
 }
 
 void AppState::setPricingPreset(const QString &presetId)
 {
-    runPolicyAction(policyArgs::pricing(presetId), {});
+    runPolicyAction(policyArgs::pricing(presetId), QStringLiteral("changing the pricing"), {});
 }
 
 void AppState::addAllowedRoot(const QString &path)
 {
-    runPolicyAction(policyArgs::addRoot(path),
+    runPolicyAction(policyArgs::addRoot(path), QStringLiteral("adding a workspace fence root"),
         [this] { showToast(QStringLiteral("Added workspace fence root"), ToastAccent::emerald); });
 }
 
 void AppState::removeAllowedRoot(const QString &path)
 {
-    runPolicyAction(policyArgs::removeRoot(path),
+    runPolicyAction(policyArgs::removeRoot(path), QStringLiteral("removing a workspace root"),
         [this] { showToast(QStringLiteral("Removed workspace root"), ToastAccent::slate); });
 }
 
 void AppState::removeAllowRule(const QString &ruleId)
 {
-    runPolicyAction(policyArgs::removeRule(ruleId),
+    runPolicyAction(policyArgs::removeRule(ruleId), QStringLiteral("removing an allowlist rule"),
         [this] { showToast(QStringLiteral("Removed allowlist rule"), ToastAccent::slate); });
 }
 
@@ -130,28 +168,39 @@ void AppState::toggleAgent(const AgentDetail &agent, bool enable)
 {
     if (!m_servicesEnabled)
         return;
+    // Rows may change at once, each its own run; the same agent again waits for its last one.
+    const QString key = QStringLiteral("agent ") + agent.id;
+    const QString name = agent.name;
+    if (refuseWhileRunning(key, (enable ? QStringLiteral("connecting ") : QStringLiteral("disconnecting ")) + name))
+        return;
     const auto fail
         = [this](const QString &error) { showToast(QStringLiteral("Failed: ") + error, ToastAccent::crimson); };
-    const QString name = agent.name;
+    const auto ended = [this, key](bool late) {
+        m_actionsInFlight.remove(key);
+        if (late)
+            refreshThen(true, true, nullptr, {});
+    };
     if (enable) {
         const QList<QString> roots = policy().allowedRoots;
         const std::optional<QString> root = roots.isEmpty() ? std::nullopt : std::optional<QString>(roots.first());
         whenFinished(
             m_engine->enableAgent(agent.id, m_installWithRules, !m_installHooks, root), this,
-            [this, name](const QString &) {
+            [this, name, key](const QString &) {
+                m_actionsInFlight.remove(key);
                 showToast(QStringLiteral("Connected ") + name + QStringLiteral(" to corvantix (backup saved)"),
                     ToastAccent::emerald);
                 refreshThen(true, true, nullptr, {});
             },
-            fail);
+            fail, ended);
     } else {
         whenFinished(
             m_engine->disableAgent(agent.id), this,
-            [this, name](const QString &) {
+            [this, name, key](const QString &) {
+                m_actionsInFlight.remove(key);
                 showToast(QStringLiteral("Disconnected ") + name, ToastAccent::slate);
                 refreshThen(true, true, nullptr, {});
             },
-            fail);
+            fail, ended);
     }
 }
 
@@ -280,24 +329,35 @@ void AppState::rewindCheckpoint(const CheckpointRecord &checkpoint)
                 setRewindingCheckpointId(std::nullopt);
             });
         },
-        [this](const QString &error) {
-            showToast(QStringLiteral("Rewind failed: ") + error, ToastAccent::crimson);
-            setRewindingCheckpointId(std::nullopt);
+        [this](const QString &error) { showToast(QStringLiteral("Rewind failed: ") + error, ToastAccent::crimson); },
+        // Busy until the engine has really ended: one still rewinding past its limit is never
+        // stopped, and a second rewind beside it would work on a half-restored folder.
+        [this](bool late) {
+            if (late)
+                refreshThen(true, true, nullptr, [this] { setRewindingCheckpointId(std::nullopt); });
+            else
+                setRewindingCheckpointId(std::nullopt);
         });
 }
 
-void AppState::createManualCheckpoint(const QString &cwdArg)
+void AppState::createManualCheckpoint(const QString &cwd)
 {
-    const QString cwd = cwdArg.trimmed();
-    if (cwd.isEmpty() || !m_servicesEnabled)
+    // A blank folder is no folder; any other is passed exactly as chosen ("proj b " and "proj b"
+    // are two folders).
+    if (cwd.trimmed().isEmpty() || !m_servicesEnabled)
+        return;
+    const QString key = QStringLiteral("checkpoint create ") + cwd;
+    if (refuseWhileRunning(key, QStringLiteral("taking a snapshot of this folder")))
         return;
     whenFinished(
         m_engine->createCheckpoint(cwd, QStringLiteral("Manual snapshot"), QStringLiteral("gantrix-app")), this,
-        [this](const CheckpointRecord &record) {
+        [this, key](const CheckpointRecord &record) {
+            m_actionsInFlight.remove(key);
             refreshThen(
                 true, true, nullptr, [this, record] { showToast(checkpointToast(record), ToastAccent::emerald); });
         },
-        [this](const QString &error) { showToast(QStringLiteral("Snapshot failed: ") + error, ToastAccent::crimson); });
+        [this](const QString &error) { showToast(QStringLiteral("Snapshot failed: ") + error, ToastAccent::crimson); },
+        [this, key](bool) { m_actionsInFlight.remove(key); });
 }
 
 void AppState::addVaultSecret(const QString &nameArg, const QString &envVarArg, const QString &value)
@@ -310,16 +370,21 @@ void AppState::addVaultSecret(const QString &nameArg, const QString &envVarArg, 
     }
     if (!m_servicesEnabled)
         return;
+    const QString key = QStringLiteral("vault ") + name;
+    if (refuseWhileRunning(key, QStringLiteral("the last change to ") + name))
+        return;
     // The value travels only inside the engine call (on the engine's standard input).
     whenFinished(
         m_engine->setVaultSecret(name, envVar, value), this,
-        [this](const VaultSecretEntry &entry) {
+        [this, key](const VaultSecretEntry &entry) {
+            m_actionsInFlight.remove(key);
             const QString env = entry.envVar;
             refreshThen(true, true, nullptr, [this, env] {
                 showToast(QStringLiteral("Saved ") + env + QStringLiteral(" to the keyring"), ToastAccent::emerald);
             });
         },
-        [this](const QString &error) { showToast(QStringLiteral("Keyring error: ") + error, ToastAccent::crimson); });
+        [this](const QString &error) { showToast(QStringLiteral("Keyring error: ") + error, ToastAccent::crimson); },
+        [this, key](bool) { m_actionsInFlight.remove(key); });
 }
 
 void AppState::deleteVaultSecret(const QString &nameArg)
@@ -327,9 +392,13 @@ void AppState::deleteVaultSecret(const QString &nameArg)
     const QString name = nameArg.trimmed();
     if (name.isEmpty() || !m_servicesEnabled)
         return;
+    const QString key = QStringLiteral("vault ") + name;
+    if (refuseWhileRunning(key, QStringLiteral("the last change to ") + name))
+        return;
     whenFinished(
         m_engine->deleteVaultSecret(name), this,
-        [this, name](bool deleted) {
+        [this, name, key](bool deleted) {
+            m_actionsInFlight.remove(key);
             // The engine's own answer decides the toast: nothing deleted is not "Removed".
             refreshThen(true, true, nullptr, [this, name, deleted] {
                 if (deleted)
@@ -339,7 +408,8 @@ void AppState::deleteVaultSecret(const QString &nameArg)
                     showToast(name + QStringLiteral(" was not in the keyring"), ToastAccent::amber);
             });
         },
-        [this](const QString &error) { showToast(QStringLiteral("Delete failed: ") + error, ToastAccent::crimson); });
+        [this](const QString &error) { showToast(QStringLiteral("Delete failed: ") + error, ToastAccent::crimson); },
+        [this, key](bool) { m_actionsInFlight.remove(key); });
 }
 
 void AppState::toggleMcpProxy(const DiscoveredMcpServer &server, bool wrap)
@@ -362,9 +432,12 @@ void AppState::toggleMcpProxy(const DiscoveredMcpServer &server, bool wrap)
                 setBusyMcpServerId(std::nullopt);
             });
         },
-        [this](const QString &error) {
-            showToast(QStringLiteral("MCP proxy failed: ") + error, ToastAccent::crimson);
-            setBusyMcpServerId(std::nullopt);
+        [this](const QString &error) { showToast(QStringLiteral("MCP proxy failed: ") + error, ToastAccent::crimson); },
+        [this](bool late) {
+            if (late)
+                refreshThen(true, true, nullptr, [this] { setBusyMcpServerId(std::nullopt); });
+            else
+                setBusyMcpServerId(std::nullopt);
         });
 }
 
@@ -374,15 +447,20 @@ void AppState::initRepoPolicy(const QString &cwd)
     // end in a space).
     if (cwd.trimmed().isEmpty() || !m_servicesEnabled)
         return;
+    const QString key = QStringLiteral("policy init-repo ") + cwd;
+    if (refuseWhileRunning(key, QStringLiteral("creating this folder's team policy")))
+        return;
     whenFinished(
         m_engine->initRepoPolicy(cwd), this,
-        [this](const QString &path) {
+        [this, key](const QString &path) {
+            m_actionsInFlight.remove(key);
             refreshThen(true, true, nullptr, [this, path] {
                 showToast(QStringLiteral("Created ") + abbreviateHome(path, m_homeDirectory), ToastAccent::emerald);
             });
         },
         [this](
-            const QString &error) { showToast(QStringLiteral("Team policy error: ") + error, ToastAccent::crimson); });
+            const QString &error) { showToast(QStringLiteral("Team policy error: ") + error, ToastAccent::crimson); },
+        [this, key](bool) { m_actionsInFlight.remove(key); });
 }
 
 } // namespace gantrix

@@ -89,6 +89,67 @@ void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
         .onCanceled([deliver] { deliver(std::nullopt, cancelledMessage()); });
 }
 
+// As above, for a run that changes state, with `failedRunEnded(late)` called on the main thread
+// once the engine of a failed run has really exited: right after `fail` for most failures
+// (late false), and only when that engine ends for a run still going past its time limit (late
+// true; it is never stopped). A busy marker cleared there cannot let a second run of the same
+// kind start beside the first.
+template <typename T, typename Ok, typename Fail, typename Ended>
+void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail, Ended failedRunEnded)
+{
+    QPointer<QObject> guard(context);
+    const auto deliver
+        = [guard, ok = std::move(ok), fail = std::move(fail), failedRunEnded = std::move(failedRunEnded)](
+              std::optional<T> value, QString error, QFuture<void> runEnded) {
+              postToMainThread([guard, ok, fail, failedRunEnded, value = std::move(value), error, runEnded] {
+                  if (!guard)
+                      return;
+                  if (value) {
+                      ok(*value);
+                      return;
+                  }
+                  fail(error);
+                  if (!runEnded.isValid() || runEnded.isFinished()) {
+                      failedRunEnded(runEnded.isValid());
+                      return;
+                  }
+                  QFuture<void>(runEnded)
+                      .then(QtFuture::Launch::Sync,
+                          [guard, failedRunEnded](QFuture<void>) {
+                              postToMainThread([guard, failedRunEnded] {
+                                  if (guard)
+                                      failedRunEnded(true);
+                              });
+                          })
+                      .onCanceled([guard, failedRunEnded] {
+                          postToMainThread([guard, failedRunEnded] {
+                              if (guard)
+                                  failedRunEnded(true);
+                          });
+                      });
+              });
+          };
+    future
+        .then(QtFuture::Launch::Sync,
+            [deliver](QFuture<T> done) {
+                std::optional<T> value;
+                QString error = cancelledMessage();
+                QFuture<void> runEnded;
+                try {
+                    done.waitForFinished(); // rethrows the run's error
+                    if (done.resultCount() > 0)
+                        value = done.result();
+                } catch (const EngineError &e) {
+                    error = e.message;
+                    runEnded = e.runEnded;
+                } catch (...) {
+                    error = describe(std::current_exception());
+                }
+                deliver(std::move(value), error, runEnded);
+            })
+        .onCanceled([deliver] { deliver(std::nullopt, cancelledMessage(), QFuture<void>()); });
+}
+
 // The same for a future without a value: `fn` runs however it ended.
 template <typename Fn> void whenDone(QFuture<void> future, QObject *context, Fn fn)
 {

@@ -25,8 +25,7 @@ QString EngineError::signalMessage(int signal)
 
 QString EngineError::busyMessage(const QString &what)
 {
-    return QStringLiteral("The engine is still busy with ") + what
-        + QStringLiteral("; try again when it has finished.");
+    return QStringLiteral("Still ") + what + QStringLiteral("; try again when the engine has finished.");
 }
 
 EngineError EngineError::unreadableReply(QString decoderDetail)

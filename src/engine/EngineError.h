@@ -32,7 +32,8 @@ public:
     static QString exitMessage(int exitStatus);
     static QString signalMessage(int signal);
     // Why an action is not started while an earlier one of its kind still runs; `what` says
-    // what that earlier run does ("the last policy change").
+    // what that earlier run does: "Still switching the protection mode; try again when the
+    // engine has finished."
     static QString busyMessage(const QString &what);
     // A reply that could not be decoded. The user reads plain words; the decoder's own account
     // (the path of the bad key and what was wrong with it) stays in `detail`, for a tooltip and

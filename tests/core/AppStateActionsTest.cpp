@@ -143,7 +143,7 @@ TEST_F(Actions, SucceedWithTheirToastColourAndRefreshOrder)
 
         const QStringList names = commandNames();
         ASSERT_FALSE(names.isEmpty());
-        EXPECT_EQ(names.first(), c.command);
+        EXPECT_EQ(names.count(c.command), 1);
         EXPECT_EQ(names.count("status"), c.refreshes == Refreshes::no ? 0 : 1) << names.join(", ").toStdString();
         if (c.toastMatches) {
             ASSERT_TRUE(store->toastText().has_value());
@@ -211,25 +211,154 @@ TEST_F(Actions, GuardedActionsRunOneAtATime)
     EXPECT_EQ(countRuns("mcp-servers wrap"), 1);
 }
 
-TEST_F(Actions, AHungEngineCannotLeaveABusyMarkerSet)
+// A hung read is stopped at its limit and clears its marker. A hung change is never stopped: the
+// caller hears at the limit that it goes on, and its marker stays set until that engine has
+// really ended, so no second run of its kind starts beside it; status reads still run meanwhile.
+TEST_F(Actions, AHungChangeStaysBusyUntilItsEngineEnds)
 {
     // The time limit is a bridge property, so this test builds its own store.
     store.reset();
     bridge.reset();
-    timeLimit = 2s;
+    timeLimit = 500ms;
     makeStore();
     waitForStartup();
     const GantrixStatusPayload status = *store->status();
+    ASSERT_GE(status.checkpoints.size(), 2);
+    QStringList toasts;
+    QObject::connect(store.get(), &AppState::toastTextChanged, [&] {
+        if (store->toastText())
+            toasts.append(*store->toastText());
+    });
+    clearLog();
     StandinKnobs knobs;
-    knobs.set("GANTRIX_STANDIN_HANG", "1");
+    knobs.set("GANTRIX_STANDIN_HANG", "1")
+        .set("GANTRIX_STANDIN_FAULT_ONLY", "doctor,checkpoint rewind,mcp-servers,policy set");
     store->runDoctorBenchmark();
     store->rewindCheckpoint(status.checkpoints.value(0));
     store->toggleMcpProxy(status.mcpServers.value(0), false);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId(); },
-        20s));
-    ASSERT_TRUE(store->toastText().has_value());
-    EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+    store->setMode(ProtectionMode::strict);
+    EXPECT_EQ(store->policyChangesInFlight(), (QMap<QString, QString>{{"--mode", "strict"}}));
+    const auto goesOn = [&] { return toasts.filter("; it goes on and finishes on its own.").size(); };
+    ASSERT_TRUE(pumpUntil([&] { return !store->isRunningDoctor() && goesOn() == 3; }, 30s))
+        << toasts.join("\n").toStdString();
+    EXPECT_TRUE(toasts.contains("Rewind failed: The engine has not finished \"checkpoint rewind\" within 500 ms; it "
+                                "goes on and finishes on its own."));
+
+    pumpFor(200ms);
+    EXPECT_EQ(store->rewindingCheckpointId(), status.checkpoints.value(0).id);
+    EXPECT_EQ(store->busyMcpServerId(), status.mcpServers.value(0).id);
+    EXPECT_EQ(store->policyChangesInFlight().value("--mode"), "strict");
+    store->rewindCheckpoint(status.checkpoints.value(1));
+    store->toggleMcpProxy(status.mcpServers.value(0), true);
+    for (int i = 0; i < 5; ++i)
+        store->setMode(i % 2 ? ProtectionMode::paused : ProtectionMode::strict);
+    EXPECT_EQ(store->toastText(), "Still switching the protection mode; try again when the engine has finished.");
+    EXPECT_EQ(store->toastAccent(), ToastAccent::amber);
+    // A different setting is not held up by the mode change, and Ctrl+R's refresh runs beside
+    // the hung engines.
+    knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "doctor,checkpoint rewind,mcp-servers,policy set --mode");
+    store->updateToggle("--guard-force-push", false, "Force-push guard");
+    ASSERT_TRUE(pumpUntil([&] { return toasts.contains("Force-push guard disabled"); }));
+    EXPECT_EQ(countRuns("policy set"), 2);
+    const int statusRuns = countRuns("status");
+    store->refresh(false, true);
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") > statusRuns && !store->isRefreshing(); }));
+    EXPECT_FALSE(store->statusUnavailable());
+    EXPECT_EQ(countRuns("checkpoint rewind"), 1);
+    EXPECT_EQ(countRuns("mcp-servers unwrap") + countRuns("mcp-servers wrap"), 1);
+
+    // This test ends the engines it started; their ends then clear the markers.
+    ASSERT_TRUE(endChildren());
+    ASSERT_TRUE(pumpUntil([&] {
+        return !store->rewindingCheckpointId() && !store->busyMcpServerId() && store->policyChangesInFlight().isEmpty();
+    }));
+}
+
+// While a change runs, the same change again (the same agent, folder, secret or setting) is
+// refused with a plain-words toast instead of starting a second engine beside it; another
+// target is not held up.
+TEST_F(Actions, TheSameChangeAgainIsRefusedWhileItsRunGoes)
+{
+    const GantrixStatusPayload status = *store->status();
+    const AgentDetail agent = status.agentDetails.value(0);
+    const AgentDetail other = status.agentDetails.value(1);
+    const QString folder = dir() + "/work";
+    QDir().mkpath(folder);
+    struct Case
+    {
+        const char *name;
+        std::function<void(AppState &)> act;
+        QString command;
+        QString busy;
+        QString done; // how its own success toast begins
+    };
+    const Case cases[] = {
+        {"agent", [&](AppState &s) { s.toggleAgent(agent, false); }, "agent disable",
+            "Still disconnecting " + agent.name, "Disconnected "},
+        {"snapshot", [&](AppState &s) { s.createManualCheckpoint(folder); }, "checkpoint create",
+            "Still taking a snapshot of this folder", "Captured "},
+        {"vault set", [](AppState &s) { s.addVaultSecret("demo", "DEMO", "v"); }, "vault set",
+            "Still the last change to demo", "Saved DEMO"},
+        {"repo policy", [&](AppState &s) { s.initRepoPolicy(folder); }, "policy init-repo",
+            "Still creating this folder's team policy", "Created "},
+        {"toggle", [](AppState &s) { s.updateToggle("--guard-pipe-to-shell", false, "Pipe guard"); }, "policy set",
+            "Still changing Pipe guard", "Pipe guard disabled"},
+    };
+    QStringList toasts;
+    QObject::connect(store.get(), &AppState::toastTextChanged, [&] {
+        if (store->toastText())
+            toasts.append(*store->toastText());
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLog();
+        toasts.clear();
+        StandinKnobs knobs;
+        knobs.set("GANTRIX_STANDIN_DELAY_MS", "1500").set("GANTRIX_STANDIN_FAULT_ONLY", c.command.toUtf8());
+        const auto finished = [&] {
+            return int(
+                std::count_if(toasts.begin(), toasts.end(), [&](const QString &t) { return t.startsWith(c.done); }));
+        };
+        c.act(*store);
+        c.act(*store);
+        EXPECT_EQ(store->toastText(), c.busy + "; try again when the engine has finished.");
+        EXPECT_EQ(store->toastAccent(), ToastAccent::amber);
+        ASSERT_TRUE(pumpUntil([&] { return finished() == 1; })) << toasts.join("|").toStdString();
+        EXPECT_EQ(countRuns(c.command), 1);
+        // Once it has ended, the same change runs again.
+        c.act(*store);
+        ASSERT_TRUE(pumpUntil([&] { return finished() == 2; })) << toasts.join("|").toStdString();
+        EXPECT_EQ(countRuns(c.command), 2);
+        ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
+    }
+    // Two agents flip at once, each its own run.
+    clearLog();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "300").set("GANTRIX_STANDIN_FAULT_ONLY", "agent disable");
+    store->toggleAgent(agent, false);
+    store->toggleAgent(other, false);
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("agent disable") == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return toasts.filter("Disconnected ").size() >= 2 && !store->isRefreshInFlight(); }));
+}
+
+// A snapshot is of the folder exactly as chosen: "proj b " is not its sibling "proj b".
+TEST_F(Actions, ASnapshotTakesTheFolderExactlyAsChosen)
+{
+    const QString chosen = dir() + "/proj b ";
+    QDir().mkpath(chosen);
+    QDir().mkpath(dir() + "/proj b");
+    QFile f(chosen + "/only-here.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    clearLog();
+    store->setToastText(std::nullopt);
+    store->createManualCheckpoint(chosen);
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
+    EXPECT_EQ(runOf("checkpoint create"),
+        (QStringList{
+            "checkpoint", "create", "--cwd", chosen, "--cmd", "Manual snapshot", "--client", "gantrix-app", "--json"}));
+    EXPECT_EQ(store->toastText(), "Captured proj b  (1 file · snapshot)");
 }
 
 // A record reply the store cannot read fails the action: the store keeps what it had, no
@@ -298,7 +427,7 @@ TEST_F(Actions, VaultSecretNeedsAllThreeFieldsButKeepsTheValueUntrimmed)
             continue;
         }
         ASSERT_TRUE(pumpUntil([&] { return countRuns("vault set") == 1; }));
-        const QStringList argv = runs().first();
+        const QStringList argv = runOf("vault set");
         EXPECT_FALSE(argv.contains(c.value)) << "the secret never goes into the arguments";
         ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     }
@@ -335,7 +464,7 @@ TEST_F(Actions, ThreatSimulationGoesThroughTheApprovalSocket)
         ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
         EXPECT_EQ(store->toastText(), c.toast);
         EXPECT_EQ(store->toastAccent(), c.accent);
-        EXPECT_EQ(runs().first(),
+        EXPECT_EQ(runOf("test-approval"),
             (QStringList{
                 "test-approval", "git push --force", "--client", "claude-code", "--cwd", store->homeDirectory()}));
         ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshing() && countRuns("status") >= 1; }));
@@ -366,7 +495,7 @@ TEST_F(Actions, EnablingAnAgentSendsTheInstallDefaultsAndTheFirstRoot)
         clearLog();
         store->toggleAgent(agent, true);
         ASSERT_TRUE(pumpUntil([&] { return countRuns("agent enable") == 1; }));
-        EXPECT_EQ(runs().first(), QStringList({"agent", "enable", agent.id}) + c.flags);
+        EXPECT_EQ(runOf("agent enable"), QStringList({"agent", "enable", agent.id}) + c.flags);
         ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
         pumpFor(100ms);
     }

@@ -138,7 +138,7 @@ TEST_F(Pricing, SyncArgumentsFollowTheTrigger)
         c.start(*store);
         ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
         ASSERT_FALSE(runs().isEmpty());
-        EXPECT_EQ(runs().first(), c.argv);
+        EXPECT_EQ(runOf(engineCommandName(c.argv)), c.argv);
     }
 }
 
@@ -333,7 +333,7 @@ TEST_F(PricingEvents, WakeAndReconnectionAskForAStaleOnlySync)
     clearLog();
     store->pricingEventMonitor()->handleWake();
     ASSERT_TRUE(pumpUntil([&] { return countRuns("pricing sync") == 1 && !store->isSyncingPricing(); }));
-    EXPECT_EQ(runs().first(), (QStringList{"pricing", "sync", "--trigger", "mac_wake", "--json", "--if-stale"}));
+    EXPECT_EQ(runOf("pricing sync"), (QStringList{"pricing", "sync", "--trigger", "mac_wake", "--json", "--if-stale"}));
     store->stopPolling();
     EXPECT_EQ(store->pricingEventMonitor(), nullptr);
 }

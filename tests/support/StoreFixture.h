@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,30 @@ inline int liveChildren()
     return n;
 }
 
+// The pids of this test process's children (engine runs still going, a hung one among them).
+inline QList<qint64> childPids()
+{
+    QList<qint64> pids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &pid : QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts))
+            pids.append(pid.toLongLong());
+    }
+    return pids;
+}
+
+// Ends every child this test process still has (a hung stand-in is never stopped by the app)
+// and waits until each has been reaped, so no later test counts or meets them.
+inline bool endChildren()
+{
+    for (const qint64 pid : childPids())
+        ::kill(pid_t(pid), SIGKILL);
+    return pumpUntil([] { return liveChildren() == 0; }, std::chrono::seconds(30));
+}
+
 class StoreFixture : public ::testing::Test
 {
 protected:
@@ -148,6 +173,7 @@ protected:
             gate->release();
         store.reset();
         StandinKnobs::clear();
+        EXPECT_TRUE(endChildren()) << "an engine run outlived its test";
         qunsetenv("GANTRIX_STANDIN_LOG");
         qunsetenv("GANTRIX_STANDIN_STATE");
     }
@@ -226,6 +252,17 @@ protected:
     }
 
     int countRuns(const QString &command) const { return int(commandNames().count(command)); }
+
+    // The first run of `command` ("test-approval", "policy set"), whatever else ran beside it (a
+    // refresh an earlier step scheduled, say); empty when there was none.
+    QStringList runOf(const QString &command) const
+    {
+        for (const QStringList &argv : runs()) {
+            if (engineCommandName(argv) == command)
+                return argv;
+        }
+        return {};
+    }
 
     bool logExists() const { return QFile::exists(m_logPath); }
     void clearLog() const { QFile::remove(m_logPath); }

@@ -94,7 +94,7 @@ TEST_F(AgentsTab, FlippingAnAgentRunsEnableOrDisableAndShowsTheRefreshedState)
         ASSERT_TRUE(pumpUntil([&] { return toastIs(c.toast) && agentRow(c.id)->toggle()->isOn() == c.enable; }))
             << c.id;
         EXPECT_EQ(store->toastAccent(), c.accent);
-        EXPECT_EQ(runs().value(0), c.argv);
+        EXPECT_EQ(runOf(engineCommandName(c.argv)), c.argv);
         EXPECT_EQ(agentRow(c.id), row) << "the row survives the refresh";
     }
 }
@@ -112,7 +112,7 @@ TEST_F(AgentsTab, AddHookEnablesWithHooksForThisSessionOnly)
     cursor->addHookButton()->click();
     EXPECT_TRUE(view->hooksSwitch()->isOn());
     ASSERT_TRUE(pumpUntil([&] { return agentRow("cursor")->hookBadge()->isVisibleTo(view.get()); }));
-    EXPECT_EQ(runs().value(0),
+    EXPECT_EQ(runOf("agent enable"),
         (QStringList{"agent", "enable", "cursor", "--with-rules", "--root", store->policy().allowedRoots.value(0)}));
     EXPECT_FALSE(agentRow("cursor")->addHookButton()->isVisibleTo(view.get()));
     EXPECT_FALSE(settings->value(QLatin1String(AppPreferences::Keys::installHooks))->toBool())
@@ -156,15 +156,16 @@ TEST_F(AgentsTab, OneProxyChangeAtATimeAndTheOtherSwitchesSnapBack)
     EXPECT_TRUE(first->proxiedBadge()->isVisibleTo(view.get()));
     EXPECT_EQ(countRuns("mcp-servers wrap") + countRuns("mcp-servers unwrap"), 1)
         << "the second flip was refused, not queued";
-    EXPECT_EQ(
-        runs().value(0), (QStringList{"mcp-servers", "wrap", "--agent", "claude-code", "--server", "filesystem"}));
+    EXPECT_EQ(runOf("mcp-servers wrap"),
+        (QStringList{"mcp-servers", "wrap", "--agent", "claude-code", "--server", "filesystem"}));
 
     clearLog();
     second->toggle()->click();
     ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId() && toastIs("Unwrapped postgres in Cursor"); }));
     EXPECT_EQ(store->toastAccent(), ToastAccent::slate);
     EXPECT_FALSE(second->toggle()->isOn());
-    EXPECT_EQ(runs().value(0), (QStringList{"mcp-servers", "unwrap", "--agent", "cursor", "--server", "postgres"}));
+    EXPECT_EQ(runOf("mcp-servers unwrap"),
+        (QStringList{"mcp-servers", "unwrap", "--agent", "cursor", "--server", "postgres"}));
 }
 
 TEST_F(AgentsTab, AHostileServerNameTravelsAsOneArgument)
@@ -192,7 +193,7 @@ TEST_F(AgentsTab, AHostileServerNameTravelsAsOneArgument)
     clearLog();
     mcpRow("cursor:hostile")->toggle()->click();
     ASSERT_TRUE(pumpUntil([&] { return toastIs("Proxying " + name + " in Cursor"); }));
-    EXPECT_EQ(runs().value(0), (QStringList{"mcp-servers", "wrap", "--agent", "cursor", "--server", name}));
+    EXPECT_EQ(runOf("mcp-servers wrap"), (QStringList{"mcp-servers", "wrap", "--agent", "cursor", "--server", name}));
     ASSERT_TRUE(pumpUntil([&] { return mcpRow("cursor:hostile")->toggle()->isOn(); }));
     EXPECT_FALSE(QFile::exists(testHome() + "/pwned"));
 }

@@ -77,7 +77,13 @@ protected:
         act();
         EXPECT_TRUE(pumpUntil([&] { return toastIs(toast); }))
             << toast.toStdString() << " / got " << store->toastText().value_or("none").toStdString();
-        return runs().value(0);
+        // A status read an earlier step scheduled may have run first: the action's own run is
+        // the first that is not one.
+        for (const QStringList &argv : runs()) {
+            if (engineCommandName(argv) != "status")
+                return argv;
+        }
+        return {};
     }
 
     std::unique_ptr<FirewallTabView> view;
@@ -176,6 +182,32 @@ TEST_F(FirewallTab, PickingAModeSendsItsRawValue)
     }
 }
 
+// A slow engine: the pills wait from the click until the refreshed mode is in, and more clicks
+// meanwhile start no second engine.
+TEST_F(FirewallTab, TheModePillsWaitForTheirSlowEngine)
+{
+    open();
+    auto *pills = qobject_cast<SegmentedTray *>(view->dial()->modePills());
+    ASSERT_TRUE(pills);
+    view->resize(760, 1800);
+    view->show();
+    ASSERT_TRUE(test::pumpUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+    clearLog();
+    test::StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_DELAY_MS", "1500").set("GANTRIX_STANDIN_FAULT_ONLY", "policy set");
+    const QPoint strict = pills->segmentRects().at(1).center().toPoint();
+    QTest::mouseClick(pills, Qt::LeftButton, {}, strict);
+    EXPECT_FALSE(pills->isEnabled());
+    EXPECT_EQ(pills->toolTip(), QStringLiteral("Switching to Strict\u2026"));
+    for (int i = 0; i < 10; ++i)
+        QTest::mouseClick(pills, Qt::LeftButton, {}, pills->segmentRects().at(i % 4).center().toPoint());
+    ASSERT_TRUE(pumpUntil([&] { return toastIs("Mode switched to Strict"); }));
+    EXPECT_EQ(view->dial()->mode(), ProtectionMode::strict) << "it waited until the new mode was in";
+    EXPECT_TRUE(pills->isEnabled());
+    EXPECT_TRUE(pills->toolTip().isEmpty());
+    EXPECT_EQ(countRuns("policy set"), 1);
+}
+
 TEST_F(FirewallTab, SimulationSendsTheTrimmedCommandOrThePresetsOwnClient)
 {
     open();
@@ -195,7 +227,8 @@ TEST_F(FirewallTab, SimulationSendsTheTrimmedCommandOrThePresetsOwnClient)
     field->setText("  git status \n");
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return countRuns("test-approval") == 1; }));
-    EXPECT_EQ(runs().value(0), (QStringList{"test-approval", "git status", "--client", "claude-code", "--cwd", home}));
+    EXPECT_EQ(
+        runOf("test-approval"), (QStringList{"test-approval", "git status", "--client", "claude-code", "--cwd", home}));
     EXPECT_EQ(field->text(), "  git status \n") << "the field keeps its text";
 
     clearLog();
@@ -203,7 +236,7 @@ TEST_F(FirewallTab, SimulationSendsTheTrimmedCommandOrThePresetsOwnClient)
     ASSERT_EQ(presets.size(), 4);
     presets[1]->click();
     ASSERT_TRUE(pumpUntil([&] { return countRuns("test-approval") == 1; }));
-    EXPECT_EQ(runs().value(0),
+    EXPECT_EQ(runOf("test-approval"),
         (QStringList{"test-approval", "git push --force origin main", "--client", "cursor", "--cwd", home}));
     EXPECT_EQ(field->text(), "git push --force origin main");
 }
@@ -283,7 +316,7 @@ TEST_F(FirewallTab, AFolderChosenAfterTheTabWentAwayStillReachesTheEngine)
     add->click();
     EXPECT_FALSE(view);
     ASSERT_TRUE(pumpUntil([&] { return toastIs("Added workspace fence root"); }));
-    EXPECT_EQ(runs().value(0), (QStringList{"policy", "set", "--add-root", folder}));
+    EXPECT_EQ(runOf("policy set"), (QStringList{"policy", "set", "--add-root", folder}));
 }
 
 TEST_F(FirewallTab, RemovingARuleSendsItsId)
