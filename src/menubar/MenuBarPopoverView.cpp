@@ -14,6 +14,7 @@
 #include "ui/foundation/ApertureEmblem.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixToolTip.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/ModePresentation.h"
@@ -162,6 +163,10 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     // Only what the popover shows; the store publishes many other fields.
     connect(m_state, &AppState::statusChanged, this, &MenuBarPopoverView::sync);
     connect(m_state, &AppState::activeApprovalChanged, this, &MenuBarPopoverView::syncHeader);
+    connect(m_state, &AppState::statusUnavailableChanged, this, [this] {
+        syncHeader();
+        syncStatus();
+    });
     connect(m_state, &AppState::selectedWindowChanged, this, &MenuBarPopoverView::syncStatus);
     connect(m_state, &AppState::toastTextChanged, this, &MenuBarPopoverView::syncToast);
     connect(m_state, &AppState::toastAccentChanged, this, &MenuBarPopoverView::syncToast);
@@ -329,12 +334,21 @@ void MenuBarPopoverView::syncHeader()
 {
     const PolicyConfig policy = m_state->policy();
     const bool approvalWaiting = m_state->activeApproval().has_value();
-    const SoftTone tone = modeTone(policy.mode);
+    const bool unavailable = m_state->statusUnavailable();
+    const SoftTone tone = unavailable ? SoftTone::danger : modeTone(policy.mode);
     m_emblem->setAccent(approvalWaiting ? toneColors(SoftTone::warning).dot : toneColors(tone).dot);
     m_emblem->setPulsing(approvalWaiting);
-    m_subtitle->setText(
-        menubar::statusSubtitle(approvalWaiting, m_state->connectedAgentCount(), m_state->detectedAgentCount()));
-    m_modeBadge->setText(modeLabel(policy.mode));
+    if (unavailable) {
+        const menubar::UnavailableHeader header
+            = menubar::unavailableHeader(approvalWaiting, m_state->statusFailure(), m_state->status().has_value());
+        m_subtitle->setText(header.subtitle);
+        m_subtitle->setToolTip(plainToolTip(header.toolTip));
+    } else {
+        m_subtitle->setText(
+            menubar::statusSubtitle(approvalWaiting, m_state->connectedAgentCount(), m_state->detectedAgentCount()));
+        m_subtitle->setToolTip(QString());
+    }
+    m_modeBadge->setText(unavailable ? menubar::unavailableBadgeText : modeLabel(policy.mode));
     m_modeBadge->setTone(tone);
 
     // The switch shows the store's mode; it moves only when a refresh publishes a new policy.
@@ -369,7 +383,7 @@ void MenuBarPopoverView::syncStatus()
             if (agent.configured)
                 configured << agent.id;
     }
-    m_agentsRow->setAgents(configured, connected, detected);
+    m_agentsRow->setAgents(configured, connected, detected, !status && m_state->statusUnavailable());
     const bool hasCheckpoint = status && !status->checkpoints.isEmpty();
     m_rewindDivider->setVisible(hasCheckpoint);
     m_rewindRow->setVisible(hasCheckpoint);

@@ -100,14 +100,14 @@ PopoverAgentsRow::PopoverAgentsRow(QWidget *parent)
     content()->addWidget(chevron(this));
 }
 
-void PopoverAgentsRow::setAgents(const QStringList &configuredIds, qint64 connected, qint64 detected)
+void PopoverAgentsRow::setAgents(const QStringList &configuredIds, qint64 connected, qint64 detected, bool unanswered)
 {
     if (configuredIds != m_ids) {
         m_ids = configuredIds;
         m_logos->setAgentIds(configuredIds);
     }
     m_logos->setVisible(!configuredIds.isEmpty());
-    m_protection->setText(menubar::protectedAgentsText(connected, detected));
+    m_protection->setText(menubar::protectedAgentsText(connected, detected, unanswered));
     m_protection->setColor(
         menubar::protectedAgentsHighlighted(connected) ? toneColors(SoftTone::success).ink : GantrixTheme::muted());
 }

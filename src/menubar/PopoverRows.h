@@ -33,7 +33,7 @@ class PopoverAgentsRow : public PopoverRow
 public:
     explicit PopoverAgentsRow(QWidget *parent = nullptr);
 
-    void setAgents(const QStringList &configuredIds, qint64 connected, qint64 detected);
+    void setAgents(const QStringList &configuredIds, qint64 connected, qint64 detected, bool unanswered = false);
     QString protectionText() const;
 
 private:

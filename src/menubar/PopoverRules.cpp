@@ -1,5 +1,6 @@
 #include "menubar/PopoverRules.h"
 
+#include "core/AppState.h"
 #include "engine/AuditRecords.h"
 #include "ui/foundation/GantrixFormat.h"
 
@@ -20,8 +21,26 @@ QString statusSubtitle(bool approvalWaiting, qint64 connectedAgents, qint64 dete
     return GantrixFormat::plural(detectedAgents, QStringLiteral("agent")) + QStringLiteral(" ready to connect");
 }
 
-QString protectedAgentsText(qint64 connectedAgents, qint64 detectedAgents)
+UnavailableHeader unavailableHeader(bool approvalWaiting, const StatusFailure &failure, bool hasStatus)
 {
+    // The line is short: the column is narrow.
+    const QString phrase = failure.unreadable ? QStringLiteral("Couldn\u2019t read the engine\u2019s reply")
+                                              : QStringLiteral("Couldn\u2019t reach the local engine");
+    UnavailableHeader header;
+    header.subtitle = approvalWaiting ? QStringLiteral("Waiting for approval") : phrase;
+    QStringList tip{failure.sentence()};
+    if (!failure.toolTip().isEmpty())
+        tip << failure.toolTip();
+    if (hasStatus)
+        tip << QStringLiteral("The figures below are the last ones it reported.");
+    header.toolTip = tip.join(u'\n');
+    return header;
+}
+
+QString protectedAgentsText(qint64 connectedAgents, qint64 detectedAgents, bool unanswered)
+{
+    if (unanswered)
+        return unavailableBadgeText;
     if (detectedAgents == 0)
         return QStringLiteral("No agents detected");
     // Plain digits, no grouping: this row counts a handful of agents.

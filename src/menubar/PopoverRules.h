@@ -7,6 +7,7 @@
 
 namespace gantrix {
 struct AuditEvent;
+struct StatusFailure;
 } // namespace gantrix
 
 namespace gantrix::menubar {
@@ -14,8 +15,24 @@ namespace gantrix::menubar {
 // The line under the popover's title.
 QString statusSubtitle(bool approvalWaiting, qint64 connectedAgents, qint64 detectedAgents);
 
-// The AI Agents row's "x of y protected" text, and whether it takes the success ink.
-QString protectedAgentsText(qint64 connectedAgents, qint64 detectedAgents);
+// While the last refresh failed the header no longer shows the mode and the agents as the engine's
+// current answer: its badge reads "Unavailable" in the danger tone (the emblem takes that tone's
+// dot) and its line says why in a short phrase; an approval waiting still comes first. The
+// tooltip adds the decoder's or engine's own words and whether the figures below are the last
+// ones the engine reported.
+inline const QString unavailableBadgeText = QStringLiteral("Unavailable");
+struct UnavailableHeader
+{
+    QString subtitle;
+    QString toolTip;
+
+    bool operator==(const UnavailableHeader &) const = default;
+};
+UnavailableHeader unavailableHeader(bool approvalWaiting, const StatusFailure &failure, bool hasStatus);
+
+// The AI Agents row's "x of y protected" text, and whether it takes the success ink. While the
+// engine has never answered (`unanswered`) it reads "Unavailable": no count is known.
+QString protectedAgentsText(qint64 connectedAgents, qint64 detectedAgents, bool unanswered = false);
 inline bool protectedAgentsHighlighted(qint64 connectedAgents)
 {
     return connectedAgents >= 1;

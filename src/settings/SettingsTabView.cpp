@@ -1,5 +1,6 @@
 #include "settings/SettingsTabView.h"
 
+#include "commandcenter/TabParts.h"
 #include "core/AppState.h"
 #include "settings/GeneralSettings.h"
 #include "settings/HudSettings.h"
@@ -53,6 +54,8 @@ SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection
     connect(m_openData, &QAbstractButton::clicked, this, [this] { m_state.openDataDirectoryInFinder(); });
     m_headerLayout->addWidget(m_openData, 0, Qt::AlignBottom);
     m_column->addWidget(m_header);
+    m_column->addWidget(new tabparts::EngineNotice(
+        m_state, QStringLiteral("Until the engine answers, the settings it holds show their defaults.")));
 
     m_picker = segmentedControl(
         settings::sectionOptions(), 25, settings::sectionPickerPadding(contentWidth()), [this](const QString &raw) {

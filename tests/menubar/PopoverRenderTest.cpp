@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
                 s.setToastText(missingEngineMessage());
                 s.setToastAccent(ToastAccent::crimson);
             }},
+        RenderCase{"engine-unreadable-after-a-status",
+            [](AppState &s) {
+                s.setStatus(demoStatus());
+                s.setStatusUnavailable(true,
+                    {true, QStringLiteral("The engine\u2019s reply could not be read."),
+                        QStringLiteral("reply: not valid JSON")});
+            }},
         RenderCase{"approval-pending",
             [](AppState &s) {
                 s.setStatus(demoStatus());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/AppState.h"
 #include "engine/AuditRecords.h"
 #include "approval/hud/HudPlacement.h"
 #include "menubar/PopoverPlacement.h"
@@ -33,6 +34,25 @@ TEST(PopoverStatusLine, FirstRuleThatAppliesWins)
     for (const auto &c : cases)
         EXPECT_EQ(statusSubtitle(c.approval, c.connected, c.detected), QString::fromUtf8(c.expected))
             << c.approval << " " << c.connected << " " << c.detected;
+}
+
+TEST(PopoverStatusLine, WhileTheEngineIsUnavailable)
+{
+    const StatusFailure unreachable{false, QStringLiteral("corvantix engine binary not found at /x"), QString()};
+    const StatusFailure unreadable{
+        true, QStringLiteral("The engine\u2019s reply could not be read."), QStringLiteral("reply: empty")};
+    const UnavailableHeader never = unavailableHeader(false, unreachable, false);
+    EXPECT_EQ(never.subtitle, QStringLiteral("Couldn\u2019t reach the local engine"));
+    EXPECT_EQ(never.toolTip,
+        QStringLiteral("Couldn\u2019t reach the local engine.\ncorvantix engine binary not found at /x"));
+    const UnavailableHeader stale = unavailableHeader(false, unreadable, true);
+    EXPECT_EQ(stale.subtitle, QStringLiteral("Couldn\u2019t read the engine\u2019s reply"));
+    EXPECT_EQ(stale.toolTip,
+        QStringLiteral("The engine\u2019s reply could not be read.\nreply: empty\n"
+                       "The figures below are the last ones it reported."));
+    EXPECT_EQ(unavailableHeader(true, unreadable, true).subtitle, QStringLiteral("Waiting for approval"));
+    // No count is known before the engine has ever answered.
+    EXPECT_EQ(protectedAgentsText(0, 0, true), QStringLiteral("Unavailable"));
 }
 
 TEST(PopoverAgentsRow, ProtectedTextAndInk)

@@ -118,6 +118,48 @@ TEST_F(PopoverWithEngine, EachOpeningRefreshesOnce)
     ASSERT_TRUE(pumpUntil([&] { return countRuns(QStringLiteral("status")) == before + 2; }));
 }
 
+// An engine that stops answering, or answers with something unreadable, does not leave the header
+// reading the last mode and agent count as if they were current.
+TEST_F(PopoverWithEngine, AFailedRefreshShowsTheEngineUnavailableNotTheLastMode)
+{
+    struct Case
+    {
+        const char *name;
+        const char *knob;
+        const char *value;
+        const char *subtitle;
+    };
+    const Case cases[] = {
+        {"engine fails", "GANTRIX_STANDIN_EXIT", "3", "Couldn\u2019t reach the local engine"},
+        {"reply unreadable", "GANTRIX_STANDIN_OUTPUT", "garbage", "Couldn\u2019t read the engine\u2019s reply"},
+    };
+    openPopover();
+    ASSERT_TRUE(waitForQuiet());
+    const QString mode = child<SoftBadge>("modeBadge")->displayLabel();
+    const QString line = child<GantrixLabel>("statusSubtitle")->text();
+    ASSERT_TRUE(line.startsWith(QStringLiteral("Protecting "))) << line.toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            test::StandinKnobs knobs;
+            knobs.set(c.knob, c.value).set("GANTRIX_STANDIN_FAULT_ONLY", "status");
+            QFuture<void> f = m_store->refresh(true, true);
+            ASSERT_TRUE(pumpUntil([&] { return f.isFinished(); }));
+        }
+        ASSERT_TRUE(m_store->statusUnavailable());
+        EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Unavailable"));
+        EXPECT_EQ(child<SoftBadge>("modeBadge")->tone(), SoftTone::danger);
+        auto *subtitle = child<GantrixLabel>("statusSubtitle");
+        EXPECT_EQ(subtitle->text(), QString::fromUtf8(c.subtitle));
+        EXPECT_TRUE(subtitle->toolTip().contains(QStringLiteral("last ones it reported"))) << "the figures are old";
+        // The next answer brings the mode and the agents back.
+        QFuture<void> ok = m_store->refresh(true, true);
+        ASSERT_TRUE(pumpUntil([&] { return ok.isFinished(); }));
+        EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), mode);
+        EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), line);
+    }
+}
+
 TEST_F(PopoverWithEngine, ModeClickSendsTheEngineCommandAndFollowsTheNewStatus)
 {
     ASSERT_EQ(m_store->policy().mode, ProtectionMode::active);

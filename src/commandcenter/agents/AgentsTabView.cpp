@@ -34,6 +34,11 @@ using tabparts::homeOf;
 
 constexpr double kRowInset = 54; // dividers start under the text, past the logo
 
+const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
+const QString kMcpEmptyNote = QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
+                                             "Configure servers like GitHub, Postgres, or Playwright to proxy them "
+                                             "through corvantix.");
+
 GantrixLabel *footerNote(const QString &text)
 {
     auto *note = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
@@ -310,6 +315,7 @@ AgentsTabView::AgentsTabView(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     buildHeader(column);
+    column->addWidget(new tabparts::EngineNotice(m_state));
     buildAgentsCard(column);
     buildDefaultsCard(column);
     buildMcpCard(column);
@@ -319,13 +325,16 @@ AgentsTabView::AgentsTabView(AppState &state, QWidget *parent)
     connect(&m_state, &AppState::statusChanged, this, [this] {
         syncAgents();
         syncMcp();
+        syncEmptyNotes();
     });
+    connect(&m_state, &AppState::statusUnavailableChanged, this, &AgentsTabView::syncEmptyNotes);
     connect(&m_state, &AppState::busyMcpServerIdChanged, this, &AgentsTabView::syncMcp);
     connect(&m_state, &AppState::installWithRulesChanged, this, &AgentsTabView::syncDefaults);
     connect(&m_state, &AppState::installHooksChanged, this, &AgentsTabView::syncDefaults);
     syncAgents();
     syncDefaults();
     syncMcp();
+    syncEmptyNotes();
     contentWidthDidChange(contentWidth());
 }
 
@@ -387,7 +396,7 @@ void AgentsTabView::buildAgentsCard(QVBoxLayout *column)
     m_agentList = new KeyedRowList(kRowInset);
     m_agentList->setDuplicatesKept(true);
     card->contentLayout()->addWidget(m_agentList);
-    m_agentsEmpty = emptyText(QStringLiteral("No supported AI coding clients detected in your home directory yet."));
+    m_agentsEmpty = emptyText(kAgentsEmptyNote);
     card->contentLayout()->addWidget(m_agentsEmpty);
     card->setFooter(footerNote(QStringLiteral("Restart or reload MCP servers in each agent after toggling.")));
     column->addWidget(card);
@@ -429,9 +438,7 @@ void AgentsTabView::buildMcpCard(QVBoxLayout *column)
     m_mcpList = new KeyedRowList(kRowInset);
     m_mcpList->setDuplicatesKept(true);
     card->contentLayout()->addWidget(m_mcpList);
-    m_mcpEmpty = emptyText(QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
-                                          "Configure servers like GitHub, Postgres, or Playwright to proxy them "
-                                          "through corvantix."));
+    m_mcpEmpty = emptyText(kMcpEmptyNote);
     card->contentLayout()->addWidget(m_mcpEmpty);
     card->setFooter(footerNote(QStringLiteral("Wrapped MCP servers route tool calls through corvantix for policy "
                                               "enforcement, secret scrubbing, and output compression.")));
@@ -505,6 +512,12 @@ void AgentsTabView::syncAgents()
     syncAgentList(m_undetectedList, parts.undetected);
     m_undetectedCount->setCount(int(parts.undetected.size()));
     m_disclosureGroup->setVisible(!parts.undetected.isEmpty());
+}
+
+void AgentsTabView::syncEmptyNotes()
+{
+    m_agentsEmpty->setText(tabparts::listNote(m_state, kAgentsEmptyNote));
+    m_mcpEmpty->setText(tabparts::listNote(m_state, kMcpEmptyNote));
 }
 
 void AgentsTabView::syncDefaults()

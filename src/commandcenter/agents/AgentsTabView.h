@@ -111,6 +111,8 @@ private:
     void buildDisclosure(QVBoxLayout *column);
     void syncAgents();
     void syncDefaults();
+    // The two lists' empty notes, which say so while the engine has never answered.
+    void syncEmptyNotes();
     void syncMcp();
     void setShowUndetected(bool show);
     void copyManualConfig();

@@ -214,6 +214,11 @@ public:
     QAbstractButton *remove;
 };
 
+const QString kFenceEmptyNote
+    = QStringLiteral("No fence folders set. Add a folder to confine agent mutations to trusted workspaces.");
+const QString kRulesEmptyNote
+    = QStringLiteral("Check \"Always allow\" in any approval popup to save a repo-scoped rule here.");
+
 } // namespace
 
 FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
@@ -224,6 +229,9 @@ FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     buildTitle(column);
+    // With no status at all the posture below is the default policy, and says so.
+    column->addWidget(new tabparts::EngineNotice(
+        m_state, QStringLiteral("Until the engine answers, the controls below show the default policy.")));
     buildDial(column);
     buildGuardsCard(column);
     buildSimulationCard(column);
@@ -231,6 +239,7 @@ FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
     column->addStretch(1);
 
     connect(&m_state, &AppState::statusChanged, this, &FirewallTabView::sync);
+    connect(&m_state, &AppState::statusUnavailableChanged, this, &FirewallTabView::syncEmptyNotes);
     sync();
     const auto showChangesInFlight = [this] {
         showWaiting(m_dial->modePills(), modeChangeText(m_state));
@@ -484,8 +493,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_fenceList = new KeyedRowList(14);
     m_fenceList->setDuplicatesKept(true);
     m_fenceCard->contentLayout()->addWidget(m_fenceList);
-    m_fenceEmpty = emptyText(
-        QStringLiteral("No fence folders set. Add a folder to confine agent mutations to trusted workspaces."));
+    m_fenceEmpty = emptyText(kFenceEmptyNote);
     m_fenceCard->contentLayout()->addWidget(m_fenceEmpty);
     h->addWidget(m_fenceCard, 1, Qt::AlignTop);
 
@@ -498,8 +506,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_ruleList = new KeyedRowList(14);
     m_ruleList->setDuplicatesKept(true);
     rulesCard->contentLayout()->addWidget(m_ruleList);
-    m_ruleEmpty
-        = emptyText(QStringLiteral("Check \"Always allow\" in any approval popup to save a repo-scoped rule here."));
+    m_ruleEmpty = emptyText(kRulesEmptyNote);
     rulesCard->contentLayout()->addWidget(m_ruleEmpty);
     h->addWidget(rulesCard, 1, Qt::AlignTop);
     column->addWidget(m_fenceRow);
@@ -531,6 +538,13 @@ void FirewallTabView::sync()
     }
     syncFence();
     syncRules();
+    syncEmptyNotes();
+}
+
+void FirewallTabView::syncEmptyNotes()
+{
+    m_fenceEmpty->setText(tabparts::listNote(m_state, kFenceEmptyNote));
+    m_ruleEmpty->setText(tabparts::listNote(m_state, kRulesEmptyNote));
 }
 
 void FirewallTabView::syncFence()

@@ -66,6 +66,8 @@ private:
     void sync();
     void syncFence();
     void syncRules();
+    // The fence's and the allowlist's empty notes, which say so while the engine has never answered.
+    void syncEmptyNotes();
     void runSimulation();
     void pickFolderForRepoPolicy();
     void pickFolderForRoot();

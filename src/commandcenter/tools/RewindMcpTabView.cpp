@@ -30,6 +30,9 @@ namespace gantrix {
 
 namespace {
 
+const QString kCheckpointsEmptyNote = u"No workspace checkpoints yet"_s;
+const QString kMcpTrafficEmptyNote = u"No proxied MCP traffic recorded yet"_s;
+
 quint64 nowMs()
 {
     return quint64(QDateTime::currentMSecsSinceEpoch());
@@ -398,6 +401,7 @@ RewindMcpTabView::RewindMcpTabView(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     buildHeader(column);
+    column->addWidget(new tabparts::EngineNotice(m_state));
 
     m_subTabs = new TraySegmentedControl({}, rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
         if (const auto tab = rewindSubTabFromRawValue(value))
@@ -412,6 +416,7 @@ RewindMcpTabView::RewindMcpTabView(AppState &state, QWidget *parent)
     column->addStretch(1);
 
     connect(&m_state, &AppState::statusChanged, this, &RewindMcpTabView::refreshFromStore);
+    connect(&m_state, &AppState::statusUnavailableChanged, this, &RewindMcpTabView::refreshEmptyNotes);
     connect(&m_state, &AppState::rewindingCheckpointIdChanged, this, &RewindMcpTabView::refreshCheckpoints);
     connect(&m_state, &AppState::checkpointDiffsChanged, this, &RewindMcpTabView::refreshCheckpoints);
     connect(&m_state, &AppState::checkpointDiffFailed, this, [this](const QString &id) {
@@ -467,7 +472,8 @@ void RewindMcpTabView::buildCheckpointCard()
     empty->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new GantrixLabel(u"No workspace checkpoints yet"_s, GantrixType::bodyMedium));
+    m_checkpointEmptyTitle = new GantrixLabel(kCheckpointsEmptyNote, GantrixType::bodyMedium);
+    texts->addWidget(m_checkpointEmptyTitle);
     texts->addWidget(ToolWidgets::wrapping(
         u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
         GantrixType::detail));
@@ -512,7 +518,8 @@ void RewindMcpTabView::buildMcpCard()
     empty->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(ToolWidgets::wrapping(u"No proxied MCP traffic recorded yet"_s, GantrixType::bodyMedium));
+    m_mcpEmptyTitle = ToolWidgets::wrapping(kMcpTrafficEmptyNote, GantrixType::bodyMedium);
+    texts->addWidget(m_mcpEmptyTitle);
     texts->addWidget(ToolWidgets::wrapping(
         u"Toggle corvantix Proxy on any third-party MCP server in the Agents tab to inspect tool calls, block risky operations, and scrub leaked secrets."_s,
         GantrixType::detail));
@@ -566,8 +573,15 @@ void RewindMcpTabView::openAgents()
     m_state.visit(CommandTab::Agents);
 }
 
+void RewindMcpTabView::refreshEmptyNotes()
+{
+    m_checkpointEmptyTitle->setText(tabparts::listNote(m_state, kCheckpointsEmptyNote));
+    m_mcpEmptyTitle->setText(tabparts::listNote(m_state, kMcpTrafficEmptyNote));
+}
+
 void RewindMcpTabView::refreshFromStore()
 {
+    refreshEmptyNotes();
     refreshCheckpoints();
     refreshMcp();
 }

@@ -51,6 +51,8 @@ private:
     void refreshFromStore();
     void refreshCheckpoints();
     void refreshMcp();
+    // The two cards' empty titles, which say so while the engine has never answered.
+    void refreshEmptyNotes();
     void openAgents();
 
     AppState &m_state;
@@ -69,6 +71,7 @@ private:
     SoftBadge *m_checkpointCount = nullptr;
     SoftBadge *m_snapshotMode = nullptr;
     QWidget *m_checkpointEmpty = nullptr;
+    GantrixLabel *m_checkpointEmptyTitle = nullptr;
     KeyedRowList *m_checkpointList = nullptr;
 
     QWidget *m_mcpCard = nullptr;
@@ -76,6 +79,7 @@ private:
     QuietSecondaryButton *m_mcpHeaderButton = nullptr;
     GantrixLabel *m_mcpHeaderButtonText = nullptr;
     QWidget *m_mcpEmpty = nullptr;
+    GantrixLabel *m_mcpEmptyTitle = nullptr;
     KeyedRowList *m_mcpList = nullptr;
 };
 

@@ -36,6 +36,9 @@ namespace gantrix {
 
 namespace {
 
+const QString kVaultEmptyNote
+    = u"No ghost secrets stored in the keyring yet. Save an API key or connection URL above to generate an agent-safe handle."_s;
+
 quint64 nowMs()
 {
     return quint64(QDateTime::currentMSecsSinceEpoch());
@@ -401,6 +404,7 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     buildHeader(column);
+    column->addWidget(new tabparts::EngineNotice(m_state));
     m_subTabs = new TraySegmentedControl(
         segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
             if (const auto tab = vaultSubTabFromRawValue(value))
@@ -418,6 +422,7 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
         refilter();
         refreshVault();
     });
+    connect(&m_state, &AppState::statusUnavailableChanged, this, &VaultSystemTabView::refreshEmptyNotes);
     connect(&m_state, &AppState::redactInputChanged, this, &VaultSystemTabView::refreshScrubberInput);
     connect(&m_state, &AppState::redactReportChanged, this, &VaultSystemTabView::refreshScrubber);
     connect(&m_state, &AppState::doctorReportChanged, this, &VaultSystemTabView::refreshDiagnostics);
@@ -616,7 +621,7 @@ void VaultSystemTabView::refreshAuditView()
     m_searchClear->setVisible(!m_searchText.isEmpty());
     m_auditCount->setCount(int(std::min<qsizetype>(matching, 1 << 30)));
     m_auditEmpty->setVisible(matching == 0);
-    m_auditEmptyText->setText(auditEmptyText(active));
+    m_auditEmptyText->setText(tabparts::listNote(m_state, auditEmptyText(active)));
     m_clearFilters->setVisible(active);
     m_auditList->setVisible(matching > 0);
     const auto footer = auditFooterText(matching);
@@ -862,9 +867,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     auto *emptyBox = new QWidget;
     auto *emptyCol = new QVBoxLayout(emptyBox);
     emptyCol->setContentsMargins(14, 14, 14, 14);
-    m_vaultEmpty = ToolWidgets::wrapping(
-        u"No ghost secrets stored in the keyring yet. Save an API key or connection URL above to generate an agent-safe handle."_s,
-        GantrixType::detail);
+    m_vaultEmpty = ToolWidgets::wrapping(kVaultEmptyNote, GantrixType::detail);
     emptyCol->addWidget(m_vaultEmpty);
     card->contentLayout()->addWidget(emptyBox);
     m_vaultList = new KeyedRowList(14);
@@ -943,8 +946,15 @@ void VaultSystemTabView::endCopiedLook()
     refreshVault();
 }
 
+void VaultSystemTabView::refreshEmptyNotes()
+{
+    m_auditEmptyText->setText(tabparts::listNote(m_state, auditEmptyText(auditFiltersActive(auditFilter()))));
+    m_vaultEmpty->setText(tabparts::listNote(m_state, kVaultEmptyNote));
+}
+
 void VaultSystemTabView::refreshVault()
 {
+    m_vaultEmpty->setText(tabparts::listNote(m_state, kVaultEmptyNote));
     static const QList<VaultSecretEntry> none;
     const QList<VaultSecretEntry> &entries = m_state.status() ? m_state.status()->vaultSecrets : none;
     m_vaultCount->setCount(int(std::min<qsizetype>(entries.size(), 1 << 30)));

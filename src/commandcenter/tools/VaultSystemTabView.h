@@ -102,6 +102,8 @@ private:
     void refreshScrubber();
     void sendScrubberInput();
     void refreshVault();
+    // The ledger's and the vault's empty notes, which say so while the engine has never answered.
+    void refreshEmptyNotes();
     void refreshVaultSaveEnabled();
     void refreshDiagnostics();
     void endCopiedLook();
