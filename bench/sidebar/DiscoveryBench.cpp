@@ -5,7 +5,11 @@
 //   BM_FloorQuery       the bare SQLite work on the same files: open, attach, the one query, every row
 //   BM_FloorProcListing a bare listing of the same proc tree
 //
-// Target: discovery within 2x of the two floors' sum (printed at the end).
+//   BM_UnindexedRead    the database read on 10,000 threads whose thread_turns has no index
+//   BM_FloorUnindexed   the bare SQLite work on those files: one pass over each table
+//
+// Targets: discovery within 2x of the two floors' sum; the unindexed read within 2x of its
+// floor and under 100 ms, far inside the read's one-second budget (both printed at the end).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -102,6 +106,43 @@ Fixture &fixture()
     return f;
 }
 
+// Ten thousand threads, each with three turns, and no index on thread_turns: the read must not
+// cost a scan of every turn per thread.
+constexpr int kUnindexedThreads = 10000;
+
+struct UnindexedFixture
+{
+    QTemporaryDir root;
+    std::unique_ptr<test::CodexHome> home;
+    int heldLock = -1;
+
+    UnindexedFixture()
+    {
+        home = std::make_unique<test::CodexHome>(root.path() + QStringLiteral("/codex"), 1, 1, false);
+        QList<test::CodexThread> threads;
+        for (int i = 0; i < kUnindexedThreads; ++i) {
+            test::CodexThread thread;
+            thread.id = test::threadId(i);
+            thread.cwd = QStringLiteral("/work/t%1").arg(i);
+            thread.turns = {QStringLiteral("completed"), QStringLiteral("failed"),
+                i % 10 == 0 ? QStringLiteral("inProgress") : QStringLiteral("completed")};
+            threads.append(thread);
+        }
+        home->addAll(threads);
+        home->close();
+        heldLock = ::open(
+            QFile::encodeName(home->lockPath(test::threadId(0))).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ::flock(heldLock, LOCK_EX | LOCK_NB);
+    }
+    ~UnindexedFixture() { ::close(heldLock); }
+};
+
+UnindexedFixture &unindexed()
+{
+    static UnindexedFixture f;
+    return f;
+}
+
 void BM_Discovery(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -171,6 +212,44 @@ WHERE t.archived = 0 AND t.agent_path IS NULL AND COALESCE(t.thread_source, 'use
     state.counters["rows"] = rows;
 }
 
+void BM_UnindexedRead(benchmark::State &state)
+{
+    UnindexedFixture &f = unindexed();
+    qsizetype live = 0;
+    for (auto _ : state) {
+        const auto result = ConnectedWorkspaces::read(f.home->folder(), {});
+        live = result ? result->names.size() : -1;
+        benchmark::DoNotOptimize(live);
+    }
+    state.counters["labels"] = double(live);
+}
+
+// What no reading of these files can go below: one pass over each of the two tables.
+void BM_FloorUnindexed(benchmark::State &state)
+{
+    UnindexedFixture &f = unindexed();
+    const QByteArray mainPath = QFile::encodeName(f.home->mainPath());
+    const QByteArray historyUri = "file:" + QFile::encodeName(f.home->historyPath()) + "?mode=ro";
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        sqlite3_stmt *attach = nullptr;
+        sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS history", -1, &attach, nullptr);
+        sqlite3_bind_text(attach, 1, historyUri.constData(), -1, SQLITE_STATIC);
+        sqlite3_step(attach);
+        sqlite3_finalize(attach);
+        for (const char *scan : {"SELECT id, cwd, archived, agent_path, thread_source FROM main.threads",
+                 "SELECT thread_id, rollout_ordinal, status FROM history.thread_turns"}) {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(db, scan, -1, &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+    }
+}
+
 void BM_FloorProcListing(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -215,6 +294,8 @@ BENCHMARK(BM_Discovery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 BENCHMARK(BM_ProcessScan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DatabaseRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FloorQuery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnindexedRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloorUnindexed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FloorProcListing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProcListingWithNames)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -238,9 +319,13 @@ public:
                 listing = ms;
             else if (name.find("BM_ProcListingWithNames") == 0)
                 names = ms;
+            else if (name.find("BM_UnindexedRead") == 0)
+                unindexedRead = ms;
+            else if (name.find("BM_FloorUnindexed") == 0)
+                unindexedFloor = ms;
         }
     }
-    double discovery = 0, query = 0, listing = 0, names = 0;
+    double discovery = 0, query = 0, listing = 0, names = 0, unindexedRead = 0, unindexedFloor = 0;
 };
 
 } // namespace
@@ -260,5 +345,10 @@ int main(int argc, char **argv)
     if (reporter.query + reporter.names > 0)
         std::printf("against the query and the listing with one name read per process (%.3f ms): %.2fx\n",
             reporter.query + reporter.names, reporter.discovery / (reporter.query + reporter.names));
+    if (reporter.unindexedFloor > 0)
+        std::printf("unindexed read of %d threads: median %.3f ms (target < 100 ms); floor %.3f ms; ratio %.2fx "
+                    "(target <= 2x)\n",
+            kUnindexedThreads, reporter.unindexedRead, reporter.unindexedFloor,
+            reporter.unindexedRead / reporter.unindexedFloor);
     return 0;
 }
