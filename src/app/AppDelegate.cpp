@@ -3,14 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QMainWindow>
 #include <QTimer>
-#include <QUrl>
 
 #include "app/CommandCenterWindowController.h"
 #include "app/MenuBarStatus.h"
@@ -18,6 +16,7 @@
 #include "approval/ApprovalSocketServer.h"
 #include "core/AppState.h"
 #include "platform/Appearance.h"
+#include "platform/DesktopOpen.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Tray.h"
 #include "ui/foundation/GantrixTheme.h"
@@ -93,7 +92,7 @@ void AppDelegate::installDesktopHooks()
             clipboard->setText(text);
         }
     };
-    hooks.openFolder = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    hooks.openFolder = platform::openFolder;
     m_state->setDesktopHooks(std::move(hooks));
 }
 

@@ -45,8 +45,8 @@ struct DesktopHooks
     std::function<void(AppAppearance appearance)> applyAppearance;
     // Replaces the clipboard's content with plain text.
     std::function<void(const QString &text)> copyText;
-    // Opens a folder in the file manager.
-    std::function<void(const QString &path)> openFolder;
+    // Opens a folder in the file manager; calls `failed` with the reason when nothing opens it.
+    std::function<void(const QString &path, std::function<void(const QString &reason)> failed)> openFolder;
 };
 
 // Clocks of the store. Tests shrink them; the application uses the defaults.
@@ -314,6 +314,8 @@ public:
     void resetPreferences();
     void copyToClipboard(const QString &text, const QString &label);
     void openDataDirectoryInFinder();
+    // Opens `path` in the file manager; a failure toasts "Couldn't open <what>: <reason>".
+    void openFolderInFileManager(const QString &path, const QString &what);
     // Saves the whole preferences value (services only); the onboarding flow calls it.
     void savePreferences();
     // Re-reads the login item's state (services only).

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace gantrix {
 
@@ -164,8 +165,20 @@ void AppState::openDataDirectoryInFinder()
 {
     if (!QFileInfo::exists(m_dataDirectory))
         QDir().mkpath(m_dataDirectory);
-    if (m_hooks.openFolder)
-        m_hooks.openFolder(m_dataDirectory);
+    openFolderInFileManager(m_dataDirectory, QStringLiteral("the data folder"));
+}
+
+void AppState::openFolderInFileManager(const QString &path, const QString &what)
+{
+    if (!m_hooks.openFolder)
+        return;
+    // Without a file manager the desktop says nothing: the user is told here.
+    QPointer<AppState> self(this);
+    m_hooks.openFolder(path, [self, what](const QString &reason) {
+        if (self)
+            self->showToast(
+                QStringLiteral("Couldn't open ") + what + QStringLiteral(": ") + reason, ToastAccent::crimson);
+    });
 }
 
 } // namespace gantrix

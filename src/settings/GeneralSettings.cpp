@@ -40,9 +40,9 @@ GeneralSettings::GeneralSettings(AppState &state, QWidget *parent)
     m_openLoginItems->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The desktop's startup applications live in the autostart folder.
     connect(m_openLoginItems, &QAbstractButton::clicked, this, [this] {
-        if (m_state.desktopHooks().openFolder)
-            m_state.desktopHooks().openFolder(
-                QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath("autostart"));
+        m_state.openFolderInFileManager(
+            QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath("autostart"),
+            QStringLiteral("the autostart folder"));
     });
     m_launch = settingsSwitch([this](bool on) { m_state.setLaunchAtLogin(on); });
     m_launchRow = new SettingsRow(QStringLiteral("power.circle"), QStringLiteral("Launch corvantix at Login"),

@@ -253,7 +253,11 @@ TEST_F(Settings, CopyAndOpenFolderGoThroughTheDesktopHooks)
     QString copied, opened;
     DesktopHooks hooks;
     hooks.copyText = [&](const QString &t) { copied = t; };
-    hooks.openFolder = [&](const QString &p) { opened = p; };
+    std::function<void(const QString &)> failOpening;
+    hooks.openFolder = [&](const QString &p, std::function<void(const QString &)> failed) {
+        opened = p;
+        failOpening = std::move(failed);
+    };
     store->setDesktopHooks(hooks);
     store->copyToClipboard("{\"mcp\":1}", "MCP config");
     EXPECT_EQ(copied, "{\"mcp\":1}");
@@ -262,6 +266,11 @@ TEST_F(Settings, CopyAndOpenFolderGoThroughTheDesktopHooks)
     store->openDataDirectoryInFinder();
     EXPECT_EQ(opened, store->dataDirectory());
     EXPECT_TRUE(QFileInfo(store->dataDirectory()).isDir());
+    // Nothing opened it: the user is told, in plain words.
+    ASSERT_TRUE(failOpening);
+    failOpening("no file manager was found");
+    EXPECT_EQ(store->toastText(), QStringLiteral("Couldn't open the data folder: no file manager was found"));
+    EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     waitForStartup();
 }
 

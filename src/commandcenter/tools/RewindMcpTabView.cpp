@@ -563,7 +563,8 @@ void RewindMcpTabView::pressDiff(const QString &id)
 
 void RewindMcpTabView::pickFolderForCheckpoint()
 {
-    const auto folder = platform::FileDialogs::current().chooseFolder(this, QString(), u"Create Snapshot"_s, QString());
+    const auto folder = platform::FileDialogs::current().chooseFolder(
+        this, u"Choose a folder to snapshot"_s, u"Create Snapshot"_s, QString());
     if (folder)
         m_state.createManualCheckpoint(*folder);
 }

@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -659,14 +661,25 @@ void VaultSystemTabView::exportAuditJson()
         QString::fromLatin1(kAuditExportFileName), QString::fromLatin1(kAuditExportFilter));
     if (!path || path->isEmpty())
         return;
-    // The export holds what the filters match now, not only the rows shown.
+    // The export holds what the filters match now, not only the rows shown. A long list takes
+    // a while to encode and reach the disk: that runs on a worker, so the window keeps painting,
+    // and the store (which outlives this tab) reports the outcome.
+    const QList<AuditEvent> events = auditOf(m_state);
     const QList<qsizetype> selection = m_filtered;
-    const QByteArray text = encodeAuditSelection(auditOf(m_state), selection);
-    if (const auto error = writeFileAtomically(*path, text)) {
-        m_state.showToast(u"Export failed: "_s + *error, ToastAccent::crimson);
-        return;
-    }
-    m_state.showToast(auditExportToast(selection.size()), ToastAccent::accent);
+    const QString target = *path;
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(&m_state);
+    AppState *state = &m_state;
+    connect(watcher, &QFutureWatcherBase::finished, state, [state, watcher, count = selection.size()] {
+        watcher->deleteLater();
+        const std::optional<QString> error = watcher->result();
+        if (error)
+            state->showToast(u"Export failed: "_s + *error, ToastAccent::crimson);
+        else
+            state->showToast(auditExportToast(count), ToastAccent::accent);
+    });
+    watcher->setFuture(QtConcurrent::run([events, selection, target]() -> std::optional<QString> {
+        return writeFileAtomically(target, encodeAuditSelection(events, selection));
+    }));
 }
 
 // ---- Secret scrubber

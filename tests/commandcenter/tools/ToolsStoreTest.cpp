@@ -273,8 +273,13 @@ TEST_F(ToolsStore, ExportWritesWhatTheFiltersMatchAndAFailureShowsAndKeepsTheOld
     const QString target = folder + u"/gantrix-audit.json"_s;
 
     dialogs.saveFile = target;
+    store->setToastText(std::nullopt);
     vault.exportAuditJson();
     EXPECT_EQ(dialogs.suggestedName, u"gantrix-audit.json"_s);
+    // Encoding and writing run off the main thread, which goes on painting: the outcome comes
+    // back through the event loop.
+    EXPECT_FALSE(store->toastText().has_value());
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), encodeAuditSelection(store->status()->audit, matching));
@@ -291,10 +296,12 @@ TEST_F(ToolsStore, ExportWritesWhatTheFiltersMatchAndAFailureShowsAndKeepsTheOld
     // Into a read-only folder: a danger toast, and the old file is whole.
     dialogs.saveFile = target;
     vault.setFilterAction(u"all"_s);
+    store->setToastText(std::nullopt);
     {
         ReadOnlyFolder readOnly(folder);
         ASSERT_TRUE(readOnly.effective());
         vault.exportAuditJson();
+        ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     }
     EXPECT_TRUE(store->toastText().value_or(QString()).startsWith(u"Export failed: "_s));
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
