@@ -1,6 +1,9 @@
 // Resident and private memory of the app with the Command Center open over a 1 MB status, beside a
 // bare Qt Widgets window of the same size started in the same run. The target is a ratio of 1.5 or
 // less: what a feature needs (sound, network watching, D-Bus) loads when it is first used.
+// stress:1 is the same over a 39 MB status (100,000 audit events, 200 MCP servers, 500 fence
+// roots), read after the app has polled it three times (each poll may decode on another worker
+// thread).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,6 +17,8 @@
 #include <csignal>
 #include <optional>
 #include <sys/prctl.h>
+
+#include "support/StressState.h"
 
 namespace {
 
@@ -100,9 +105,20 @@ void BM_CommandCenterMemory(benchmark::State &state)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), h + QStringLiteral("/run"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // About 1 MB of status: the demo state with 3400 extra audit events.
-    env.insert(QStringLiteral("GANTRIX_STANDIN_STATUS_PAD"), QStringLiteral("3400"));
+    const bool stress = state.range(0) != 0;
+    if (stress) {
+        const QString statePath = h + QStringLiteral("/stress-state.json");
+        if (!gantrix::bench::writeStressState(QStringLiteral(GANTRIX_STANDIN_PATH), statePath, h)) {
+            state.SkipWithError("the stand-in did not write its state");
+            return;
+        }
+        env.insert(QStringLiteral("GANTRIX_STANDIN_STATE"), statePath);
+    } else {
+        // About 1 MB of status: the demo state with 3400 extra audit events.
+        env.insert(QStringLiteral("GANTRIX_STANDIN_STATUS_PAD"), QStringLiteral("3400"));
+    }
     env.insert(QStringLiteral("GANTRIX_STANDIN_LOG"), log);
+    const int polls = stress ? 3 : 1;
 
     for (auto _ : state) {
         // The status as the app receives it, to report its size.
@@ -118,10 +134,10 @@ void BM_CommandCenterMemory(benchmark::State &state)
             state.SkipWithError("the app did not start");
             return;
         }
-        // Ready once the app has asked for the status (its launch refresh).
+        // Ready once the app has asked for the status (its launch refresh, and polls after it).
         const auto statusAsked = [&] {
             QFile f(log);
-            return f.open(QIODevice::ReadOnly) && f.readAll().count("\"status\"") >= 1;
+            return f.open(QIODevice::ReadOnly) && f.readAll().count("\"status\"") >= polls;
         };
         const std::optional<Memory> appMemory = settledMemory(*app, statusAsked);
         stop(*app);
@@ -145,7 +161,13 @@ void BM_CommandCenterMemory(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CommandCenterMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CommandCenterMemory)
+    ->ArgName("stress")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -2,11 +2,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace gantrix {
@@ -47,8 +50,23 @@ public:
             [&](QWidget *w, qsizetype i) { apply(static_cast<Row *>(w), i); });
     }
 
+    // The same, built lazily: inside a scroll area only the rows near what it shows are made (the
+    // rest hold their place at the height of a made row), and more as it scrolls; outside one,
+    // all of them. For lists that can run to hundreds of rows of one height. The functions are
+    // kept and called again later, so they must own what they read (capture lists by value).
+    void setLazyRows(
+        const QStringList &ids, std::function<QWidget *()> create, std::function<void(QWidget *, qsizetype)> apply);
+    template <typename Row, typename Create, typename Apply>
+    void setLazyRowsOf(const QStringList &ids, Create create, Apply apply)
+    {
+        setLazyRows(
+            ids, [create = std::move(create)]() -> QWidget * { return create(); },
+            [apply = std::move(apply)](QWidget *w, qsizetype i) { apply(static_cast<Row *>(w), i); });
+    }
+
+    // A made row (null for one not made yet).
     QWidget *row(const QString &id) const { return m_rows.value(id); }
-    // The rows in display order.
+    // The made rows in display order.
     QList<QWidget *> rows() const;
     // The same, for a list whose rows are all Rows.
     template <typename Row> QList<Row *> rowsAs() const
@@ -71,7 +89,27 @@ public:
     int count() const { return int(m_ids.size()); }
     qsizetype rowsCreated() const { return m_created; }
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct Order
+    {
+        QStringList keys;
+        QHash<QString, qsizetype> firstIndex;
+    };
+    Order orderOf(const QStringList &ids) const;
+    void seat();
+    // Lazy lists: makes the rows near the visible part, and re-seats when it made any.
+    void makeVisibleRows(bool reseat);
+    std::pair<qsizetype, qsizetype> wantedRange();
+    QAbstractScrollArea *enclosingScrollArea();
+    int placeholderHeight(qsizetype from, qsizetype count) const;
+
+    // First: the layout made in the constructor already sends events that read it.
+    bool m_lazy = false;
+    bool m_making = false;
     QVBoxLayout *m_layout;
     double m_inset;
     QStringList m_ids;
@@ -80,6 +118,13 @@ private:
     qsizetype m_created = 0;
     bool m_recycle = false;
     bool m_keepDuplicates = false;
+
+    std::function<QWidget *()> m_create;
+    std::function<void(QWidget *, qsizetype)> m_apply;
+    QHash<QString, qsizetype> m_sourceIndex;
+    int m_rowHeight = 0;
+    // The widgets between this list and the scroll area's viewport: their moves are scrolling.
+    QList<QPointer<QWidget>> m_watched;
 };
 
 } // namespace gantrix

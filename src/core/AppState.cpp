@@ -1,5 +1,7 @@
 #include "core/AppState.h"
 
+#include <malloc.h>
+
 #include "approval/ApprovalSocketServer.h"
 #include "core/AppStateTasks.h"
 #include "core/KeyValueStore.h"
@@ -110,7 +112,14 @@ void AppState::setStatus(std::optional<GantrixStatusPayload> value)
     emit statusChanged();
     emit changed();
     if (old && m_servicesEnabled)
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable {
+            // Freed pages stay in the arena of the thread that decoded them, one arena per
+            // worker: a large status (tens of MB) is handed back to the system instead.
+            const bool large = old->audit.size() > 20000;
+            old.reset();
+            if (large)
+                malloc_trim(0);
+        });
 }
 void AppState::setDoctorReport(std::optional<DoctorReport> value)
 {

@@ -32,6 +32,8 @@ namespace {
 // Objects and arrays nested inside one another, the document's own level included: deeper
 // documents are refused, not recursed into. Both readers apply this one limit.
 constexpr size_t kMaxDepth = 512;
+// Replies up to this size keep the parser's buffers for the next one on the same thread.
+constexpr size_t kKeptParserCapacity = size_t(4) << 20;
 
 // Keys and short texts are compared very often; most differ in length or first byte.
 inline bool sameText(std::string_view a, std::string_view b)
@@ -820,6 +822,22 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     thread_local dom::parser parser;
     // The capacity grows with the replies; the depth set here stays.
     thread_local const bool depthSet = parser.allocate(0, kMaxDepth) == simdjson::SUCCESS;
+    // A large reply's buffers are let go once it is decoded: kept, a 40 MB status left about
+    // 100 MB resident on each worker thread that had read one.
+    struct LargeBuffersReleased
+    {
+        dom::parser &parser;
+        ~LargeBuffersReleased()
+        {
+            // A fresh parser (allocate() alone keeps the document's buffers), at the same depth;
+            // the next reply allocates anew.
+            if (parser.capacity() > kKeptParserCapacity) {
+                parser = dom::parser();
+                const simdjson::error_code depth = parser.allocate(0, kMaxDepth);
+                (void)depth;
+            }
+        }
+    } release{parser};
     if (json.isEmpty()) {
         result.error = QStringLiteral("reply: empty");
         return result;

@@ -4,6 +4,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QPainter>
 
@@ -90,7 +91,7 @@ void PopoverToast::setToast(const std::optional<QString> &text, const DynamicCol
     const bool show = text.has_value();
     m_accent = accent;
     if (show) {
-        m_text = *text;
+        m_text = visibleText(*text); // toasts carry engine messages and names
         setAccessibleName(m_text);
     }
     if (show == m_showing) {

@@ -8,56 +8,9 @@
 
 namespace gantrix::HudText {
 
-namespace {
-
-bool mustEscape(char32_t cp)
-{
-    switch (QChar::category(cp)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void appendEscape(QString &out, char32_t cp)
-{
-    switch (cp) {
-    case U'\t':
-        out += QLatin1String("\\t");
-        return;
-    case U'\r':
-        out += QLatin1String("\\r");
-        return;
-    case U'\n':
-        out += QLatin1String("\\n");
-        return;
-    default:
-        out += QLatin1String("\\u{") + QString::number(quint32(cp), 16).toUpper().rightJustified(4, u'0')
-            + QLatin1Char('}');
-    }
-}
-
-} // namespace
-
 QString visible(const QString &text, LineFeeds lineFeeds)
 {
-    QString out;
-    out.reserve(text.size());
-    const QList<uint> codePoints = text.toUcs4();
-    for (const uint value : codePoints) {
-        const char32_t cp = value;
-        if (cp == U'\n' && lineFeeds == LineFeeds::Keep)
-            out += QLatin1Char('\n');
-        else if (mustEscape(cp))
-            appendEscape(out, cp);
-        else
-            out += QString::fromUcs4(&cp, 1);
-    }
-    return out;
+    return visibleText(text, lineFeeds);
 }
 
 qsizetype graphemeCount(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/VisibleText.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,12 +10,9 @@ namespace gantrix {
 // Text rules of the approval card. Everything here is pure so the widgets only lay it out.
 namespace HudText {
 
-// Outside text made safe to look at: control characters, bidirectional embeddings, overrides
-// and isolates, zero-width and other invisible format characters, and line/paragraph separators
-// are replaced by a visible escape ("\t", "\r", "\n", "\u{202E}"), so text cannot be made to read
-// differently from what it is. Line feeds stay real line breaks only where a block shows several
-// lines (the command); everywhere else they are escaped too.
-enum class LineFeeds { Keep, Escape };
+// Outside text made safe to look at, as everywhere in the app (visibleText): line feeds stay
+// real line breaks only where a block shows several lines (the command).
+using LineFeeds = VisibleLineFeeds;
 QString visible(const QString &text, LineFeeds lineFeeds = LineFeeds::Escape);
 
 // Number of user-perceived characters (grapheme clusters).

@@ -482,8 +482,8 @@ void AgentsTabView::syncAgentList(KeyedRowList *list, const QList<AgentDetail> &
     QStringList keys;
     for (const AgentDetail &a : agents)
         keys.append(a.id);
-    const QString home = homeOf(m_state);
-    list->setRowsOf<AgentRowView>(
+    // Made as they scroll into view; the lists are held by value for the rows made later.
+    list->setLazyRowsOf<AgentRowView>(
         keys,
         [this] {
             auto *row = new AgentRowView;
@@ -496,7 +496,7 @@ void AgentsTabView::syncAgentList(KeyedRowList *list, const QList<AgentDetail> &
             });
             return row;
         },
-        [&](AgentRowView *row, qsizetype i) { row->setAgent(agents[i], home); });
+        [agents, home = homeOf(m_state)](AgentRowView *row, qsizetype i) { row->setAgent(agents[i], home); });
 }
 
 void AgentsTabView::syncAgents()
@@ -533,9 +533,7 @@ void AgentsTabView::syncMcp()
     QStringList keys;
     for (const DiscoveredMcpServer &s : servers)
         keys.append(s.id);
-    const QString home = homeOf(m_state);
-    const std::optional<QString> busy = m_state.busyMcpServerId();
-    m_mcpList->setRowsOf<McpServerRowView>(
+    m_mcpList->setLazyRowsOf<McpServerRowView>(
         keys,
         [this] {
             auto *row = new McpServerRowView;
@@ -543,7 +541,8 @@ void AgentsTabView::syncMcp()
                 [this](const DiscoveredMcpServer &server, bool wrap) { m_state.toggleMcpProxy(server, wrap); });
             return row;
         },
-        [&](McpServerRowView *row, qsizetype i) { row->setServer(servers[i], busy && *busy == servers[i].id, home); });
+        [servers, busy = m_state.busyMcpServerId(), home = homeOf(m_state)](
+            McpServerRowView *row, qsizetype i) { row->setServer(servers[i], busy && *busy == servers[i].id, home); });
     m_mcpList->setVisible(!servers.isEmpty());
     m_mcpEmpty->setVisible(servers.isEmpty());
     m_mcpCount->setCount(int(servers.size()));

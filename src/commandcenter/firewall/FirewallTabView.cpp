@@ -550,11 +550,11 @@ void FirewallTabView::syncEmptyNotes()
 void FirewallTabView::syncFence()
 {
     const QList<QString> roots = m_state.policy().allowedRoots;
-    const QString home = homeOf(m_state);
-    m_fenceList->setRowsOf<FenceRowView>(
+    // Made as they scroll into view (a fence can hold hundreds of folders).
+    m_fenceList->setLazyRowsOf<FenceRowView>(
         QStringList(roots.begin(), roots.end()),
         [this] { return new FenceRowView([this](const QString &root) { m_state.removeAllowedRoot(root); }); },
-        [&](FenceRowView *row, qsizetype i) { row->setRoot(roots[i], home); });
+        [roots, home = homeOf(m_state)](FenceRowView *row, qsizetype i) { row->setRoot(roots[i], home); });
     m_fenceList->setVisible(!roots.isEmpty());
     m_fenceEmpty->setVisible(roots.isEmpty());
     m_fenceCount->setCount(int(roots.size()));
@@ -566,9 +566,9 @@ void FirewallTabView::syncRules()
     QStringList keys;
     for (const AllowRule &r : rules)
         keys.append(r.id);
-    m_ruleList->setRowsOf<RuleRowView>(
+    m_ruleList->setLazyRowsOf<RuleRowView>(
         keys, [this] { return new RuleRowView([this](const QString &id) { m_state.removeAllowRule(id); }); },
-        [&](RuleRowView *row, qsizetype i) { row->setRule(rules[i]); });
+        [rules](RuleRowView *row, qsizetype i) { row->setRule(rules[i]); });
     m_ruleList->setVisible(!rules.isEmpty());
     m_ruleEmpty->setVisible(rules.isEmpty());
     m_ruleCount->setCount(int(rules.size()));

@@ -5,6 +5,7 @@
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QPainter>
 
@@ -217,7 +218,8 @@ void SidebarRowButton::paintLabel(QPainter *p, const QRectF &rect, const QColor 
     p->setFont(m_font);
     p->setPen(foreground);
     const QRectF textRect(x, rect.top(), std::max(0.0, rect.right() - x), rect.height());
-    const QString shown = QFontMetricsF(m_font).elidedText(text(), Qt::ElideRight, textRect.width());
+    // Project names come from the engine and the agents' databases.
+    const QString shown = QFontMetricsF(m_font).elidedText(visibleText(text()), Qt::ElideRight, textRect.width());
     p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 

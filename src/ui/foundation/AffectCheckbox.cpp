@@ -5,6 +5,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -55,7 +56,7 @@ void AffectCheckbox::nextCheckState()
 QSize AffectCheckbox::sizeHint() const
 {
     const QFontMetricsF fm(labelFont());
-    const double w = kBox + kGap + fm.horizontalAdvance(text());
+    const double w = kBox + kGap + fm.horizontalAdvance(visibleText(text()));
     const double h = std::max(24.0, std::max(kBox, fm.height()) + 6);
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
@@ -124,8 +125,9 @@ void AffectCheckbox::paintEvent(QPaintEvent *)
     p.setFont(labelFont());
     p.setPen(GantrixTheme::ink().resolve(this));
     const QRectF textRect(kBox + kGap, 0, width() - kBox - kGap, height());
+    const QString label = visibleText(text());
     const QString shown
-        = m_truncate ? QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideMiddle, textRect.width()) : text();
+        = m_truncate ? QFontMetricsF(labelFont()).elidedText(label, Qt::ElideMiddle, textRect.width()) : label;
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

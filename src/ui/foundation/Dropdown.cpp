@@ -9,6 +9,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -70,6 +71,12 @@ AffectDropdownMenuCard::AffectDropdownMenuCard(QList<DropdownOption> options, co
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Titles and details may be engine text (the pricing catalogue's tools).
+    for (DropdownOption &o : m_options) {
+        o.title = visibleText(o.title);
+        if (o.trailingDetail)
+            o.trailingDetail = visibleText(*o.trailingDetail);
+    }
     if (m_keyboard)
         connect(m_keyboard, &DropdownKeyboardState::changed, this, qOverload<>(&QWidget::update));
 }

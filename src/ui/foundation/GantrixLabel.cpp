@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/foundation/VisibleText.h"
+
 namespace gantrix {
 
 namespace {
@@ -46,6 +48,11 @@ GantrixLabel::GantrixLabel(const QFont &font, const DynamicColor &color, QWidget
     setFont(font);
     // A single line keeps its height in a row that is taller than the text.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void GantrixLabel::setText(const QString &text)
+{
+    QLabel::setText(visibleText(text, VisibleLineFeeds::Keep));
 }
 
 void GantrixLabel::setStyle(GantrixType style)

@@ -10,9 +10,9 @@
 
 namespace gantrix {
 
-// The one label of every view: plain text (outside text is never read as markup) in a text
-// style or a given font, its colour resolved at paint time so it follows the window's
-// appearance.
+// The one label of every view: plain text (outside text is never read as markup, and cannot
+// reorder itself or hide characters) in a text style or a given font, its colour resolved at paint time so it follows
+// the window's appearance.
 //
 // One line by default: at its natural width, or squeezed and elided (setElideMode), or first
 // shrunk towards a minimum scale. With word wrap (setWordWrap, or setMaxLines other than 1)
@@ -27,6 +27,11 @@ public:
     explicit GantrixLabel(GantrixType style = GantrixType::body, QWidget *parent = nullptr);
     // A label in a font of its own (controls that ask for a size and weight, not a style).
     GantrixLabel(const QFont &font, const DynamicColor &color, QWidget *parent = nullptr);
+
+    // The text as shown: invisible and reordering characters made visible (visibleText, line
+    // breaks kept), so a view can hand it engine text as it came. It stands in for
+    // QLabel::setText, which must not be called on the base class.
+    void setText(const QString &text);
 
     void setStyle(GantrixType style);
     GantrixType style() const { return m_style; }

@@ -3,9 +3,11 @@
 #include "platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPalette>
 #include <QTextDocument>
 #include <QToolTip>
@@ -32,6 +34,14 @@ protected:
             const QFont font = gantrixFont(GantrixType::detail);
             if (QToolTip::font() != font)
                 QToolTip::setFont(font);
+            // A tooltip set without plainToolTip() is shown through it: no view can show
+            // engine text raw in a tip.
+            const QString tip = widget->toolTip();
+            if (hasInvisibleCharacters(tip, VisibleLineFeeds::Keep)) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), plainToolTip(tip),
+                    const_cast<QWidget *>(widget), QRect(), widget->toolTipDuration());
+                return true;
+            }
         }
         return false;
     }
@@ -39,8 +49,9 @@ protected:
 
 } // namespace
 
-QString plainToolTip(const QString &text)
+QString plainToolTip(const QString &raw)
 {
+    const QString text = visibleText(raw, VisibleLineFeeds::Keep);
     if (!Qt::mightBeRichText(text))
         return text;
     QString escaped = text.toHtmlEscaped();

@@ -7,8 +7,9 @@ class QWidget;
 
 namespace gantrix {
 
-// A tooltip that shows outside `text` verbatim: Qt takes a tooltip that looks like markup as rich
-// text, so such text is escaped (line breaks kept); plain text is left as it is.
+// A tooltip that shows outside `text` as it is: invisible and reordering characters made visible
+// (visibleText, line breaks kept), and, as Qt takes a tooltip that looks like markup as rich
+// text, such text escaped; other plain text is left as it is.
 QString plainToolTip(const QString &text);
 
 // Every tooltip of the app in the theme's colours and type: before a widget shows its tooltip,

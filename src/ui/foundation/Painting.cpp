@@ -235,6 +235,18 @@ void LayerCache::draw(
     }
     const double ratio = *scale;
     const QSize pixels(int(std::ceil(size.width() * ratio - 1e-6)), int(std::ceil(size.height() * ratio - 1e-6)));
+    if (qint64(pixels.width()) * pixels.height() > kMaxCachedPixels) {
+        // A picture this large (a card around hundreds of rows) costs more to make and keep than
+        // to paint where it is exposed.
+        m_valid = false;
+        m_pieces.clear();
+        m_interior = QRect();
+        ++m_renders;
+        p->save();
+        paint(p);
+        p->restore();
+        return;
+    }
     if (!m_valid || m_pixels != pixels || m_ratio != ratio || m_dark != dark || m_key != key) {
         ++m_renders;
         m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

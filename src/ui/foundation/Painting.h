@@ -46,6 +46,9 @@ public:
 private:
     void split();
 
+    // Above this many device pixels the picture is painted directly.
+    static constexpr qint64 kMaxCachedPixels = qint64(2048) * 2048;
+
     QImage m_image;
     bool m_valid = false;
     QSize m_pixels;

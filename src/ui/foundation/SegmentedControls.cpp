@@ -5,6 +5,7 @@
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/ModePresentation.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -46,7 +47,9 @@ void SegmentedTray::setHorizontalPadding(double padding)
 
 void SegmentedTray::setSegments(const QStringList &labels, const QList<std::optional<DynamicColor>> &dots)
 {
-    m_labels = labels;
+    m_labels.clear();
+    for (const QString &label : labels)
+        m_labels.append(visibleText(label));
     m_dots = dots;
     m_hovered.reset();
     updateGeometry();

@@ -4,6 +4,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/VisibleText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,7 +15,7 @@ namespace gantrix {
 
 SoftBadge::SoftBadge(const QString &text, SoftTone tone, const SoftBadgeStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_text(text)
+    , m_text(visibleText(text))
     , m_tone(tone)
     , m_size(style.size)
     , m_leadingDot(style.leadingDot)
@@ -29,7 +30,7 @@ SoftBadge::SoftBadge(const QString &text, SoftTone tone, const SoftBadgeStyle &s
 
 void SoftBadge::setText(const QString &text)
 {
-    m_text = text;
+    m_text = visibleText(text);
     setAccessibleName(displayLabel());
     updateGeometry();
     update();

@@ -130,6 +130,22 @@ TEST(TrayCardCache, AnUnchangedCardIsCopiedNotRedrawn)
     EXPECT_GT(largestDifference(moved, first), 0);
 }
 
+// A card around hundreds of rows would keep a picture of tens of MB (and take as long to make it
+// as the whole tab takes to build): it is painted where exposed instead, and looks the same.
+TEST(TrayCardCache, AVeryTallCardIsPaintedNotKept)
+{
+    auto card = makeCard(QSize(700, 3000));
+    const QImage first = render(*card, false);
+    const int renders = card->backgroundRenders();
+    const QImage second = render(*card, false);
+    EXPECT_GT(card->backgroundRenders(), renders);
+    EXPECT_EQ(largestDifference(second, first), 0);
+    // Its top looks as a small card's does.
+    auto small = makeCard(QSize(700, 300));
+    const QImage top = render(*small, false);
+    EXPECT_LE(largestDifference(first.copy(0, 0, top.width(), 100), top.copy(0, 0, top.width(), 100)), 2);
+}
+
 // A copy must match painting afresh, which the painter does when it has a clip of its own.
 TEST(CachedPainting, SharedShapesCopyWhatDirectPaintingDraws)
 {
