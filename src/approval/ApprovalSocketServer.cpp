@@ -815,8 +815,13 @@ void ApprovalSocketServer::start()
         return;
     }
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        const QFileInfo folder(QFileInfo(m_socketPath).absolutePath());
         if (before.exists && !before.isSocket)
             fail(QStringLiteral("another file is in its place"));
+        else if (folder.exists() && !folder.isDir())
+            fail(QStringLiteral("a file is in the place of its folder"));
+        else if (!folder.exists())
+            fail(QStringLiteral("its folder could not be made"));
         else
             failWithErrno("bind");
         ::close(fd);

@@ -949,7 +949,7 @@ TEST_F(ServerTest, ListensAgainOnceItsDeletedDirectoryIsMadeAgain)
     blocker.close();
     ASSERT_TRUE(test::pumpUntil([&] { return !listening; }));
     EXPECT_FALSE(server->isRunning());
-    EXPECT_FALSE(server->startFailure().isEmpty());
+    EXPECT_EQ(server->startFailure(), "a file is in the place of its folder");
     // Out of the way again: listening once more.
     ASSERT_TRUE(QFile::remove(dir));
     ASSERT_TRUE(test::pumpUntil([&] { return listening; }));

@@ -12,6 +12,7 @@
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/ThemedMenu.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -147,6 +148,7 @@ QWidget *CommandSidebar::buildHeader()
     m_orderButton->setToolTip(QStringLiteral("Sort projects"));
     m_orderButton->setAccessibleName(QStringLiteral("Sort projects"));
     m_orderMenu = new QMenu(m_orderButton);
+    themeMenu(m_orderMenu);
     m_orderMenu->addSection(QStringLiteral("Sort projects by"));
     auto *group = new QActionGroup(m_orderMenu);
     group->setExclusive(true);

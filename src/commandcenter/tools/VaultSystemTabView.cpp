@@ -1005,7 +1005,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     texts->setSpacing(2);
     texts->addWidget(ToolWidgets::wrapping(u"Native engine on this machine"_s, GantrixType::bodyMedium));
     texts->addWidget(ToolWidgets::wrapping(
-        u"Measures built-in execution, 12x parallel burst, FSEvents cache, and shell spawn baseline."_s,
+        u"Measures built-in execution, 12x parallel burst, inotify file-watch cache, and shell spawn baseline."_s,
         GantrixType::detail));
     top->addLayout(texts, 1);
     m_benchButton = new BeveledPrimaryButton(u"Run Benchmark"_s, {.controlHeight = 25, .cornerRadius = 7});

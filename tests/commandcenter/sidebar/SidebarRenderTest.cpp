@@ -6,10 +6,13 @@
 #include "commandcenter/sidebar/ProjectSearch.h"
 #include "commandcenter/sidebar/SidebarFixture.h"
 #include "commandcenter/sidebar/SidebarMetrics.h"
+#include "platform/Appearance.h"
 #include "preview/PreviewRenderer.h"
+#include "ui/foundation/GantrixTheme.h"
 
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -89,5 +92,30 @@ TEST(SidebarRender, DrawsInBothVariants)
             images << image;
         }
         EXPECT_NE(images[0].pixelColor(4, 4), images[1].pixelColor(4, 4)) << "dark and light differ";
+    }
+}
+
+TEST(SidebarRender, SortMenuTakesTheViewsAppearance)
+{
+    const QString dir = artefactDir(QStringLiteral("sidebar"));
+    for (const bool dark : {true, false}) {
+        AppState state(false);
+        SidebarProjects projects;
+        ProjectSearch search;
+        Column column(state, &projects, &search);
+        Appearance::setWidgetAppearance(&column, dark);
+        column.resize(208, 640);
+        column.show();
+        QMenu *menu = column.findChild<CommandSidebar *>()->orderMenu();
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+        const QImage image = menu->grab().toImage();
+        menu->hide();
+        image.save(dir + (dark ? QStringLiteral("/dark-sort-menu.png") : QStringLiteral("/light-sort-menu.png")));
+        // The panel's surface, away from its edges and items' text: the overlay's colour, give or
+        // take the shading the platform's style adds.
+        const QColor surface = image.pixelColor(image.width() - 4, image.height() / 2);
+        EXPECT_NEAR(surface.lightness(), GantrixTheme::overlay().resolve(dark).lightness(), 8)
+            << (dark ? "dark" : "light");
     }
 }

@@ -258,6 +258,14 @@ TEST(VaultSystemTab, BenchmarkTilesAndButtonState)
     EXPECT_EQ(texts,
         (QStringList{u"0.12 ms"_s, u"Built-in"_s, u"12345 ms"_s, u"12x Parallel"_s, u"n/a"_s, u"bash -c true"_s,
             u"APFS"_s, u"Filesystem"_s}));
+    // The benchmark's description names this platform's file watching, not a macOS service.
+    QStringList descriptions;
+    for (GantrixLabel *l : tab.findChildren<GantrixLabel *>())
+        if (l->text().startsWith(u"Measures built-in execution"_s))
+            descriptions.append(l->text());
+    EXPECT_EQ(descriptions,
+        QStringList{
+            u"Measures built-in execution, 12x parallel burst, inotify file-watch cache, and shell spawn baseline."_s});
     state.setCliInstalledOnPath(false);
     EXPECT_FALSE(tab.installedBadge()->isVisibleTo(&tab));
     state.setCliInstalledOnPath(true);
