@@ -165,6 +165,8 @@ void KeyedRowList::makeVisibleRows(bool reseat)
 std::pair<qsizetype, qsizetype> KeyedRowList::wantedRange()
 {
     const qsizetype n = m_ids.size();
+    if (n == 0)
+        return {0, -1};
     QAbstractScrollArea *area = enclosingScrollArea();
     if (!area)
         return {0, n - 1};
