@@ -223,7 +223,9 @@ TEST_F(AgentsTab, FailedFlipsToastInCrimsonAndLeaveTheSwitches)
     EXPECT_EQ(countRuns("status"), 0) << "a failure refreshes nothing";
 }
 
-TEST_F(AgentsTab, AHungProxyChangeEndsAtItsTimeLimitAndClearsTheBusyGuard)
+// Past its time limit a hung proxy change is reported, but it is never stopped: the row stays
+// busy until that engine has really ended, so no second change starts beside it.
+TEST_F(AgentsTab, AHungProxyChangeStaysBusyUntilItsEngineEnds)
 {
     timeLimit = std::chrono::milliseconds(1500);
     open();
@@ -232,11 +234,14 @@ TEST_F(AgentsTab, AHungProxyChangeEndsAtItsTimeLimitAndClearsTheBusyGuard)
     McpServerRowView *row = mcpRow("cursor:browser");
     row->toggle()->click();
     EXPECT_FALSE(row->toggle()->isEnabled());
+    ASSERT_TRUE(pumpUntil(
+        [&] { return store->toastText().value_or("").startsWith("MCP proxy failed: "); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(store->busyMcpServerId().has_value());
+    EXPECT_FALSE(mcpRow("cursor:browser")->toggle()->isEnabled());
+    ASSERT_TRUE(endChildren());
     ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(row->toggle()->isEnabled());
-    EXPECT_FALSE(row->toggle()->isOn());
-    ASSERT_TRUE(store->toastText());
-    EXPECT_TRUE(store->toastText()->startsWith("MCP proxy failed: "));
+    EXPECT_TRUE(mcpRow("cursor:browser")->toggle()->isEnabled());
+    EXPECT_FALSE(mcpRow("cursor:browser")->toggle()->isOn());
 }
 
 TEST_F(AgentsTab, CopyMcpJsonPutsTheConfigurationOnTheClipboard)

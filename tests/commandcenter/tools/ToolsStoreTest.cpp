@@ -131,7 +131,8 @@ TEST_F(ToolsStore, EveryControlSendsItsVectorAndInputOnly)
     const QList<Case> cases = {
         {"snapshot",
             [&](RewindMcpTabView &rewind, VaultSystemTabView &) {
-                dialogs.folder = u"  "_s + folder + u"\n"_s;
+                // The folder goes to the engine exactly as chosen, never trimmed.
+                dialogs.folder = folder;
                 rewind.pickFolderForCheckpoint();
             },
             {u"checkpoint"_s, u"create"_s, u"--cwd"_s, folder, u"--cmd"_s, u"Manual snapshot"_s, u"--client"_s,
