@@ -109,7 +109,7 @@ void MenuBarPopup::open(std::optional<QRect> anchor, bool below)
     show();
     raise();
     activateWindow();
-    // Only now, with the popover up, can the other window be raised above it (when it had no room).
+    // Only now, with the popover up, can it be put under the panel (when it had no room beside it).
     place();
 }
 
