@@ -109,7 +109,7 @@ void MenuBarPopup::open(std::optional<QRect> anchor, bool below)
     show();
     raise();
     activateWindow();
-    // Only now, with the popover up, can the other window be raised above it (when it had no room).
+    // Only now, with the popover up, can it be put under the panel (when it had no room beside it).
     place();
 }
 
@@ -127,17 +127,22 @@ void MenuBarPopup::place()
                                              : menubar::popoverPlacement(m_anchor, m_pointer, size(), full, available);
     // The popover is stacked above every other window: it goes beside the approval panel, never on it.
     QWidget *keptClear = m_keptClear && m_keptClear->isVisible() ? m_keptClear.data() : nullptr;
-    bool raiseKeptClear = false;
+    m_underKeptClear = false;
     if (keptClear) {
         if (const std::optional<QRect> clear
             = menubar::popoverPlacementClearOf(placed, keptClear->frameGeometry(), available))
             placed = *clear;
         else
-            raiseKeptClear = true;
+            m_underKeptClear = true;
     }
     move(placed.topLeft());
-    if (raiseKeptClear && isVisible())
+    // No room beside the panel (a small screen): the popover goes under it instead. A window manager
+    // does not stack a popup, so the popup itself is put below; raising the panel alone would leave
+    // it under the popup there.
+    if (m_underKeptClear && isVisible()) {
+        platform::stackBelow(this, keptClear);
         keptClear->raise();
+    }
 }
 
 void MenuBarPopup::watchKeptClear()
@@ -220,6 +225,7 @@ void MenuBarPopup::hideEvent(QHideEvent *event)
     if (m_keptClear)
         m_keptClear->removeEventFilter(this);
     m_keptClear = nullptr;
+    m_underKeptClear = false;
     m_sinceHidden.start();
     m_wasActive = false;
     QWidget::hideEvent(event);

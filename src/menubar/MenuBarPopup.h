@@ -42,8 +42,10 @@ public:
     // The window the popover must not cover while that window is up (the approval panel, whose
     // Approve and Block would be hidden under it): asked at each placement, since the panel is
     // built anew for each run of requests. The popover opens clear of its frame and moves when it
-    // moves or grows; where the screen leaves no room, that window is raised above the popover.
+    // moves or grows; where the screen leaves no room, the popover goes under that window.
     void setKeepClearOf(std::function<QWidget *()> window);
+    // Whether the popover, finding no room beside that window, lies under it.
+    bool isUnderKeptClear() const { return m_underKeptClear; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -72,6 +74,7 @@ private:
     QPointer<QWidget> m_forwardedPress; // the other window's widget that got the closing click
     std::function<QWidget *()> m_keepClearOf;
     QPointer<QWidget> m_keptClear; // the window watched while the popover is open
+    bool m_underKeptClear = false;
 };
 
 } // namespace gantrix

@@ -111,9 +111,51 @@ void x11SetInputRegion(QWidget *window, const QRegion &region)
     shape(connection, kSet, kInput, kUnsorted, id, 0, 0, uint32_t(rects.size()), rects.constData());
     xcb_flush(connection);
 }
+
+// The child of the root window holding `window`: its window manager's frame, or itself.
+xcb_window_t x11TopLevel(xcb_connection_t *connection, xcb_window_t window)
+{
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return window;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
+bool x11StackBelow(QWidget *window, QWidget *above)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window->internalWinId() || !above->internalWinId())
+        return false;
+    const xcb_window_t sibling = x11TopLevel(connection, xcb_window_t(above->internalWinId()));
+    const uint32_t values[] = {sibling, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(connection, xcb_window_t(window->internalWinId()),
+        XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(connection);
+    return true;
+}
 #endif
 
 } // namespace
+
+bool stackBelow(QWidget *window, QWidget *above)
+{
+    if (!window || !above || !window->isWindow() || !above->isWindow())
+        return false;
+#ifdef GANTRIX_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return x11StackBelow(window, above);
+#endif
+    return false;
+}
 
 void setInputRegion(QWidget *window, const QRegion &region)
 {

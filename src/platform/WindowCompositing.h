@@ -29,4 +29,10 @@ void setInputRegion(QWidget *window, const QRegion &region);
 // The input region the last setInputRegion() gave `window`, for tests (empty: the whole window).
 QRegion inputRegion(const QWidget *window);
 
+// Puts top-level `window` directly under top-level `above` in the stacking order, for a window the
+// window manager does not stack itself (a popup, which otherwise lies above every managed window).
+// X11 only, where `above` may sit inside its window manager's frame; elsewhere nothing changes.
+// Returns whether the window system was asked.
+bool stackBelow(QWidget *window, QWidget *above);
+
 } // namespace gantrix::platform

@@ -1,5 +1,6 @@
 // The popover and the approval panel together, as the application wires them, on a desktop-sized
-// screen: the popover is stacked above the panel, so it must never lie on the panel's frame.
+// screen: the popover is stacked above the panel, so it must never lie on the panel's frame; on a
+// screen too small for the two side by side, it goes under the panel.
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
@@ -9,6 +10,7 @@
 #include "menubar/MenuBarPopup.h"
 #include "support/TestSupport.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -40,9 +42,13 @@ std::string describe(const QRect &r)
 
 TEST(AppBesideHud, ThePopoverOpensAndStaysClearOfTheWaitingRequest)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    if (screen.width() < 1280)
-        GTEST_SKIP() << "needs the desktop-sized screen its test entry gives it";
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2 || screens[0]->availableGeometry().width() < 1280)
+        GTEST_SKIP() << "needs the two screens its test entry gives it";
+    const QRect screen = screens[0]->availableGeometry();
+    const QRect small = screens[1]->availableGeometry();
+    // The panel opens on the screen under the pointer.
+    QCursor::setPos(screen.center());
     LaunchOptions options;
     options.servicesEnabled = false;
     options.background = true;
@@ -76,6 +82,7 @@ TEST(AppBesideHud, ThePopoverOpensAndStaysClearOfTheWaitingRequest)
             const std::string where = rawValue(corner).toStdString() + " panel, tray " + tray.name;
             popup->showAt(tray.icon);
             ASSERT_TRUE(pumpUntil([&] { return popup->isVisible(); })) << where;
+            EXPECT_FALSE(popup->isUnderKeptClear()) << where;
             EXPECT_FALSE(popup->frameGeometry().intersects(panel->frameGeometry()))
                 << where << ": popover " << describe(popup->frameGeometry()) << ", panel "
                 << describe(panel->frameGeometry());
@@ -97,5 +104,22 @@ TEST(AppBesideHud, ThePopoverOpensAndStaysClearOfTheWaitingRequest)
         state.advanceQueueAfterResolution(QString::number(n));
         ASSERT_TRUE(pumpUntil([&] { return !delegate.hudController()->panel(); }));
     }
+
+    // A screen with no room beside the panel: the popover lies under it instead of on it.
+    QCursor::setPos(small.center());
+    AppPreferences prefs = state.preferences();
+    prefs.hudPosition = HudPosition::TopCenter;
+    state.setPreferences(prefs);
+    state.enqueueApproval(request(QStringLiteral("small")), [](const ApprovalResponse &) { return true; });
+    ApprovalHUDPanel *panel = delegate.hudController()->panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(small.contains(panel->frameGeometry().center()));
+    popup->showAt(QRect(small.center().x(), small.top() + 2, 24, 24));
+    ASSERT_TRUE(pumpUntil([&] { return popup->isVisible(); }));
+    EXPECT_TRUE(popup->frameGeometry().intersects(panel->frameGeometry())) << "no room: they meet";
+    EXPECT_TRUE(popup->isUnderKeptClear());
+    popup->hide();
+    EXPECT_FALSE(popup->isUnderKeptClear());
     delegate.applicationWillTerminate();
 }

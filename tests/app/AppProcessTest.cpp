@@ -302,7 +302,8 @@ TEST(AppProcess, RenderPreviewsWritesEveryImageOfTheManifestAndTouchesNothingEls
                 ASSERT_FALSE(png.isNull()) << name.toStdString();
                 EXPECT_TRUE(png.hasAlphaChannel()) << name.toStdString();
                 const QSize twice = (image.size * 2).toSize();
-                if (prefix == QLatin1String("dark"))
+                // The whole-window images end in a scroll view's bar.
+                if (prefix == QLatin1String("dark") && !image.fitted)
                     EXPECT_LT(lightestAtRightEdge(png), 192) << name.toStdString() << ": a pale bar at the right edge";
                 if (image.fitted) {
                     EXPECT_GE(png.width(), twice.width()) << name.toStdString();
