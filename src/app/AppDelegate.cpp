@@ -20,6 +20,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/Tray.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/ThemedMenu.h"
 
 #include "approval/hud/ApprovalHUDWindowController.h"
 #include "menubar/MenuBarPopoverView.h"
@@ -221,6 +222,7 @@ void AppDelegate::buildTray()
     connect(open, &QAction::triggered, this, &AppDelegate::applicationShouldHandleReopen);
     connect(settings, &QAction::triggered, this, &AppDelegate::openSettings);
     connect(quit, &QAction::triggered, this, &AppDelegate::quit);
+    themeMenu(m_trayMenu);
     m_tray->setContextMenu(m_trayMenu);
 
     m_popup = new MenuBarPopup(m_state.get());

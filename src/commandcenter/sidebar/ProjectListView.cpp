@@ -4,6 +4,7 @@
 #include "commandcenter/sidebar/SidebarMetrics.h"
 #include "core/AppState.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/ThemedMenu.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -353,6 +354,7 @@ void ProjectGroupView::showMenu(const QPoint &at)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    themeMenu(menu);
     for (const QString &item : menuItems())
         menu->addAction(item, this, [this, item] { triggerMenuItem(item); });
     menu->popup(m_line->mapToGlobal(at));
