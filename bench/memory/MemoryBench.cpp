@@ -2,8 +2,8 @@
 // bare Qt Widgets window of the same size started in the same run. The target is a ratio of 1.5 or
 // less: what a feature needs (sound, network watching, D-Bus) loads when it is first used.
 // stress:1 is the same over a 39 MB status (100,000 audit events, 200 MCP servers, 500 fence
-// roots), read after the app has polled it three times (each poll may decode on another worker
-// thread).
+// roots), past onboarding (the Overview shows it), read after the app has polled it three times
+// (each poll may decode on another worker thread).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -113,6 +113,11 @@ void BM_CommandCenterMemory(benchmark::State &state)
             return;
         }
         env.insert(QStringLiteral("GANTRIX_STANDIN_STATE"), statePath);
+        // Past onboarding: the Command Center opens on the Overview over that status.
+        QDir().mkpath(h + QStringLiteral("/.config/gantrix"));
+        QFile ini(h + QStringLiteral("/.config/gantrix/gantrix.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[General]\ngantrix.pref.hasCompletedOnboarding=true\n");
     } else {
         // About 1 MB of status: the demo state with 3400 extra audit events.
         env.insert(QStringLiteral("GANTRIX_STANDIN_STATUS_PAD"), QStringLiteral("3400"));

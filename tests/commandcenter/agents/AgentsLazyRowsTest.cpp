@@ -90,6 +90,27 @@ TEST(AgentsLazyRows, ATabInTheWindowMakesOnlyTheRowsItShows)
         EXPECT_TRUE(name.endsWith(QStringLiteral(" (renamed)"))) << name.toStdString();
 }
 
+TEST(AgentsLazyRows, AnEmptyListInTheWindowMakesNothing)
+{
+    AppState store(false);
+    GantrixStatusPayload status = manyServers();
+    status.mcpServers.clear();
+    store.setStatus(status);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(900, 700);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    area.setWidget(column);
+    auto *tab = new AgentsTabView(store, column);
+    layout->addWidget(tab);
+    area.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tab->mcpRows().isEmpty());
+    store.setStatus(manyServers());
+    EXPECT_FALSE(tab->mcpRows().isEmpty());
+}
+
 TEST(AgentsLazyRows, OutsideAScrollAreaEveryRowIsMade)
 {
     AppState store(false);
