@@ -168,8 +168,6 @@ std::pair<qsizetype, qsizetype> KeyedRowList::wantedRange()
     if (n == 0)
         return {0, -1};
     QAbstractScrollArea *area = enclosingScrollArea();
-    if (n == 0)
-        return {0, -1};
     if (!area)
         return {0, n - 1};
     if (m_rowHeight <= 0 && !m_rows.isEmpty()) {
