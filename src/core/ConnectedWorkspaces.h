@@ -33,8 +33,9 @@ struct ConnectedWorkspaces
 
     // Reads the newest session databases in `home` strictly read-only, creating and changing
     // nothing there, and probes each candidate thread's writer lock. `clients` is the set from
-    // connectedClients(). One read runs at a time, in at most a second; a call made while one
-    // runs waits for it (and takes its answer when it reads the same home for the same clients).
+    // connectedClients(). One read runs at a time and its database work is cut off after a
+    // second; a call made while one runs waits for it (and takes its answer when it reads the
+    // same home for the same clients).
     static std::optional<ConnectedWorkspaces> read(const QString &home, const QSet<QString> &clients);
 
     // The home's "<prefix><N>.sqlite" with the largest N, named anew from N; none when the

@@ -937,6 +937,8 @@ void encodeValue(JsonWriter &w, const R &record, bool sortKeys)
 
 } // namespace
 
+namespace {
+
 // The user is told in plain words; the decoder's account is for whoever reads the log. A poll
 // that meets the same bad reply every few seconds logs it once.
 void logUnreadableReply(const QString &error)
@@ -951,6 +953,8 @@ void logUnreadableReply(const QString &error)
     }
     qWarning().noquote() << "gantrix: the engine's reply could not be read:" << error;
 }
+
+} // namespace
 
 } // namespace detail
 

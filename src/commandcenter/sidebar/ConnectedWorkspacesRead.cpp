@@ -391,19 +391,19 @@ QString ConnectedWorkspaces::repository(const QString &workingFolder, const std:
 
 namespace {
 
-// A row of the query that passed the row rules on its id and folder: live if its lock is held
-// and it is in progress, or its folder has an engine process.
+// A row of the query that passed the row rules up to the lock probe: live if its lock is held.
 struct Candidate
 {
     QString id;
     QString cwd;
-    bool inProgress = false;
     std::optional<QString> attachment;
 };
 
 // One pass over both databases, closed again before it returns: the candidate rows, or none
-// when unreadable. `raced` says that a lock-free read saw a writer come in meanwhile.
-std::optional<QList<Candidate>> readCandidates(const QString &mainPath, const QString &historyPath, bool &raced)
+// when unreadable. `clients` are in composed form. `raced` says that a lock-free read saw a
+// writer come in meanwhile.
+std::optional<QList<Candidate>> readCandidates(
+    const QString &mainPath, const QString &historyPath, const QSet<QString> &clients, bool &raced)
 {
     raced = false;
     const char *vfs = readOnlyVfs();
@@ -461,8 +461,12 @@ std::optional<QList<Candidate>> readCandidates(const QString &mainPath, const QS
             std::optional<QString> cwd = columnText(query.get(), 1);
             if (!cwd || !cwd->startsWith(QLatin1Char('/')) || *cwd == QLatin1String("/"))
                 continue;
-            const bool inProgress = columnText(query.get(), 2) == QLatin1String("inProgress");
-            candidates.append({std::move(*id), std::move(*cwd), inProgress, columnText(query.get(), 3)});
+            if (columnText(query.get(), 2) != QLatin1String("inProgress")) {
+                // Membership is by canonical equivalence: a composed and a decomposed "é" are one folder.
+                if (clients.isEmpty() || !clients.contains(cwd->normalized(QString::NormalizationForm_C)))
+                    continue;
+            }
+            candidates.append({std::move(*id), std::move(*cwd), columnText(query.get(), 3)});
         }
         if (step != SQLITE_DONE)
             return std::nullopt;
@@ -477,18 +481,17 @@ std::optional<QList<Candidate>> readCandidates(const QString &mainPath, const QS
 std::optional<ConnectedWorkspaces> readNow(
     const QString &home, const QString &mainPath, const QString &historyPath, const QSet<QString> &rawClients)
 {
-    bool raced = false;
-    std::optional<QList<Candidate>> candidates = readCandidates(mainPath, historyPath, raced);
-    if (raced) // the agent opened its database meanwhile: read again, now through its log
-        candidates = readCandidates(mainPath, historyPath, raced);
-    if (!candidates)
-        return std::nullopt;
-
-    // Membership is by canonical equivalence: a composed and a decomposed "é" are one folder.
     QSet<QString> clients;
     clients.reserve(rawClients.size());
     for (const QString &client : rawClients)
         clients.insert(client.normalized(QString::NormalizationForm_C));
+    bool raced = false;
+    std::optional<QList<Candidate>> candidates = readCandidates(mainPath, historyPath, clients, raced);
+    if (raced) // the agent opened its database meanwhile: read again, now through its log
+        candidates = readCandidates(mainPath, historyPath, clients, raced);
+    if (!candidates)
+        return std::nullopt;
+
     // Probed relative to the open lock folder; none there means no thread is live.
     const UniqueFd lockFolder(::open(QFile::encodeName(home + QStringLiteral("/thread-writer-locks")).constData(),
         O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
@@ -496,10 +499,6 @@ std::optional<ConnectedWorkspaces> readNow(
 
     ConnectedWorkspaces result;
     for (const Candidate &row : std::as_const(*candidates)) {
-        if (!row.inProgress) {
-            if (clients.isEmpty() || !clients.contains(row.cwd.normalized(QString::NormalizationForm_C)))
-                continue;
-        }
         if (!lockFolder.valid() || !writerLockHeldAt(lockFolder.get(), (row.id.toLatin1() + ".lock").constData()))
             continue;
         const QString folder = repositories.find(row.cwd, row.attachment);
