@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -657,9 +658,11 @@ void VaultSystemTabView::showAllProjects()
 
 void VaultSystemTabView::exportAuditJson()
 {
-    const auto path = platform::FileDialogs::current().chooseSaveFile(this, u"Export Audit Log"_s,
+    // The dialog belongs to the window: the shell may replace this tab while it is open.
+    const QPointer<VaultSystemTabView> self(this);
+    const auto path = platform::FileDialogs::current().chooseSaveFile(window(), u"Export Audit Log"_s,
         QString::fromLatin1(kAuditExportFileName), QString::fromLatin1(kAuditExportFilter));
-    if (!path || path->isEmpty())
+    if (!self || !path || path->isEmpty())
         return;
     // The export holds what the filters match now, not only the rows shown. A long list takes
     // a while to encode and reach the disk: that runs on a worker, so the window keeps painting,

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +39,8 @@ struct FakeDialogs : platform::FileDialogs
     std::optional<QString> folder;
     std::optional<QString> saveFile;
     QString suggestedName;
+    // What happens elsewhere while the save dialog is open.
+    std::function<void()> whileSaveOpen;
     std::optional<QString> chooseFolder(QWidget *, const QString &, const QString &, const QString &) override
     {
         return folder;
@@ -46,6 +49,8 @@ struct FakeDialogs : platform::FileDialogs
         QWidget *, const QString &, const QString &suggested, const QString &) override
     {
         suggestedName = suggested;
+        if (whileSaveOpen)
+            whileSaveOpen();
         return saveFile;
     }
 };
@@ -309,6 +314,20 @@ TEST_F(ToolsStore, ExportWritesWhatTheFiltersMatchAndAFailureShowsAndKeepsTheOld
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), encodeAuditSelection(store->status()->audit, matching));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ToolsStore, ATabReplacedWhileTheExportDialogIsOpenExportsNothing)
+{
+    // The shell builds a new tab when the location changes; the dialog outlives the old one.
+    const QString target = makeTempDir(u"export-gone"_s) + u"/gantrix-audit.json"_s;
+    auto *vault = new VaultSystemTabView(*store);
+    dialogs.saveFile = target;
+    dialogs.whileSaveOpen = [&] { delete vault; };
+    store->setToastText(std::nullopt);
+    vault->exportAuditJson();
+    dialogs.whileSaveOpen = nullptr;
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(store->toastText().has_value());
 }
 
 TEST_F(ToolsStore, CommandLineLinkFollowsTheExecutableCheck)
