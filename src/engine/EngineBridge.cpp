@@ -88,6 +88,11 @@ LiveRuns &liveRuns()
 void stopLiveRunsAtExit()
 {
     LiveRuns &runs = liveRuns();
+    {
+        std::lock_guard door(runs.delivery);
+        if (runs.closed)
+            return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + kExitWait;
     bool changesLeft = false;
     {
@@ -105,6 +110,14 @@ void stopLiveRunsAtExit()
     }
     std::lock_guard door(runs.delivery);
     runs.closed = true;
+}
+
+// Registered from the caller's thread (the main thread in the app), once for the process: not
+// once per kind of run, or quitting would wait once for each.
+void registerExitRoutine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(stopLiveRunsAtExit); });
 }
 
 // A thread whose run ended after the exit routine: it stays here until the process ends.
@@ -556,9 +569,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
         invocation.refusal = argumentRefusal(invocation.args);
     if (invocation.refusal)
         return failedFuture<T>(EngineError(*invocation.refusal, EngineError::Kind::Refused));
-    // Registered from the caller's thread (the main thread in the app), once.
-    static std::once_flag once;
-    std::call_once(once, [] { qAddPostRoutine(stopLiveRunsAtExit); });
+    registerExitRoutine();
     ignoreSigpipe();
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
