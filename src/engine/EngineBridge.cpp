@@ -57,22 +57,20 @@ QThreadPool *enginePool()
     return pool;
 }
 
-// How long quitting waits for engine runs that change state to finish (read-only ones are
-// stopped at once). Past it they are left to finish on their own; their results are dropped.
-// One already past its time limit is not waited for at all.
+// How long quitting waits for the read-only runs it stops to end and hand over. Runs that change
+// state are not waited for: they go on in their own process group, writing to files, and
+// finish on their own; their results are dropped.
 constexpr std::chrono::milliseconds kExitWait = 2s;
 
-// Engine processes still running, by pid. When the application object goes away (quit, or the
-// end of a test) the read-only ones are killed; runs that change state are waited for a moment
-// and otherwise left running. Nothing is delivered after that: a delivery running into static
-// destruction would post to an event dispatcher that no longer exists.
+// The read-only engine processes still running, by pid: when the application object goes away
+// (quit, or the end of a test) they are killed; runs that change state are left running.
+// Nothing is delivered after that: a delivery running into static destruction would post to an
+// event dispatcher that no longer exists.
 struct LiveRuns
 {
     std::mutex mutex;
     std::condition_variable ended;
     QSet<qint64> reads;
-    QSet<qint64> changes;
-    QSet<qint64> overdue; // changes past their time limit
     // Held while a run hands its result over, and by the exit routine when it closes the
     // door: no result is delivered after that.
     std::mutex delivery;
@@ -88,23 +86,34 @@ LiveRuns &liveRuns()
 void stopLiveRunsAtExit()
 {
     LiveRuns &runs = liveRuns();
+    {
+        std::lock_guard door(runs.delivery);
+        if (runs.closed)
+            return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + kExitWait;
-    bool changesLeft = false;
+    bool readsLeft = false;
     {
         std::unique_lock lock(runs.mutex);
         for (const qint64 pid : std::as_const(runs.reads))
             ::kill(pid_t(pid), SIGKILL);
-        changesLeft = !runs.ended.wait_until(
-            lock, deadline, [&] { return runs.reads.isEmpty() && runs.changes.size() == runs.overdue.size(); });
-        changesLeft = changesLeft || !runs.changes.isEmpty();
+        readsLeft = !runs.ended.wait_until(lock, deadline, [&] { return runs.reads.isEmpty(); });
     }
     // Workers whose engine has exited hand their results over now.
-    if (!changesLeft) {
+    if (!readsLeft) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         enginePool()->waitForDone(int(std::max<qint64>(1, left.count())));
     }
     std::lock_guard door(runs.delivery);
     runs.closed = true;
+}
+
+// Registered from the caller's thread (the main thread in the app), once for the process: not
+// once per kind of run, or quitting would wait once for each.
+void registerExitRoutine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(stopLiveRunsAtExit); });
 }
 
 // A thread whose run ended after the exit routine: it stays here until the process ends.
@@ -408,11 +417,6 @@ private:
         }
         live.deadline = std::chrono::steady_clock::now() + std::max(job.limit, std::chrono::milliseconds(1));
         live.job = std::move(job);
-        {
-            LiveRuns &runs = liveRuns();
-            std::lock_guard lock(runs.mutex);
-            runs.changes.insert(qint64(live.pid));
-        }
         return live;
     }
 
@@ -457,13 +461,6 @@ private:
         closeFd(live.out);
         closeFd(live.err);
         closeFd(live.pidfd);
-        {
-            LiveRuns &runs = liveRuns();
-            std::lock_guard lock(runs.mutex);
-            runs.changes.remove(qint64(live.pid));
-            runs.overdue.remove(qint64(live.pid));
-            runs.ended.notify_all();
-        }
         live.job.ended(nullptr, std::move(outcome));
         return true;
     }
@@ -514,12 +511,6 @@ private:
                 }
                 if (!it->overdue && now >= it->deadline) {
                     it->overdue = true;
-                    {
-                        LiveRuns &runs = liveRuns();
-                        std::lock_guard lock(runs.mutex);
-                        runs.overdue.insert(qint64(it->pid));
-                        runs.ended.notify_all();
-                    }
                     it->job.overdue();
                 }
                 ++it;
@@ -556,9 +547,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
         invocation.refusal = argumentRefusal(invocation.args);
     if (invocation.refusal)
         return failedFuture<T>(EngineError(*invocation.refusal, EngineError::Kind::Refused));
-    // Registered from the caller's thread (the main thread in the app), once.
-    static std::once_flag once;
-    std::call_once(once, [] { qAddPostRoutine(stopLiveRunsAtExit); });
+    registerExitRoutine();
     ignoreSigpipe();
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();

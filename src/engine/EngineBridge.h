@@ -67,7 +67,12 @@ public:
 
     // Runs the engine once: standard output when it exits 0; an EngineError otherwise.
     // `stdinData` absent: standard input is the null device; present (even empty): a pipe that
-    // gets the bytes and is then closed. Past `timeLimit` the engine is terminated, then killed.
+    // gets the bytes and is then closed. Past `timeLimit` a read-only run is terminated, then
+    // killed; a run that changes state (EngineInvocation::changesState) is never stopped: its
+    // future fails with Kind::TimedOut at the limit, and that error's `runEnded` finishes when
+    // the engine really exits. Such runs hold no worker thread while they go, so any number of
+    // them leaves room for reads. A vector the engine would misread (a NUL in a word, a value
+    // in a value's place starting with "-") fails at once with Kind::Refused, nothing run.
     QFuture<QByteArray> run(
         const QStringList &args, const std::optional<QByteArray> &stdinData, std::chrono::milliseconds timeLimit) const;
     QFuture<QByteArray> run(const EngineInvocation &invocation) const;
