@@ -87,11 +87,13 @@ void AppState::triggerPricingSync(bool force, bool ifStale, const QString &trigg
             else
                 afterRefresh();
         },
-        [this, task, userInitiated, endSync](const QString &error) {
+        [this, task, userInitiated](const QString &error) {
             if (!task->cancelled && userInitiated)
                 showToast(QStringLiteral("Pricing sync failed: ") + error, ToastAccent::crimson);
-            endSync();
-        });
+        },
+        // A sync still going past its time limit stays busy until its engine ends, so a wake or
+        // reconnection meanwhile does not start a second one beside it.
+        [endSync](bool) { endSync(); });
 }
 
 void AppState::setPricingAutoSync(bool enabled)

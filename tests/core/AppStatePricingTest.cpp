@@ -191,6 +191,32 @@ TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
     ASSERT_TRUE(store->toastText().has_value()) << "the user's sync ends with its toast";
 }
 
+// A sync whose engine runs past its time limit is never stopped; until that engine ends the
+// store stays syncing, so an unforced request (wake, reconnection) adds no second engine.
+TEST_F(Pricing, AHungSyncStaysBusyUntilItsEngineEnds)
+{
+    store.reset();
+    bridge.reset();
+    timeLimit = 500ms;
+    makeStore();
+    waitForStartup();
+    clearLog();
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_HANG", "1").set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
+    store->triggerPricingSync(true, false, "manual", true);
+    ASSERT_TRUE(pumpUntil([&] { return store->toastText().value_or(QString()).startsWith("Pricing sync failed: "); }));
+    EXPECT_TRUE(store->toastText()->endsWith("; it goes on and finishes on its own."))
+        << store->toastText()->toStdString();
+    EXPECT_TRUE(store->isSyncingPricing());
+    store->triggerPricingSync(false, true, "network_online", false);
+    EXPECT_TRUE(store->isSyncingPricing());
+    EXPECT_EQ(countRuns("pricing sync"), 1);
+
+    ASSERT_TRUE(endChildren());
+    ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
+    EXPECT_EQ(countRuns("pricing sync"), 1);
+}
+
 TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
 {
     struct Case
