@@ -22,8 +22,8 @@
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/TrayCard.h"
+#include "ui/foundation/WaitingControl.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -34,34 +34,6 @@
 namespace gantrix {
 
 namespace {
-
-// A control whose engine run still goes waits, dimmed and not clickable, with a busy cursor and
-// what it waits for as its tooltip, until the status that follows the run is in: it never
-// looks idle or done meanwhile.
-void showWaiting(QWidget *control, const std::optional<QString> &waitingFor)
-{
-    control->setEnabled(!waitingFor);
-    control->setToolTip(waitingFor.value_or(QString()));
-    if (!waitingFor) {
-        control->setGraphicsEffect(nullptr);
-        control->unsetCursor();
-        return;
-    }
-    if (!control->graphicsEffect()) {
-        auto *effect = new QGraphicsOpacityEffect(control);
-        effect->setOpacity(0.45);
-        control->setGraphicsEffect(effect);
-    }
-    control->setCursor(Qt::BusyCursor);
-}
-
-std::optional<QString> modeChangeText(const AppState &state)
-{
-    const std::optional<ProtectionMode> mode = state.modeChangeInFlight();
-    if (!mode)
-        return std::nullopt;
-    return QStringLiteral("Switching to ") + displayLabel(*mode) + QStringLiteral("\u2026");
-}
 
 constexpr int columnPadding = 12;
 constexpr int sectionSpacing = 9;
@@ -171,8 +143,8 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     connect(m_state, &AppState::toastTextChanged, this, &MenuBarPopoverView::syncToast);
     connect(m_state, &AppState::toastAccentChanged, this, &MenuBarPopoverView::syncToast);
     connect(m_state, &AppState::policyChangesInFlightChanged, this,
-        [this] { showWaiting(m_modeSwitch, modeChangeText(*m_state)); });
-    showWaiting(m_modeSwitch, modeChangeText(*m_state));
+        [this] { showWaiting(m_modeSwitch, modeSwitchingText(m_state->modeChangeInFlight())); });
+    showWaiting(m_modeSwitch, modeSwitchingText(m_state->modeChangeInFlight()));
     sync();
 }
 

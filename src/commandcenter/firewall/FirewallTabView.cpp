@@ -14,14 +14,15 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/ModePresentation.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/SymbolLabel.h"
 #include "ui/foundation/TactileRow.h"
 #include "ui/foundation/TrayCard.h"
+#include "ui/foundation/WaitingControl.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -35,34 +36,6 @@ namespace {
 
 using tabparts::emptyText;
 using tabparts::homeOf;
-
-// A control whose engine run still goes waits, dimmed and not clickable, with a busy cursor and
-// what it waits for as its tooltip, until the status that follows the run is in: it never
-// looks idle or done meanwhile.
-void showWaiting(QWidget *control, const std::optional<QString> &waitingFor)
-{
-    control->setEnabled(!waitingFor);
-    control->setToolTip(waitingFor.value_or(QString()));
-    if (!waitingFor) {
-        control->setGraphicsEffect(nullptr);
-        control->unsetCursor();
-        return;
-    }
-    if (!control->graphicsEffect()) {
-        auto *effect = new QGraphicsOpacityEffect(control);
-        effect->setOpacity(0.45);
-        control->setGraphicsEffect(effect);
-    }
-    control->setCursor(Qt::BusyCursor);
-}
-
-std::optional<QString> modeChangeText(const AppState &state)
-{
-    const std::optional<ProtectionMode> mode = state.modeChangeInFlight();
-    if (!mode)
-        return std::nullopt;
-    return QStringLiteral("Switching to ") + displayLabel(*mode) + QStringLiteral("\u2026");
-}
 
 // The title gives way first when a narrow card's header is short of room.
 QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
@@ -242,7 +215,7 @@ FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
     connect(&m_state, &AppState::statusUnavailableChanged, this, &FirewallTabView::syncEmptyNotes);
     sync();
     const auto showChangesInFlight = [this] {
-        showWaiting(m_dial->modePills(), modeChangeText(m_state));
+        showWaiting(m_dial->modePills(), modeSwitchingText(m_state.modeChangeInFlight()));
         for (const firewall::SwitchEntry &entry : firewall::switchEntries()) {
             const bool waiting = m_state.policyChangesInFlight().contains(entry.flag);
             showWaiting(m_switches.value(entry.which),

@@ -22,4 +22,11 @@ SoftTone modeTone(ProtectionMode mode)
     return SoftTone::neutral;
 }
 
+std::optional<QString> modeSwitchingText(std::optional<ProtectionMode> switchingTo)
+{
+    if (!switchingTo)
+        return std::nullopt;
+    return QStringLiteral("Switching to ") + displayLabel(*switchingTo) + QStringLiteral("\u2026");
+}
+
 } // namespace gantrix

@@ -4,6 +4,7 @@
 #include "ui/foundation/SoftTone.h"
 
 #include <array>
+#include <optional>
 
 namespace gantrix {
 
@@ -14,5 +15,8 @@ inline constexpr std::array<ProtectionMode, 4> kModeDisplayOrder{
 
 QString modeLabel(ProtectionMode mode);
 SoftTone modeTone(ProtectionMode mode);
+
+// What a mode switch still in flight waits for ("Switching to Strict…"); none without one.
+std::optional<QString> modeSwitchingText(std::optional<ProtectionMode> switchingTo);
 
 } // namespace gantrix
