@@ -171,6 +171,19 @@ void BM_DatabaseRead(benchmark::State &state)
         benchmark::DoNotOptimize(ConnectedWorkspaces::read(f.home->folder(), clients));
 }
 
+// The main database read-only with the history database attached, as a bare reader opens them.
+sqlite3 *openWithHistory(const QByteArray &mainPath, const QByteArray &historyUri)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3_stmt *attach = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS history", -1, &attach, nullptr);
+    sqlite3_bind_text(attach, 1, historyUri.constData(), -1, SQLITE_STATIC);
+    sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    return db;
+}
+
 // The same open, attach and statement as discovery, every row stepped and its texts read.
 void BM_FloorQuery(benchmark::State &state)
 {
@@ -191,13 +204,7 @@ WHERE t.archived = 0 AND t.agent_path IS NULL AND COALESCE(t.thread_source, 'use
   AND turn.status IN ('inProgress', 'completed'))SQL";
     int rows = 0;
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        sqlite3_stmt *attach = nullptr;
-        sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS history", -1, &attach, nullptr);
-        sqlite3_bind_text(attach, 1, historyUri.constData(), -1, SQLITE_STATIC);
-        sqlite3_step(attach);
-        sqlite3_finalize(attach);
+        sqlite3 *db = openWithHistory(mainPath, historyUri);
         sqlite3_stmt *statement = nullptr;
         sqlite3_prepare_v2(db, query, -1, &statement, nullptr);
         rows = 0;
@@ -231,13 +238,7 @@ void BM_FloorUnindexed(benchmark::State &state)
     const QByteArray mainPath = QFile::encodeName(f.home->mainPath());
     const QByteArray historyUri = "file:" + QFile::encodeName(f.home->historyPath()) + "?mode=ro";
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        sqlite3_stmt *attach = nullptr;
-        sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS history", -1, &attach, nullptr);
-        sqlite3_bind_text(attach, 1, historyUri.constData(), -1, SQLITE_STATIC);
-        sqlite3_step(attach);
-        sqlite3_finalize(attach);
+        sqlite3 *db = openWithHistory(mainPath, historyUri);
         for (const char *scan : {"SELECT id, cwd, archived, agent_path, thread_source FROM main.threads",
                  "SELECT thread_id, rollout_ordinal, status FROM history.thread_turns"}) {
             sqlite3_stmt *statement = nullptr;

@@ -47,21 +47,33 @@ QStringList shownNames(const AgentsTabView &tab)
     return names;
 }
 
+// The tab as the shell makes it: inside the scrolling column, shown.
+struct InTheWindow
+{
+    explicit InTheWindow(AppState &store)
+    {
+        area.setWidgetResizable(true);
+        area.resize(900, 700);
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        area.setWidget(column);
+        tab = new AgentsTabView(store, column);
+        tab->setContentWidth(860);
+        layout->addWidget(tab);
+        area.show();
+    }
+
+    QScrollArea area;
+    AgentsTabView *tab = nullptr;
+};
+
 TEST(AgentsLazyRows, ATabInTheWindowMakesOnlyTheRowsItShows)
 {
     AppState store(false);
     store.setStatus(manyServers());
-    // As the shell does it: the tab is made inside the scrolling column.
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(900, 700);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    area.setWidget(column);
-    auto *tab = new AgentsTabView(store, column);
-    tab->setContentWidth(860);
-    layout->addWidget(tab);
-    area.show();
+    InTheWindow window(store);
+    QScrollArea &area = window.area;
+    AgentsTabView *tab = window.tab;
     ASSERT_TRUE(pumpUntil([&] { return tab->mcpRows().size() > 1; }));
     QApplication::processEvents();
 
@@ -96,15 +108,8 @@ TEST(AgentsLazyRows, AnEmptyListInTheWindowMakesNothing)
     GantrixStatusPayload status = manyServers();
     status.mcpServers.clear();
     store.setStatus(status);
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(900, 700);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    area.setWidget(column);
-    auto *tab = new AgentsTabView(store, column);
-    layout->addWidget(tab);
-    area.show();
+    InTheWindow window(store);
+    AgentsTabView *tab = window.tab;
     QApplication::processEvents();
     EXPECT_TRUE(tab->mcpRows().isEmpty());
     store.setStatus(manyServers());
