@@ -7,19 +7,25 @@
 // 39 MB). Each status is shown in a Command Center 1280 x 800 on the offscreen platform; each tab
 // is then visited from Settings N times. A switch is timed from the visit until the window has
 // laid out and painted the new tab (what the user waits for); the old tab's deletion, which runs
-// after that paint, is timed apart. The demo status's switches are the floor: what a switch
-// costs when the data is small. Memory is this process's resident size after each tab, beside
-// the size with the status decoded and no window.
+// after that paint, is timed apart. A switch then runs again with animations on: the new tab
+// fades in, and the main thread's time from the visit until the plain frame after the fade (every
+// frame of the fade, the old tab's deletion apart) is what the fade costs the running app. The
+// demo status's switches are the floor: what a switch costs when the data is small. Memory is
+// this process's resident size after each tab, beside the size with the status decoded and no
+// window.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsEffect>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 
 #include "commandcenter/CommandCenterView.h"
@@ -44,6 +50,14 @@ double residentMb()
             return parts[1].toDouble() / 1024.0;
     }
     return 0;
+}
+
+// This thread's processor time: the main thread's work, not the waits between frames.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double median(QList<double> values)
@@ -81,10 +95,33 @@ void paintNow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
+// Counts the frames the window paints.
+class FrameCounter : public QObject
+{
+public:
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++frames;
+        return false;
+    }
+};
+
+// Whether the tab switch's fade is still running: the visible part of the content carries it.
+bool fading(const CommandCenterView &view)
+{
+    return view.scrollArea()->viewport()->graphicsEffect() != nullptr;
+}
+
 struct TabFigures
 {
     double switchMs = 0;
     double deleteMs = 0;
+    double fadeMs = 0;
+    int fadeFrames = 0;
     double rssMb = 0;
 };
 
@@ -135,9 +172,41 @@ Run measure(const GantrixStatusPayload &status, int rounds)
             QCoreApplication::processEvents();
         }
     }
+
+    // The same switches with animations on, over the whole fade.
+    FrameCounter counter;
+    view.installEventFilter(&counter);
+    QHash<CommandTab, QList<double>> fades;
+    QHash<CommandTab, QList<double>> frames;
+    for (int r = 0; r < rounds; ++r) {
+        for (const CommandTab tab : kTabs) {
+            GantrixMotion::setAnimationsSettled(false);
+            counter.frames = 0;
+            double start = threadMs();
+            store.visit(tab);
+            paintNow();
+            double busy = threadMs() - start;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            start = threadMs();
+            while (fading(view))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            paintNow();
+            busy += threadMs() - start;
+            fades[tab].append(busy);
+            frames[tab].append(counter.frames);
+            GantrixMotion::setAnimationsSettled(true);
+            store.visit(CommandTab::Settings);
+            paintNow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+    view.removeEventFilter(&counter);
     for (const CommandTab tab : kTabs) {
         run.tabs[tab].switchMs = median(switches[tab]);
         run.tabs[tab].deleteMs = median(deletes[tab]);
+        run.tabs[tab].fadeMs = median(fades[tab]);
+        run.tabs[tab].fadeFrames = int(median(frames[tab]));
     }
     return run;
 }
@@ -183,11 +252,14 @@ int main(int argc, char **argv)
     std::printf("tab switch from Settings, %d rounds (median), window 1280 x 800\n", rounds);
     std::printf("  status %.1f MB: %lld audit events, %lld MCP servers, %lld fence roots; floor: the demo status\n",
         double(stress.bytes) / 1e6, qlonglong(audit), qlonglong(servers), qlonglong(roots));
-    std::printf("  %-10s %12s %12s %14s %10s\n", "tab", "switch ms", "floor ms", "old tab del ms", "RSS MB");
+    std::printf("  switch: visit to the first painted frame, animations settled; fade: main-thread time from\n"
+                "  the visit to the plain frame after the fade, over its frames\n");
+    std::printf("  %-15s %10s %10s %14s %9s %10s %7s %8s\n", "tab", "switch ms", "floor ms", "old tab del ms",
+        "fade ms", "floor ms", "frames", "RSS MB");
     for (const CommandTab tab : kTabs) {
         const TabFigures &f = big.tabs[tab];
-        std::printf("  %-10s %12.1f %12.1f %14.1f %10.1f\n", qPrintable(rawValue(tab)), f.switchMs,
-            floor.tabs[tab].switchMs, f.deleteMs, f.rssMb);
+        std::printf("  %-15s %10.1f %10.1f %14.1f %9.1f %10.1f %7d %8.1f\n", qPrintable(rawValue(tab)), f.switchMs,
+            floor.tabs[tab].switchMs, f.deleteMs, f.fadeMs, floor.tabs[tab].fadeMs, f.fadeFrames, f.rssMb);
     }
     std::printf(
         "  resident: %.1f MB before the status, %.1f MB with it decoded and no window\n", bareRss, big.storeRssMb);

@@ -424,8 +424,10 @@ void CommandCenterView::replaceTab()
     m_tab->show();
     layoutContent();
     m_scroll->verticalScrollBar()->setValue(0);
+    // The fade goes on what the scroll area shows, not on the tab: an effect draws its whole
+    // widget into an image every frame, and a tab is as tall as all its rows.
     if (old)
-        fadeIn(m_tab, MotionPreset::easeOut(0.13));
+        fadeIn(m_scroll->viewport(), MotionPreset::easeOut(0.13));
 }
 
 void CommandCenterView::updateToast()

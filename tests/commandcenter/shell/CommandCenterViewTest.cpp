@@ -9,6 +9,7 @@
 #include "commandcenter/sidebar/ProjectSearch.h"
 #include "commandcenter/sidebar/SidebarDivider.h"
 #include "commandcenter/sidebar/SidebarFixture.h"
+#include "platform/AccessibilitySettings.h"
 #include "ui/foundation/GantrixMotion.h"
 
 #include <QAbstractButton>
@@ -399,8 +400,16 @@ TEST(CommandCenterTabs, ANewTabFadesInAndThenDrawsPlainly)
     ShellFixture f;
     GantrixMotion::setAnimationsSettled(false);
     f.state.visit(CommandTab::Agents);
-    QPointer<CommandTabView> tab = f.view->currentTab();
-    EXPECT_TRUE(tab->graphicsEffect()) << "fading in";
-    EXPECT_TRUE(pumpUntil([&] { return tab && !tab->graphicsEffect(); })) << "the effect goes when the fade ends";
+    // The fade is on what the scroll area shows: an effect on the tab would draw all its rows
+    // into an image every frame.
+    QWidget *visible = f.view->scrollArea()->viewport();
+    EXPECT_TRUE(visible->graphicsEffect()) << "fading in";
+    EXPECT_FALSE(f.view->currentTab()->graphicsEffect());
+    EXPECT_TRUE(pumpUntil([&] { return !visible->graphicsEffect(); })) << "the effect goes when the fade ends";
+
+    AccessibilitySettings::setReduceMotion(true);
+    f.state.visit(CommandTab::Firewall);
+    EXPECT_FALSE(visible->graphicsEffect()) << "no fade under Reduce Motion";
+    AccessibilitySettings::setReduceMotion(false);
     GantrixMotion::setAnimationsSettled(true);
 }
