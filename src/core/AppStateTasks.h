@@ -12,8 +12,11 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 namespace gantrix {
 
@@ -40,9 +43,47 @@ inline QString describe(std::exception_ptr error)
     }
 }
 
-// Queues `fn` onto the main thread; dropped when the application is already gone.
+// The way from worker threads to the main thread, closed for good when the application object
+// goes away. Tearing the application down drops its event dispatcher while another thread may
+// still be posting to it (a late engine reply, a discovery past its bound): such a post would
+// wake a half-destroyed dispatcher. The door closes first thing in that teardown and waits for
+// posts already under way; later ones are dropped.
+struct MainThreadDoor
+{
+    std::shared_mutex posting;
+    std::atomic<bool> closed{false};
+};
+
+inline MainThreadDoor &mainThreadDoor()
+{
+    static auto *door = new MainThreadDoor; // never destroyed: worker threads may outlive statics
+    return *door;
+}
+
+inline void closeMainThreadDoor()
+{
+    MainThreadDoor &door = mainThreadDoor();
+    door.closed = true; // posts not yet under way turn back without waiting for the lock
+    std::unique_lock wait(door.posting);
+}
+
+// Registered once for the process (an inline function's static is one for every caller).
+inline void watchApplicationTeardown()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(closeMainThreadDoor); });
+}
+
+// Queues `fn` onto the main thread; dropped once the application is going or gone.
 template <typename Fn> void postToMainThread(Fn fn)
 {
+    watchApplicationTeardown();
+    MainThreadDoor &door = mainThreadDoor();
+    if (door.closed)
+        return;
+    std::shared_lock posting(door.posting);
+    if (door.closed)
+        return;
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
