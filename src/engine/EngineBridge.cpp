@@ -75,6 +75,11 @@ struct LiveRuns
     // door: no result is delivered after that.
     std::mutex delivery;
     bool closed = false;
+    // Replies being decoded. Decoding uses the JSON library's process-wide implementation
+    // objects, which static destruction tears down; the exit routine waits for these to end, and
+    // none starts once it has closed the door.
+    int decoding = 0;
+    std::condition_variable decoded;
 };
 
 LiveRuns &liveRuns()
@@ -104,8 +109,9 @@ void stopLiveRunsAtExit()
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         enginePool()->waitForDone(int(std::max<qint64>(1, left.count())));
     }
-    std::lock_guard door(runs.delivery);
+    std::unique_lock door(runs.delivery);
     runs.closed = true;
+    runs.decoded.wait(door, [&] { return runs.decoding == 0; });
 }
 
 // Registered from the caller's thread (the main thread in the app), once for the process: not
@@ -124,6 +130,34 @@ void registerExitRoutine()
     std::unique_lock lock(mutex);
     for (;;)
         never.wait(lock);
+}
+
+// Decodes a reply with `decode`, unless the exit routine has closed the door (the thread then
+// stays parked); the exit routine waits while it runs.
+template <typename Decode> auto decodeBeforeExit(Decode decode) -> decltype(decode())
+{
+    LiveRuns &runs = liveRuns();
+    {
+        std::unique_lock door(runs.delivery);
+        if (runs.closed) {
+            door.unlock();
+            parkForever();
+        }
+        ++runs.decoding;
+    }
+    struct Done
+    {
+        ~Done()
+        {
+            LiveRuns &runs = liveRuns();
+            {
+                std::lock_guard door(runs.delivery);
+                --runs.decoding;
+            }
+            runs.decoded.notify_all();
+        }
+    } done;
+    return decode();
 }
 
 // A read-only run in progress, for the exit routine to stop.
@@ -568,7 +602,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
         enginePool()->start([binary, invocation = std::move(invocation), convert, promise, deliver] {
             try {
                 const QByteArray out = runBlocking(binary, invocation);
-                T value = convert(out);
+                T value = decodeBeforeExit([&] { return convert(out); });
                 deliver([&] { promise->addResult(std::move(value)); });
             } catch (...) {
                 const std::exception_ptr error = std::current_exception();
@@ -604,7 +638,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
             try {
                 if (error)
                     std::rethrow_exception(error);
-                T value = convert(outputOrThrow(outcome));
+                T value = decodeBeforeExit([&] { return convert(outputOrThrow(outcome)); });
                 deliver([&] { promise->addResult(std::move(value)); });
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();
