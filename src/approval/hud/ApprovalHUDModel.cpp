@@ -536,6 +536,8 @@ void ApprovalHUDModel::reset()
     m_authenticating = false;
     m_authError.reset();
     m_shakeOffset = 0;
+    // A hover belongs to the card that went; the pointer may have left it with no leave event.
+    m_hovering = false;
     m_displayed.reset();
     m_resolved.reset();
     m_displayedSeconds.reset();

@@ -437,6 +437,40 @@ TEST(ApprovalHUDWindowController, APauseEndsOnceThePointerIsElsewhere)
     EXPECT_TRUE(answers.isEmpty());
 }
 
+// A hover on a card that was answered and went (Escape, then the pointer moved away while no
+// card was up, so no leave event came) does not pause the next request.
+TEST(ApprovalHUDWindowController, APauseDoesNotOutliveItsCard)
+{
+    auto clock = std::make_shared<ManualHudClock>();
+    Wired app({.clock = clock, .presenceCheck = std::make_shared<ScriptedPresenceCheck>()});
+    QList<ApprovalResponse> a;
+    QList<ApprovalResponse> b;
+    app.store.enqueueApproval(makeRequest("a", 30000), oneShot(a));
+    ApprovalHUDPanel *panel = app.controller.panel();
+    ASSERT_TRUE(panel);
+    settle();
+    ApprovalHUDView *view = panel->view();
+    QCursor::setPos(view->mapToGlobal(view->rect().center()));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(view->mapToGlobal(QPoint(10, 10))));
+    QCoreApplication::sendEvent(view, &enter);
+    ASSERT_TRUE(app.controller.model().isPaused());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    ASSERT_EQ(a.size(), 1);
+    clock->advance(ApprovalHUDModel::outcomePauseMs + 1000);
+    ASSERT_EQ(app.controller.panel(), nullptr) << "the answered card went";
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.left() + 5, screen.bottom() - 5);
+    app.store.enqueueApproval(makeRequest("b", 30000), oneShot(b));
+    ASSERT_TRUE(app.controller.panel());
+    settle();
+    clock->advance(ApprovalHUDModel::tickMs);
+    EXPECT_FALSE(app.controller.model().isPaused());
+    clock->advance(10000);
+    EXPECT_EQ(app.controller.model().secondsLeft(), 20);
+    EXPECT_TRUE(b.isEmpty());
+}
+
 // A card whose approval asks the device-owner check keeps the room for its refusal, so the line
 // that says why comes and goes without moving Block and Approve from under the pointer.
 TEST(ApprovalHUDWindowController, TheRefusalLineNeverMovesTheFooter)
