@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,10 @@
 #include "support/TestSupport.h"
 
 #include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace gantrix;
 using namespace Qt::StringLiterals;
@@ -171,4 +176,96 @@ TEST(EngineExit, ARunThatChangesStateOutlivesItsTimeLimit)
     test::ScopedEnv hang("GANTRIX_STANDIN_HANG", "1");
     EXPECT_EQ(test::awaitError(bridge.fetchStatus(u"all"_s)).message,
         u"The engine did not finish \"status\" within 300 ms and was stopped."_s);
+}
+
+namespace {
+
+// What the child writes its log messages to, and the engine it waits for at exit.
+int g_messages = -1;
+qint64 g_enginePid = 0;
+
+void writeMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    const QByteArray line = text.toUtf8() + '\n';
+    if (::write(g_messages, line.constData(), size_t(line.size())) < 0) { }
+}
+
+// Whether every thread of this process but the calling one is asleep or stopped.
+bool otherThreadsAsleep()
+{
+    const QString self = QString::number(::gettid());
+    for (const QString &tid : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid == self)
+            continue;
+        QFile stat(u"/proc/self/task/"_s + tid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close > 0 && close + 2 < text.size() && text.at(close + 2) == 'R')
+            return false;
+    }
+    return true;
+}
+
+// Runs at exit, after the application object is gone and the exit routine has closed the door:
+// holds the process until its engine has exited and been reaped and the thread that reaped it
+// has done what it does next.
+void holdExitUntilTheEngineEnds()
+{
+    while (QFileInfo::exists(u"/proc/"_s + QString::number(g_enginePid)))
+        ::usleep(1000);
+    while (!otherThreadsAsleep())
+        ::usleep(1000);
+}
+
+} // namespace
+
+// Run only as the child of the test below: starts a change whose engine answers garbage after
+// the exit's wait, and lets the process exit before it does.
+TEST(EngineExit, DISABLED_ChildExitsBeforeAChangeAnswers)
+{
+    const QString dir = qEnvironmentVariable("GANTRIX_EXIT_TEST_DIR");
+    g_messages = ::open(QFile::encodeName(dir + u"/messages.txt"_s).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(g_messages, 0);
+    qInstallMessageHandler(writeMessage);
+    std::atexit(holdExitUntilTheEngineEnds);
+    EngineBridge bridge(test::standinPath());
+    auto change = bridge.updatePolicy(policyArgs::mode(ProtectionMode::strict));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            QFile environ(u"/proc/"_s + entry + u"/environ"_s);
+            if (isPid && pid != QCoreApplication::applicationPid() && environ.open(QIODevice::ReadOnly)
+                && environ.readAll().contains(standinMarker(dir)))
+                g_enginePid = pid;
+        }
+        return g_enginePid > 0;
+    })) << "the engine never started";
+    EXPECT_FALSE(change.isFinished());
+}
+
+// A change that ends while the process exits is not decoded any more: the decoder's own
+// statics may already be gone (it once ended in "pure virtual method called").
+TEST(EngineExit, AChangeEndingDuringExitIsNotDecoded)
+{
+    const QString dir = test::makeTempDir(u"exit-decode"_s);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"GANTRIX_STANDIN_STATE"_s, dir + u"/state.json"_s);
+    env.insert(u"GANTRIX_STANDIN_DELAY_MS"_s, u"3000"_s); // longer than the exit's own wait
+    env.insert(u"GANTRIX_STANDIN_OUTPUT"_s, u"garbage"_s);
+    env.insert(u"GANTRIX_EXIT_TEST_DIR"_s, dir);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=EngineExit.DISABLED_ChildExitsBeforeAChangeAnswers"_s});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(fileBytes(dir + u"/messages.txt"_s).contains("could not be read"))
+        << "the reply was decoded after exit began";
 }
