@@ -336,7 +336,9 @@ void MenuBarPopoverView::syncStatus()
 
     // Key figures and the activity strip.
     const MeasuredTotals totals = status ? status->snapshot.totals : MeasuredTotals{};
-    const auto cells = menubar::figureCells(totals.estTokensSaved, totals.secretsRedacted, totals.threatsBlocked);
+    const auto cells = !status && m_state->statusUnavailable()
+        ? menubar::unansweredFigureCells()
+        : menubar::figureCells(totals.estTokensSaved, totals.secretsRedacted, totals.threatsBlocked);
     for (int i = 0; i < 3; ++i)
         m_cells[i]->setCell(cells[i]);
     m_activityDivider->setVisible(status.has_value());

@@ -62,6 +62,16 @@ QList<FigureCell> figureCells(quint64 estTokensSaved, quint64 secretsRedacted, q
     };
 }
 
+QList<FigureCell> unansweredFigureCells()
+{
+    QList<FigureCell> cells = figureCells(0, 0, 0);
+    for (FigureCell &cell : cells) {
+        cell.value = QStringLiteral("\u2014");
+        cell.tooltip = QStringLiteral("Unavailable until the engine answers.");
+    }
+    return cells;
+}
+
 std::optional<AttentionAction> attentionAction(const QString &action)
 {
     const QString folded = action.toLower();

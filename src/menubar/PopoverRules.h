@@ -54,6 +54,9 @@ struct FigureCell
 
 // Tokens saved, scrubbed, blocked: the three cells of the key-figures card, left to right.
 QList<FigureCell> figureCells(quint64 estTokensSaved, quint64 secretsRedacted, quint64 threatsBlocked);
+// The same cells while the engine has failed before ever answering: no count is known, so none
+// reads as a zero.
+QList<FigureCell> unansweredFigureCells();
 
 // The audit actions that ask for attention. Block-class events win over scrubs at any age.
 enum class AttentionClass { Block, Scrub };

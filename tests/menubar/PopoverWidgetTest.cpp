@@ -372,6 +372,22 @@ TEST_F(PopoverFromState, WithoutStatusShowsTheDefaultsAndNoOptionalRows)
     EXPECT_FALSE(child<QWidget>("attentionCard")->isVisible());
 }
 
+// An engine that failed before it ever answered leaves no count to show: the figures say so
+// rather than read as zeros, until a status comes.
+TEST_F(PopoverFromState, FiguresReadAsUnknownUntilTheEngineFirstAnswers)
+{
+    m_store.setStatusUnavailable(true);
+    layOut();
+    for (const char *name : {"figure0", "figure1", "figure2"}) {
+        EXPECT_EQ(child<PopoverFigureCell>(name)->cell().value, QStringLiteral("\u2014")) << name;
+        EXPECT_EQ(
+            child<PopoverFigureCell>(name)->cell().tooltip, QStringLiteral("Unavailable until the engine answers."))
+            << name;
+    }
+    m_store.setStatus(status());
+    EXPECT_EQ(child<PopoverFigureCell>("figure0")->cell().value, QStringLiteral("0"));
+}
+
 TEST_F(PopoverFromState, LongTextsGiveWayWhereTheyShould)
 {
     GantrixStatusPayload s = status();
