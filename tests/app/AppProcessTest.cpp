@@ -208,7 +208,7 @@ TEST(AppProcess, SecondLaunchLeavesAndKeepsTheFirstOnesSocket)
 {
     AppHome home;
     auto first = home.launch();
-    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(home.socket); })) << "the first instance listens";
+    ASSERT_TRUE(pumpUntil([&] { return test::listens(home.socket); })) << "the first instance listens";
     const ino_t inode = inodeOf(home.socket);
 
     test::ApprovalClient probe(home.socket, test::ApprovalClient::requestLine(QStringLiteral("pending")));
@@ -232,7 +232,7 @@ TEST(AppProcess, SecondLaunchFromAnotherRuntimeDirectoryAlsoLeaves)
 {
     AppHome home;
     auto first = home.launch();
-    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(home.socket); }));
+    ASSERT_TRUE(pumpUntil([&] { return test::listens(home.socket); }));
     const ino_t inode = inodeOf(home.socket);
     const QString otherRuntime = test::makeTempDir(QStringLiteral("runtime"));
     QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -251,7 +251,7 @@ TEST(AppProcess, TermAndIntAnswerPendingApprovalsBeforeTheSocketGoes)
     for (int sig : {SIGTERM, SIGINT}) {
         AppHome home;
         auto app = home.launch();
-        ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(home.socket); }));
+        ASSERT_TRUE(pumpUntil([&] { return test::listens(home.socket); }));
         test::ApprovalClient active(home.socket, test::ApprovalClient::requestLine(QStringLiteral("a")));
         test::ApprovalClient queued(home.socket, test::ApprovalClient::requestLine(QStringLiteral("b")));
         ASSERT_TRUE(pumpUntil([&] { return active.sent() && queued.sent(); }));
@@ -446,7 +446,7 @@ TEST(AppProcess, QuitStaysPromptUnderAFloodAndAnswersEveryWaitingRequest)
 
     AppHome home;
     auto app = home.launch();
-    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(home.socket); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return test::listens(home.socket); }));
     const QByteArray line = test::ApprovalClient::requestLine(QStringLiteral("flood"), 120000);
     std::vector<int> trickling, waiting;
     // First the requests that cannot be answered (dropped at once) and those that never end.

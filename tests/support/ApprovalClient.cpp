@@ -31,6 +31,15 @@ int connectTo(const QString &socketPath)
     return fd;
 }
 
+bool listens(const QString &socketPath)
+{
+    const int fd = connectTo(socketPath);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 bool sendAll(int fd, const std::string &bytes)
 {
     size_t done = 0;

@@ -24,6 +24,9 @@ struct Reply
     std::string bytes;
 };
 
+// Whether a server takes connections at the path now. Its file appears at bind(), a moment
+// before it listens: a client of another process that connects in between is refused.
+bool listens(const QString &socketPath);
 // Reads until the server closes the connection (or a read times out).
 Reply readToEnd(int fd);
 // One whole exchange: connect, send, optionally end the writing side, read to the end.
