@@ -166,27 +166,32 @@ TEST(EngineUnavailable, RetryRefreshesAndWaitsWhileARefreshRuns)
 TEST(EngineUnavailable, NoticeDrawsInBothVariants)
 {
     const preview::PreviewData demo = preview::makeDemoData(QStringLiteral("/home/dev"), preview::demoClockNow());
-    for (const TabCase &t : kTabs) {
-        for (const bool stale : {false, true}) {
-            SCOPED_TRACE(rawValue(t.tab).toStdString() + (stale ? " stale" : " never answered"));
-            AppState store(false);
-            const auto restore = [&] {
-                store.setStatus(stale ? std::optional(demo.status) : std::nullopt);
-                store.setStatusUnavailable(true, stale ? kUnreadable : kUnreachable);
-            };
-            restore();
-            const QString name = QString(rawValue(t.tab)).replace(u' ', u'-').replace(u'&', u'n')
-                + (stale ? QStringLiteral("-stale") : QStringLiteral("-unanswered"));
-            const QList<QImage> images = test::renderTab(
-                QStringLiteral("engine-unavailable"), name, 760,
-                [&]() -> CommandTabView * {
-                    return CommandTabFactory::makeTab(store, {t.tab, std::nullopt}, {}, nullptr);
-                },
-                restore);
-            ASSERT_EQ(images.size(), 2);
-            ASSERT_FALSE(images[0].isNull());
-            ASSERT_FALSE(images[1].isNull());
-            EXPECT_NE(images[0].pixelColor(images[0].width() / 2, 8), images[1].pixelColor(images[1].width() / 2, 8));
+    // The shell's narrowest content width and a roomy one.
+    for (const int width : {532, 760})
+        for (const TabCase &t : kTabs) {
+            for (const bool stale : {false, true}) {
+                SCOPED_TRACE(rawValue(t.tab).toStdString() + (stale ? " stale" : " never answered") + " at "
+                    + std::to_string(width));
+                AppState store(false);
+                const auto restore = [&] {
+                    store.setStatus(stale ? std::optional(demo.status) : std::nullopt);
+                    store.setStatusUnavailable(true, stale ? kUnreadable : kUnreachable);
+                };
+                restore();
+                const QString name = QString(rawValue(t.tab)).replace(u' ', u'-').replace(u'&', u'n')
+                    + (stale ? QStringLiteral("-stale") : QStringLiteral("-unanswered"))
+                    + QStringLiteral("-%1").arg(width);
+                const QList<QImage> images = test::renderTab(
+                    QStringLiteral("engine-unavailable"), name, width,
+                    [&]() -> CommandTabView * {
+                        return CommandTabFactory::makeTab(store, {t.tab, std::nullopt}, {}, nullptr);
+                    },
+                    restore);
+                ASSERT_EQ(images.size(), 2);
+                ASSERT_FALSE(images[0].isNull());
+                ASSERT_FALSE(images[1].isNull());
+                EXPECT_NE(
+                    images[0].pixelColor(images[0].width() / 2, 8), images[1].pixelColor(images[1].width() / 2, 8));
+            }
         }
-    }
 }
