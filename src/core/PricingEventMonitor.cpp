@@ -43,14 +43,7 @@ void PricingEventMonitor::stop()
     // of their own signals.
     if (m_debounceTimer)
         m_debounceTimer->stop();
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        const QStringList watched = m_watcher->files() + m_watcher->directories();
-        if (!watched.isEmpty())
-            m_watcher->removePaths(watched);
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
-    }
+    dropWatcher();
     m_watchedDirectory.reset();
     if (m_wake) {
         m_wake->stop();
@@ -116,15 +109,23 @@ void PricingEventMonitor::startFileWatcher()
     watchDataDirectory();
 }
 
+void PricingEventMonitor::dropWatcher()
+{
+    if (!m_watcher)
+        return;
+    m_watcher->disconnect(this);
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_watcher->deleteLater();
+    m_watcher = nullptr;
+}
+
 void PricingEventMonitor::watchDataDirectory()
 {
     // A fresh watcher each time: one whose directory was deleted may still list its path,
     // and then refuses to watch the new directory made there.
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
-    }
+    dropWatcher();
     m_watchedDirectory = directoryIdentity(m_dataDirectory);
     QString target = m_dataDirectory;
     if (!m_watchedDirectory) {

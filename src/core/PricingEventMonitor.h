@@ -78,6 +78,8 @@ signals:
 private:
     void startFileWatcher();
     void watchDataDirectory();
+    // Released later, not deleted: this may run from inside one of its own signals.
+    void dropWatcher();
     void startWakeObserver();
     void startNetworkMonitor();
     void rewatchPricingFile();

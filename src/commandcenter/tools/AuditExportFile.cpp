@@ -120,28 +120,25 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     if (fd < 0)
         return systemReason(EEXIST);
 
-    const auto fail = [&](int error) -> std::optional<QString> {
+    const auto fail = [&](const QString &reason) -> std::optional<QString> {
         if (fd >= 0)
             ::close(fd);
         ::unlink(temporary.constData());
-        return systemReason(error);
+        return reason;
     };
     if (keepMode && ::fchmod(fd, *keepMode) != 0)
-        return fail(errno);
-    if (const auto reason = writeAllBytes(fd, bytes)) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return reason;
-    }
+        return fail(systemReason(errno));
+    if (const auto reason = writeAllBytes(fd, bytes))
+        return fail(*reason);
     // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0)
-        return fail(errno);
+        return fail(systemReason(errno));
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
-        return fail(errno);
+        return fail(systemReason(errno));
     if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(errno);
+        return fail(systemReason(errno));
     return std::nullopt;
 }
 
