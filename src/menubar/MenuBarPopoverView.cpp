@@ -335,8 +335,10 @@ void MenuBarPopoverView::syncStatus()
     const qint64 detected = m_state->detectedAgentCount();
 
     // Key figures and the activity strip.
+    // Failed before ever answering: the figures and the agents read as unknown, not as zeros.
+    const bool unanswered = !status && m_state->statusUnavailable();
     const MeasuredTotals totals = status ? status->snapshot.totals : MeasuredTotals{};
-    const auto cells = !status && m_state->statusUnavailable()
+    const auto cells = unanswered
         ? menubar::unansweredFigureCells()
         : menubar::figureCells(totals.estTokensSaved, totals.secretsRedacted, totals.threatsBlocked);
     for (int i = 0; i < 3; ++i)
@@ -357,7 +359,7 @@ void MenuBarPopoverView::syncStatus()
             if (agent.configured)
                 configured << agent.id;
     }
-    m_agentsRow->setAgents(configured, connected, detected, !status && m_state->statusUnavailable());
+    m_agentsRow->setAgents(configured, connected, detected, unanswered);
     const bool hasCheckpoint = status && !status->checkpoints.isEmpty();
     m_rewindDivider->setVisible(hasCheckpoint);
     m_rewindRow->setVisible(hasCheckpoint);
