@@ -388,6 +388,8 @@ private:
     void runInitialLoad();
     void schedulePoll(quint64 loop);
     void refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done);
+    // The end of a failed change: `settle` now, or after a refresh when its engine ended late.
+    std::function<void(bool late)> settleWhenEnded(std::function<void()> settle);
     void runPolicyAction(const QStringList &args, const QString &busyText, std::function<void()> onSuccess);
     // Whether an action of this kind and target ("agent codex") still runs; when it does the
     // call is refused with a toast saying `busyText`. Otherwise it is marked as running.

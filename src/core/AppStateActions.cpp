@@ -87,6 +87,16 @@ bool AppState::refuseWhileRunning(const QString &key, const QString &busyText)
     return false;
 }
 
+std::function<void(bool late)> AppState::settleWhenEnded(std::function<void()> settle)
+{
+    return [this, settle = std::move(settle)](bool late) {
+        if (late)
+            refreshThen(true, true, nullptr, settle);
+        else
+            settle();
+    };
+}
+
 void AppState::runPolicyAction(const QStringList &args, const QString &busyText, std::function<void()> onSuccess)
 {
     if (!m_servicesEnabled)
@@ -115,13 +125,7 @@ void AppState::runPolicyAction(const QStringList &args, const QString &busyText,
                 settle();
             });
         },
-        [this](const QString &error) { showToast(error, ToastAccent::crimson); },
-        [this, settle](bool late) {
-            if (late)
-                refreshThen(true, true, nullptr, settle);
-            else
-                settle();
-        });
+        [this](const QString &error) { showToast(error, ToastAccent::crimson); }, settleWhenEnded(settle));
 }
 
 void AppState::setMode(ProtectionMode mode)
@@ -332,12 +336,7 @@ void AppState::rewindCheckpoint(const CheckpointRecord &checkpoint)
         [this](const QString &error) { showToast(QStringLiteral("Rewind failed: ") + error, ToastAccent::crimson); },
         // Busy until the engine has really ended: one still rewinding past its limit is never
         // stopped, and a second rewind beside it would work on a half-restored folder.
-        [this](bool late) {
-            if (late)
-                refreshThen(true, true, nullptr, [this] { setRewindingCheckpointId(std::nullopt); });
-            else
-                setRewindingCheckpointId(std::nullopt);
-        });
+        settleWhenEnded([this] { setRewindingCheckpointId(std::nullopt); }));
 }
 
 void AppState::createManualCheckpoint(const QString &cwd)
@@ -433,12 +432,7 @@ void AppState::toggleMcpProxy(const DiscoveredMcpServer &server, bool wrap)
             });
         },
         [this](const QString &error) { showToast(QStringLiteral("MCP proxy failed: ") + error, ToastAccent::crimson); },
-        [this](bool late) {
-            if (late)
-                refreshThen(true, true, nullptr, [this] { setBusyMcpServerId(std::nullopt); });
-            else
-                setBusyMcpServerId(std::nullopt);
-        });
+        settleWhenEnded([this] { setBusyMcpServerId(std::nullopt); }));
 }
 
 void AppState::initRepoPolicy(const QString &cwd)

@@ -94,47 +94,29 @@ inline const QString &cancelledMessage()
     return text;
 }
 
+// Runs `fn` on the main thread however `future` ended, and not at all once `context` is gone.
+template <typename Fn> void whenDone(QFuture<void> future, QObject *context, Fn fn)
+{
+    QPointer<QObject> guard(context);
+    const auto deliver = [guard, fn = std::move(fn)] {
+        postToMainThread([guard, fn] {
+            if (guard)
+                fn();
+        });
+    };
+    future.then(QtFuture::Launch::Sync, [deliver](QFuture<void>) { deliver(); }).onCanceled([deliver] { deliver(); });
+}
+
 // Runs `ok` with the value or `fail` with the error's description on the main thread, and not
 // at all once `context` is gone. QFuture::then with a context object asserts in Qt 6.4 when the
 // context dies first, so the hop to the main thread is made here. A future that ends cancelled
 // skips then() altogether; it counts as a failure, so whatever the caller set (a busy marker,
 // the refresh in flight) is cleared all the same.
-template <typename T, typename Ok, typename Fail>
-void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
-{
-    QPointer<QObject> guard(context);
-    const auto deliver = [guard, ok = std::move(ok), fail = std::move(fail)](std::optional<T> value, QString error) {
-        postToMainThread([guard, ok, fail, value = std::move(value), error] {
-            if (!guard)
-                return;
-            if (value)
-                ok(*value);
-            else
-                fail(error);
-        });
-    };
-    future
-        .then(QtFuture::Launch::Sync,
-            [deliver](QFuture<T> done) {
-                std::optional<T> value;
-                QString error = cancelledMessage();
-                try {
-                    done.waitForFinished(); // rethrows the run's error
-                    if (done.resultCount() > 0)
-                        value = done.result();
-                } catch (...) {
-                    error = describe(std::current_exception());
-                }
-                deliver(std::move(value), error);
-            })
-        .onCanceled([deliver] { deliver(std::nullopt, cancelledMessage()); });
-}
-
-// As above, for a run that changes state, with `failedRunEnded(late)` called on the main thread
-// once the engine of a failed run has really exited: right after `fail` for most failures
-// (late false), and only when that engine ends for a run still going past its time limit (late
-// true; it is never stopped). A busy marker cleared there cannot let a second run of the same
-// kind start beside the first.
+// For a run that changes state, `failedRunEnded(late)` is called on the main thread once the
+// engine of a failed run has really exited: right after `fail` for most failures (late false),
+// and only when that engine ends for a run still going past its time limit (late true; it is
+// never stopped). A busy marker cleared there cannot let a second run of the same kind start
+// beside the first.
 template <typename T, typename Ok, typename Fail, typename Ended>
 void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail, Ended failedRunEnded)
 {
@@ -154,20 +136,7 @@ void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail, Ended f
                       failedRunEnded(runEnded.isValid());
                       return;
                   }
-                  QFuture<void>(runEnded)
-                      .then(QtFuture::Launch::Sync,
-                          [guard, failedRunEnded](QFuture<void>) {
-                              postToMainThread([guard, failedRunEnded] {
-                                  if (guard)
-                                      failedRunEnded(true);
-                              });
-                          })
-                      .onCanceled([guard, failedRunEnded] {
-                          postToMainThread([guard, failedRunEnded] {
-                              if (guard)
-                                  failedRunEnded(true);
-                          });
-                      });
+                  whenDone(runEnded, guard.data(), [failedRunEnded] { failedRunEnded(true); });
               });
           };
     future
@@ -191,17 +160,11 @@ void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail, Ended f
         .onCanceled([deliver] { deliver(std::nullopt, cancelledMessage(), QFuture<void>()); });
 }
 
-// The same for a future without a value: `fn` runs however it ended.
-template <typename Fn> void whenDone(QFuture<void> future, QObject *context, Fn fn)
+// The same for a run whose failure needs no word of its engine's end.
+template <typename T, typename Ok, typename Fail>
+void whenFinished(QFuture<T> future, QObject *context, Ok ok, Fail fail)
 {
-    QPointer<QObject> guard(context);
-    const auto deliver = [guard, fn = std::move(fn)] {
-        postToMainThread([guard, fn] {
-            if (guard)
-                fn();
-        });
-    };
-    future.then(QtFuture::Launch::Sync, [deliver](QFuture<void>) { deliver(); }).onCanceled([deliver] { deliver(); });
+    whenFinished(std::move(future), context, std::move(ok), std::move(fail), [](bool) {});
 }
 
 inline QFuture<void> finishedFuture()

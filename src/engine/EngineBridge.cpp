@@ -132,19 +132,24 @@ void registerExitRoutine()
         never.wait(lock);
 }
 
+// Runs `step` with the door held, unless the exit routine has closed it (the thread then stays
+// parked).
+template <typename Step> void throughDoor(Step step)
+{
+    LiveRuns &runs = liveRuns();
+    std::unique_lock door(runs.delivery);
+    if (runs.closed) {
+        door.unlock();
+        parkForever();
+    }
+    step();
+}
+
 // Decodes a reply with `decode`, unless the exit routine has closed the door (the thread then
 // stays parked); the exit routine waits while it runs.
 template <typename Decode> auto decodeBeforeExit(Decode decode) -> decltype(decode())
 {
-    LiveRuns &runs = liveRuns();
-    {
-        std::unique_lock door(runs.delivery);
-        if (runs.closed) {
-            door.unlock();
-            parkForever();
-        }
-        ++runs.decoding;
-    }
+    throughDoor([] { ++liveRuns().decoding; });
     struct Done
     {
         ~Done()
@@ -589,14 +594,10 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
 
     // Hands an outcome over once, unless the exit routine has closed the door.
     const auto deliver = [promise](const auto &give) {
-        LiveRuns &runs = liveRuns();
-        std::unique_lock door(runs.delivery);
-        if (runs.closed) {
-            door.unlock();
-            parkForever();
-        }
-        give();
-        promise->finish();
+        throughDoor([&] {
+            give();
+            promise->finish();
+        });
     };
     if (!invocation.changesState) {
         enginePool()->start([binary, invocation = std::move(invocation), convert, promise, deliver] {
@@ -645,13 +646,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
                 deliver([&] { promise->setException(failure); });
             }
         }
-        LiveRuns &runs = liveRuns();
-        std::unique_lock door(runs.delivery);
-        if (runs.closed) {
-            door.unlock();
-            parkForever();
-        }
-        ended->finish();
+        throughDoor([&] { ended->finish(); });
     };
     ChangeRunner::instance().submit(std::move(job));
     return future;
