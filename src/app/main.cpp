@@ -2,8 +2,10 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
+#include "app/AppIcon.h"
 #include "app/LaunchOptions.h"
 #include "app/TerminationSignals.h"
+#include "platform/AppIdentity.h"
 #include "platform/QpaPlatform.h"
 #include "platform/SingleInstance.h"
 #include "ui/foundation/GantrixThemeRules.h"
@@ -26,8 +28,11 @@ int main(int argc, char **argv)
     GantrixTheme::setStaticPreview(options.previewDirectory.has_value());
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gantrix"));
+    QApplication::setApplicationName(platform::applicationName());
     QApplication::setOrganizationName(QStringLiteral("gantrix"));
+    // The desktop entry's name: Wayland's app id, and how the desktop matches windows to it.
+    QApplication::setDesktopFileName(platform::appId());
+    QApplication::setWindowIcon(appIcon());
     // Closing the Command Center leaves the tray item running.
     QApplication::setQuitOnLastWindowClosed(false);
     installThemedToolTips();

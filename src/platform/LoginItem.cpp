@@ -123,11 +123,58 @@ LoginItem::LoginItem(QString name, QString executablePath)
         m_executablePath = QCoreApplication::applicationFilePath();
     if (!m_executablePath.isEmpty())
         m_executablePath = QFileInfo(m_executablePath).absoluteFilePath();
+    // Earlier builds named the app's entry "gantrix.desktop".
+    if (m_name == appId())
+        m_formerNames << QStringLiteral("gantrix");
 }
 
 QString LoginItem::entryPath() const
 {
-    return configHome() + QStringLiteral("/autostart/") + m_name + QStringLiteral(".desktop");
+    return entryPath(m_name);
+}
+
+QString LoginItem::entryPath(const QString &name) const
+{
+    return configHome() + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
+}
+
+bool LoginItem::startsThisExecutable(const QString &path) const
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const auto keys = readDesktopEntry(path);
+    if (isTrue(keys.value(QStringLiteral("Hidden"))))
+        return false;
+    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed() == QStringLiteral("false"))
+        return false;
+    // An entry for another copy of the program does not start this one.
+    return execProgram(keys.value(QStringLiteral("Exec"))) == m_executablePath;
+}
+
+bool LoginItem::isFormerEntryOfThisProgram(const QString &path) const
+{
+    // The former name is also the engine's: only an entry that starts a copy of this program
+    // (any folder, as the former name was written for whichever copy registered last) is ours.
+    if (!QFileInfo::exists(path))
+        return false;
+    const QString program = execProgram(readDesktopEntry(path).value(QStringLiteral("Exec")));
+    return !program.isEmpty() && QFileInfo(program).fileName() == QFileInfo(m_executablePath).fileName();
+}
+
+bool LoginItem::removeFormerEntries(QString *error) const
+{
+    for (const QString &name : m_formerNames) {
+        const QString path = entryPath(name);
+        if (!isFormerEntryOfThisProgram(path))
+            continue;
+        QFile file(path);
+        if (!file.remove()) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
+    }
+    return true;
 }
 
 QString LoginItem::execLine(const QString &executablePath)
@@ -174,9 +221,10 @@ QString LoginItem::entryText() const
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
-    text += QStringLiteral("Name=Gantrix\n");
+    text += QStringLiteral("Name=") + escapeString(displayName()) + u'\n';
     text += QStringLiteral("Comment=Guard for AI coding agents\n");
     text += QStringLiteral("Exec=") + escapeString(execLine(m_executablePath)) + u'\n';
+    text += QStringLiteral("Icon=") + appId() + u'\n';
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
     return text;
@@ -186,17 +234,14 @@ LoginItemState LoginItem::status() const
 {
     if (m_executablePath.isEmpty() || !QFileInfo(m_executablePath).isExecutable())
         return LoginItemState::NotFound;
-    if (!QFileInfo::exists(entryPath()))
-        return LoginItemState::Disabled;
-    const auto keys = readDesktopEntry(entryPath());
-    if (isTrue(keys.value(QStringLiteral("Hidden"))))
-        return LoginItemState::Disabled;
-    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed() == QStringLiteral("false"))
-        return LoginItemState::Disabled;
-    // An entry for another copy of the program does not start this one.
-    if (execProgram(keys.value(QStringLiteral("Exec"))) != m_executablePath)
-        return LoginItemState::Disabled;
-    return LoginItemState::Enabled;
+    if (startsThisExecutable(entryPath()))
+        return LoginItemState::Enabled;
+    // An entry under the former name still starts the app at login until it is replaced.
+    for (const QString &name : m_formerNames) {
+        if (startsThisExecutable(entryPath(name)))
+            return LoginItemState::Enabled;
+    }
+    return LoginItemState::Disabled;
 }
 
 bool LoginItem::registerItem(QString *error) const
@@ -218,21 +263,25 @@ bool LoginItem::registerItem(QString *error) const
             *error = file.errorString();
         return false;
     }
+    // The new entry starts the app now; a former one that cannot be removed would only start it
+    // a second time, which the single-instance lock turns into a hand-over.
+    removeFormerEntries(nullptr);
     return true;
 }
 
 bool LoginItem::unregisterItem(QString *error) const
 {
     const QString path = entryPath();
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return true;
-    QFile file(path);
-    if (!file.remove()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        QFile file(path);
+        if (!file.remove()) {
+            if (error)
+                *error = file.errorString();
+            return false;
+        }
     }
-    return true;
+    // A former entry left behind would still start the app at login.
+    return removeFormerEntries(error);
 }
 
 } // namespace gantrix::platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include "platform/AppIdentity.h"
 
 namespace gantrix::platform {
 
@@ -13,12 +16,14 @@ enum class LoginItemState {
 };
 
 // The login item as an XDG autostart entry, "<config>/autostart/<name>.desktop", whose Exec line
-// starts the executable by its absolute path with "--background".
+// starts the executable by its absolute path with "--background". The app's own item is named
+// by its app id; an entry an earlier build wrote as "gantrix.desktop" still counts while it
+// starts a copy of this program, and registering or unregistering replaces it.
 class LoginItem
 {
 public:
     // Empty executable path: this process's own executable.
-    explicit LoginItem(QString name = QStringLiteral("gantrix"), QString executablePath = {});
+    explicit LoginItem(QString name = appId(), QString executablePath = {});
 
     LoginItemState status() const;
     // Writes (or rewrites) the entry. On failure returns false and fills error.
@@ -38,7 +43,13 @@ public:
     static QString execProgram(const QString &execValue);
 
 private:
+    QString entryPath(const QString &name) const;
+    bool startsThisExecutable(const QString &path) const;
+    bool isFormerEntryOfThisProgram(const QString &path) const;
+    bool removeFormerEntries(QString *error) const;
+
     QString m_name;
+    QStringList m_formerNames;
     QString m_executablePath;
 };
 
