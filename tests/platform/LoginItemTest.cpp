@@ -111,3 +111,47 @@ TEST(LoginItem, MissingExecutableIsNotFound)
     LoginItem item(QStringLiteral("gantrix-missing"), test::testHome() + QStringLiteral("/nowhere/gantrix-app"));
     EXPECT_EQ(item.status(), LoginItemState::NotFound);
 }
+
+// Earlier builds wrote the app's entry as "gantrix.desktop". It keeps starting the app until the
+// user changes the setting, which moves it to the app id's entry; an entry of that name that
+// starts something else (the engine shares the name) is never touched.
+TEST(LoginItem, TheFormerEntryKeepsWorkingAndIsReplacedOnlyWhenItIsThisProgram)
+{
+    const QString exe = makeExecutable(test::makeTempDir(QStringLiteral("bin")), QStringLiteral("gantrix-app"));
+    const LoginItem item(platform::appId(), exe);
+    EXPECT_EQ(QFileInfo(item.entryPath()).fileName(), QStringLiteral("io.gantrix.Gantrix.desktop"));
+    const QString former = QFileInfo(item.entryPath()).absolutePath() + QStringLiteral("/gantrix.desktop");
+    QDir().mkpath(QFileInfo(former).absolutePath());
+
+    struct Case
+    {
+        const char *what;
+        QString exec;
+        LoginItemState before;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"this executable", QStringLiteral("\"%1\" --background").arg(exe), LoginItemState::Enabled, true},
+        {"another copy of the app", QStringLiteral("\"/opt/old/gantrix-app\" --background"), LoginItemState::Disabled,
+            true},
+        {"the engine", QStringLiteral("/usr/local/bin/gantrix serve"), LoginItemState::Disabled, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool enable : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (enable ? ", enabling" : ", disabling"));
+            QFile::remove(item.entryPath());
+            QFile f(former);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(("[Desktop Entry]\nType=Application\nExec=" + c.exec + "\n").toUtf8());
+            f.close();
+            EXPECT_EQ(item.status(), c.before);
+
+            QString error;
+            ASSERT_TRUE(enable ? item.registerItem(&error) : item.unregisterItem(&error)) << error.toStdString();
+            EXPECT_EQ(QFileInfo::exists(former), !c.ours);
+            EXPECT_EQ(QFileInfo::exists(item.entryPath()), enable);
+            EXPECT_EQ(item.status(), enable ? LoginItemState::Enabled : LoginItemState::Disabled);
+        }
+    }
+    QFile::remove(former);
+}
