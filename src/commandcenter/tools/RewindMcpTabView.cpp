@@ -206,16 +206,6 @@ private:
 
 // ---- One checkpoint row
 
-// A checkpoint's main line: one line of text beside its logo and buttons, as high at every
-// width. Its height never comes from a height-for-width answer of a child, which would let the
-// row's diff box squeeze it below its lines.
-class MainLine : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return false; }
-};
-
 class CheckpointRow : public TactileRow
 {
 public:
@@ -319,7 +309,7 @@ private:
             m_main->hide();
             m_main->deleteLater();
         }
-        m_main = new MainLine(m_column->parentWidget());
+        m_main = new QWidget(m_column->parentWidget());
         auto *row = new QHBoxLayout(m_main);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);

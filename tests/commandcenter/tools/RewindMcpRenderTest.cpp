@@ -100,10 +100,16 @@ struct Hosted
         host->move(-10000, -10000);
         host->resize(int(width) + 32, 2000);
         host->show();
-        settle();
-        const int height = host->layout()->itemAt(0)->heightForWidth(int(width) + 32);
-        host->resize(int(width) + 32, std::max(height, host->minimumSizeHint().height()));
-        settle();
+        // Sized to the height the view needs at its width, again while laying out at that height
+        // asks for more (a row's box settles after the first pass).
+        for (int pass = 0; pass < 5; ++pass) {
+            settle();
+            const int height = std::max(
+                host->layout()->itemAt(0)->heightForWidth(int(width) + 32), host->minimumSizeHint().height());
+            if (height == host->height())
+                break;
+            host->resize(int(width) + 32, height);
+        }
     }
 
     void settle()
@@ -144,7 +150,7 @@ template <typename Check> void forEveryShot(RewindSubTab sub, const QString &sub
     }
 }
 
-// No control sticks out, left or right, of the tab or of the widget that holds it.
+// No control sticks out of the tab or of the widget that holds it.
 void expectNothingCut(Hosted &h)
 {
     QWidget *tab = h.tab;
@@ -161,9 +167,9 @@ void expectNothingCut(Hosted &h)
         EXPECT_LE(r.right(), tab->width() - 1) << w->metaObject()->className();
         QWidget *parent = w->parentWidget();
         if (parent && parent != tab) {
-            EXPECT_GE(w->x(), 0) << w->metaObject()->className();
-            EXPECT_LE(w->geometry().right(), parent->width() - 1)
-                << w->metaObject()->className() << " " << w->x() << "+" << w->width() << " in " << parent->width();
+            EXPECT_TRUE(parent->rect().contains(w->geometry()))
+                << w->metaObject()->className() << " " << w->x() << "," << w->y() << " " << w->width() << "x"
+                << w->height() << " in " << parent->width() << "x" << parent->height();
         }
     }
 }
