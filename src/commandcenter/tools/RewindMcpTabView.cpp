@@ -37,9 +37,8 @@ namespace {
 
 const QString kCheckpointsEmptyNote = u"No workspace checkpoints yet"_s;
 const QString kMcpTrafficEmptyNote = u"No proxied MCP traffic recorded yet"_s;
-// The files were captured as copy-on-write (reflink) copies, not copied byte by byte.
-const ToolBadge kCloneBadge{
-    u"Reflink"_s, SoftTone::info, false, false, u"Captured as copy-on-write clones of the files"_s};
+// The files were captured as copy-on-write (reflink) clones, this platform's word for them.
+const ToolBadge kCloneBadge{u"Reflink"_s, SoftTone::info};
 
 quint64 nowMs()
 {
