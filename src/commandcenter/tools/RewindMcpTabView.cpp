@@ -9,7 +9,9 @@
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixFormat.h"
+#include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/ProgressSpinner.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
 #include "ui/foundation/SymbolLabel.h"
@@ -17,10 +19,13 @@
 #include "ui/foundation/TrayCard.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -32,6 +37,8 @@ namespace {
 
 const QString kCheckpointsEmptyNote = u"No workspace checkpoints yet"_s;
 const QString kMcpTrafficEmptyNote = u"No proxied MCP traffic recorded yet"_s;
+// The files were captured as copy-on-write (reflink) clones, this platform's word for them.
+const ToolBadge kCloneBadge{u"Reflink"_s, SoftTone::info};
 
 quint64 nowMs()
 {
@@ -78,6 +85,40 @@ private:
     bool m_open = false;
 };
 
+// The diff box's entrance and exit, drawn from one progress (0 out, 1 in place): it slides down
+// from above its place while fading in, or only fades under Reduce Motion.
+class SlideFadeEffect : public QGraphicsEffect
+{
+public:
+    SlideFadeEffect(bool slide, QObject *parent)
+        : QGraphicsEffect(parent)
+        , m_slide(slide)
+    { }
+    double progress() const { return m_progress; }
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setClipRect(sourceBoundingRect(Qt::LogicalCoordinates));
+        painter->setOpacity(painter->opacity() * m_progress);
+        const double lift = m_slide ? (1.0 - m_progress) * pixmap.deviceIndependentSize().height() : 0.0;
+        painter->drawPixmap(QPointF(offset) - QPointF(0, lift), pixmap);
+        painter->restore();
+    }
+
+private:
+    bool m_slide;
+    double m_progress = 0;
+};
+
 // ---- The diff box under a checkpoint row
 
 class DiffBox : public RecessedBox
@@ -98,9 +139,15 @@ public:
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
         switch (content.state) {
-        case DiffBoxContent::State::comparing:
-            col->addWidget(new GantrixLabel(u"Comparing workspace against snapshot..."_s, GantrixType::detail));
+        case DiffBoxContent::State::comparing: {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            row->addWidget(new ProgressSpinner(16, GantrixTheme::muted()));
+            row->addWidget(new GantrixLabel(u"Comparing workspace against snapshot..."_s, GantrixType::detail));
+            row->addStretch(1);
+            col->addLayout(row);
             break;
+        }
         case DiffBoxContent::State::failed:
             col->addWidget(
                 ToolWidgets::wrapping(u"Could not compare the workspace. Close and open Diff to try again."_s,
@@ -194,6 +241,7 @@ public:
             if (!m_box) {
                 m_box = new DiffBox(this);
                 m_boxHolder = new QWidget(m_column->parentWidget());
+                m_boxHolder->hide();
                 auto *pad = new QHBoxLayout(m_boxHolder);
                 pad->setContentsMargins(40, 0, 0, 0);
                 pad->addWidget(m_box);
@@ -207,12 +255,48 @@ public:
                 m_boxShown = key;
                 m_box->showContent(diffBoxContent(diff, failed));
             }
-            m_boxHolder->show();
-        } else if (m_boxHolder) {
-            m_boxHolder->hide();
         }
+        if (m_boxHolder)
+            setBoxOpen(expanded);
     }
 
+private:
+    // Shows or hides the box with its transition; a reversal mid-way runs back from where it is.
+    void setBoxOpen(bool open)
+    {
+        if (open == m_boxOpen)
+            return;
+        m_boxOpen = open;
+        const auto motion = GantrixMotion::choose(GantrixMotion::calm(), GantrixMotion::Reduced::Fade);
+        if (!motion || !isVisible()) {
+            m_boxTransition.stop();
+            m_boxHolder->setGraphicsEffect(nullptr);
+            m_boxHolder->setVisible(open);
+            return;
+        }
+        auto *effect = dynamic_cast<SlideFadeEffect *>(m_boxHolder->graphicsEffect());
+        if (!effect) {
+            effect = new SlideFadeEffect(!GantrixMotion::reduceMotion(), m_boxHolder);
+            effect->setProgress(open ? 0.0 : 1.0);
+            m_boxHolder->setGraphicsEffect(effect);
+        }
+        m_boxHolder->show();
+        m_boxTransition.stop();
+        m_boxTransition.disconnect();
+        m_boxTransition.setStartValue(effect->progress());
+        m_boxTransition.setEndValue(open ? 1.0 : 0.0);
+        m_boxTransition.setDuration(motion->durationMs());
+        m_boxTransition.setEasingCurve(motion->easing());
+        QObject::connect(&m_boxTransition, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant &v) { effect->setProgress(v.toDouble()); });
+        QObject::connect(&m_boxTransition, &QVariantAnimation::finished, m_boxHolder, [this, open] {
+            m_boxHolder->setGraphicsEffect(nullptr);
+            m_boxHolder->setVisible(open);
+        });
+        m_boxTransition.start();
+    }
+
+public:
     QAbstractButton *rewindButton() const { return m_rewind; }
     QAbstractButton *diffButton() const { return m_diffButton; }
 
@@ -248,7 +332,7 @@ private:
         if (const auto size = checkpointSizeItem(record.totalBytes))
             detail->addHideIfNarrow(ToolWidgets::line(*size, small, GantrixTheme::placeholder()), 54, 0);
         if (record.apfsCloned)
-            detail->addFixed(ToolWidgets::badge({u"Zero-copy clone"_s, SoftTone::info}));
+            detail->addFixed(ToolWidgets::badge(kCloneBadge));
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
         detail->addFixed(m_time);
         text->addWidget(detail);
@@ -302,10 +386,34 @@ private:
     SoftBadge *m_rewound = nullptr;
     QWidget *m_boxHolder = nullptr;
     DiffBox *m_box = nullptr;
+    bool m_boxOpen = false;
+    QVariantAnimation m_boxTransition;
     std::optional<std::pair<std::optional<CheckpointDiff>, bool>> m_boxShown;
 };
 
 // ---- One MCP event row
+
+constexpr int kStatusColumn = 86;
+// A word may reach this far into the 12 pt gap before the title ("Rate Limited" is a little
+// wider than the column in this font); a longer one is shortened.
+constexpr int kStatusReach = kStatusColumn + 6;
+
+// The status word at its size in the fixed column, which every row shares so the titles line
+// up. A word longer than the column's reach (an action the engine adds later) is shortened at
+// its end, whole in its hover help, rather than widening the column or running into the title.
+SoftBadge *statusBadge(const StatusWord &word)
+{
+    SoftBadge *pill = ToolWidgets::badge({word.label, word.tone, true});
+    if (pill->sizeHint().width() <= kStatusReach)
+        return pill;
+    pill->setToolTip(plainToolTip(word.label));
+    QString text = word.label;
+    while (text.size() > 1 && pill->sizeHint().width() > kStatusReach) {
+        text.chop(1);
+        pill->setText(text.trimmed() + u"\u2026"_s);
+    }
+    return pill;
+}
 
 class McpEventRow : public TactileRow
 {
@@ -333,20 +441,23 @@ private:
 
         const StatusWord word = mcpStatus(e.action);
         auto *statusFrame = new QWidget;
-        // A label longer than the column widens it rather than being cut.
-        statusFrame->setMinimumWidth(86);
+        // The column and its reach; the title still starts 12 pt after the 86 pt column.
+        statusFrame->setFixedWidth(kStatusReach);
         auto *statusBox = new QHBoxLayout(statusFrame);
         statusBox->setContentsMargins(0, 0, 0, 0);
-        statusBox->addWidget(ToolWidgets::badge({word.label, word.tone, true}));
-        statusBox->addStretch(1);
-        row->addWidget(statusFrame, 0, Qt::AlignTop);
+        statusBox->addWidget(statusBadge(word), 0, Qt::AlignLeft);
+        auto *lead = new QHBoxLayout;
+        lead->setSpacing(12 - (kStatusReach - kStatusColumn));
+        lead->addWidget(statusFrame, 0, Qt::AlignTop);
+        row->addLayout(lead, 1);
 
         auto *col = new QVBoxLayout;
         col->setSpacing(4);
         auto *title = new MetaLine(6);
         auto *server = ToolWidgets::line(
             e.server, systemFont(11.5, QFont::DemiBold, -0.08), GantrixTheme::ink(), Qt::ElideRight, true);
-        title->addFlexible(server, 1);
+        // Server and tool have no claim on the row before each other: they share it.
+        title->addFlexible(server, 0);
         title->addFixed(ToolWidgets::line(u"\u00B7"_s, systemFont(11.5), GantrixTheme::placeholder()));
         auto *tool = ToolWidgets::line(e.tool, monoFont(11.5, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle);
         tool->setToolTip(plainToolTip(mcpToolHelp(e)));
@@ -377,7 +488,7 @@ private:
             meta->addHideIfNarrow(reason, 64, 0);
         }
         col->addWidget(meta);
-        row->addLayout(col, 1);
+        lead->addLayout(col, 1);
 
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
         row->addWidget(m_time, 0, Qt::AlignTop);
@@ -444,11 +555,15 @@ void RewindMcpTabView::buildHeader(QVBoxLayout *column)
 
 void RewindMcpTabView::contentWidthDidChange(qreal width)
 {
-    // Wide: title and button side by side when the title's first line and the button fit;
-    // narrow: the button under the title.
-    const int needed
-        = m_titleBlock->findChild<GantrixLabel *>()->sizeHint().width() + 8 + m_snapshotButton->sizeHint().width();
-    const bool wide = width >= needed + 12;
+    // Side by side only when the title block fits at its ideal size (the subtitle on one line)
+    // beside the button, with the row's spacing on both sides of an 8 pt spacer between them;
+    // otherwise the button goes under it.
+    int titleIdeal = 0;
+    for (GantrixLabel *label : m_titleBlock->findChildren<GantrixLabel *>()) {
+        const QFontMetricsF fm(label->font());
+        titleIdeal = std::max(titleIdeal, int(std::ceil(fm.horizontalAdvance(label->text()))));
+    }
+    const bool wide = titleIdeal + 12 + 8 + 12 + m_snapshotButton->sizeHint().width() <= width;
     m_headerLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_headerLayout->setSpacing(wide ? 12 : 10);
 }

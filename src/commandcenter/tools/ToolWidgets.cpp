@@ -1,6 +1,7 @@
 #include "commandcenter/tools/ToolWidgets.h"
 
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/Painting.h"
@@ -193,6 +194,8 @@ void MetaLine::place()
             continue;
         MetaLineItem item = e.item;
         item.idealWidth = e.widget->sizeHint().width();
+        if (auto *label = qobject_cast<GantrixLabel *>(e.widget.data()))
+            item.drawnWidth = [label](double w) { return double(label->drawnWidth(int(std::floor(w)))); };
         items.append(item);
         widgets.append(e.widget);
     }
@@ -201,7 +204,7 @@ void MetaLine::place()
     for (qsizetype i = 0; i < widgets.size(); ++i) {
         const double w = m_lastWidths[i];
         QWidget *child = widgets[i];
-        if (w <= 0 && items[i].hideBelow) {
+        if (w <= 0) {
             child->setGeometry(int(x), 0, 0, 0);
             continue;
         }

@@ -38,7 +38,23 @@ bool hideIfNarrowShows(double minWidth, double idealWidth, double boundsWidth)
 
 namespace {
 
-// One pass over the items not yet hidden; fills `hidden` with the ones this pass hides.
+// What an item wants when offered `offer` points, before it draws.
+double offered(const MetaLineItem &item, double offer)
+{
+    if (item.hideBelow)
+        return hideIfNarrowWidth(*item.hideBelow, item.idealWidth, offer);
+    if (item.maxWidth)
+        return cappedWidth(*item.maxWidth, item.idealWidth, offer);
+    return std::min(item.idealWidth, offer);
+}
+
+// The most a flexible item takes: a stack serves the least flexible of one priority first.
+double reach(const MetaLineItem &item)
+{
+    return item.maxWidth ? std::min(item.idealWidth, *item.maxWidth) : item.idealWidth;
+}
+
+// One pass over the items not yet excluded; fills `hidden` with the ones this pass hides.
 QList<double> allocateOnce(const QList<MetaLineItem> &items, const QList<bool> &excluded, double available,
     double spacing, QList<bool> &hidden)
 {
@@ -59,20 +75,28 @@ QList<double> allocateOnce(const QList<MetaLineItem> &items, const QList<bool> &
             order.append(i);
         }
     }
-    std::stable_sort(
-        order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return items[a].priority > items[b].priority; });
-    for (const qsizetype i : order) {
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (items[a].priority != items[b].priority)
+            return items[a].priority > items[b].priority;
+        return reach(items[a]) < reach(items[b]);
+    });
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const qsizetype i = order[k];
         const MetaLineItem &item = items[i];
-        const double offer = std::max(0.0, left);
-        double w = 0;
-        if (item.hideBelow) {
-            w = hideIfNarrowWidth(*item.hideBelow, item.idealWidth, offer);
-            if (w <= 0)
-                hidden[i] = true;
-        } else if (item.maxWidth) {
-            w = cappedWidth(*item.maxWidth, item.idealWidth, offer);
-        } else {
-            w = std::min(item.idealWidth, offer);
+        // An equal part of what is left among the items of this priority not yet served.
+        qsizetype sharing = 1;
+        while (k + sharing < order.size() && items[order[k + sharing]].priority == item.priority)
+            ++sharing;
+        double w = offered(item, std::max(0.0, left) / double(sharing));
+        if (item.hideBelow && w <= 0)
+            hidden[i] = true;
+        // Shortened again at what it draws, a middle-truncated text may draw less still: settle
+        // on a width at which it draws all it is given.
+        for (int pass = 0; pass < 4 && w > 0 && w < item.idealWidth && item.drawnWidth; ++pass) {
+            const double drawn = std::max(0.0, item.drawnWidth(w));
+            if (drawn >= w)
+                break;
+            w = drawn;
         }
         widths[i] = w;
         left -= w;
@@ -96,8 +120,28 @@ QList<double> allocateMetaLine(const QList<MetaLineItem> &items, double availabl
                 more = true;
             }
         }
-        if (!more)
-            return widths;
+        if (more)
+            continue;
+        // Fixed items that do not fit: the last one shown goes, while more than one is left.
+        double used = 0;
+        qsizetype shown = 0;
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (excluded[i])
+                continue;
+            used += widths[i] + (shown > 0 ? spacing : 0);
+            ++shown;
+            last = i;
+        }
+        if (used > available + 0.5 && shown > 1) {
+            excluded[last] = true;
+            continue;
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (excluded[i])
+                widths[i] = 0;
+        }
+        return widths;
     }
 }
 

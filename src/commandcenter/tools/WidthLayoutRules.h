@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 namespace gantrix {
@@ -34,12 +35,20 @@ struct MetaLineItem
     std::optional<double> maxWidth;
     std::optional<double> hideBelow;
     int priority = 0;
+    // What a truncating label draws when given a width (its elided text is narrower than the
+    // width); none: it fills what it is given. The row lays it out at what it draws, so the next
+    // item follows at the spacing and the rest goes to lower priorities.
+    std::function<double(double)> drawnWidth;
 };
 
-// Hands out `available` points among the items of one row, `spacing` apart: fixed items first at
-// their ideal widths, then flexible ones by layout priority, highest first (ties in row order),
-// each taking what it needs up to its cap from what is left. A hide-if-narrow item offered less
-// than its threshold takes 0 and no spacing. The result has one width per item.
+// Hands out `available` points among the items of one row, `spacing` apart, as a stack does:
+// fixed items first at their ideal widths, then flexible ones by layout priority, highest first.
+// Items of one priority share what is left: the one needing least is served first, each offered
+// an equal part of the rest, so a short label keeps its whole text beside a long one. Each takes
+// what it needs up to its cap, and a truncated label what it draws. A hide-if-narrow item offered
+// less than its threshold takes 0 and no spacing. When even the fixed items do not fit, the
+// trailing ones that would stick out take 0, so nothing is cut in half. The result has one width
+// per item.
 QList<double> allocateMetaLine(const QList<MetaLineItem> &items, double available, double spacing);
 
 } // namespace gantrix

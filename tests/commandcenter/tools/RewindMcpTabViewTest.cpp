@@ -6,6 +6,8 @@
 #include "platform/FileDialogs.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GantrixMotion.h"
+#include "ui/foundation/ProgressSpinner.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
 
@@ -129,11 +131,20 @@ TEST(RewindMcpTab, DiffBoxOpensClosesAndStopsWaitingOnFailure)
         return out;
     };
     EXPECT_TRUE(texts().contains(u"Comparing workspace against snapshot..."_s));
+    // A small busy indicator stands beside the text while it compares.
+    const auto spinners = [&] {
+        int n = 0;
+        for (ProgressSpinner *s : tab.checkpointList()->row(u"cp-1"_s)->findChildren<ProgressSpinner *>())
+            n += s->isVisibleTo(&tab) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(spinners(), 1);
 
     // The store says the load failed: the box says so instead of waiting forever.
     emit state.checkpointDiffFailed(u"cp-1"_s);
     EXPECT_FALSE(texts().contains(u"Comparing workspace against snapshot..."_s));
     EXPECT_TRUE(texts().contains(u"Could not compare the workspace. Close and open Diff to try again."_s));
+    EXPECT_EQ(spinners(), 0);
 
     // A diff arrives: its lines, capped.
     CheckpointDiff diff;
@@ -150,6 +161,40 @@ TEST(RewindMcpTab, DiffBoxOpensClosesAndStopsWaitingOnFailure)
     tab.pressDiff(u"cp-1"_s);
     EXPECT_FALSE(tab.isDiffExpanded(u"cp-1"_s));
     EXPECT_FALSE(texts().contains(u"42 unchanged"_s));
+}
+
+TEST(RewindMcpTab, DiffBoxEntersAndLeavesWithItsTransition)
+{
+    const bool settled = GantrixMotion::animationsSettled();
+    GantrixMotion::setAnimationsSettled(false);
+    AppState state(false);
+    state.setStatus(toolsStatus());
+    CheckpointDiff diff;
+    diff.added = {u"src/app.ts"_s};
+    state.setCheckpointDiffs({{u"cp-1"_s, diff}});
+    RewindMcpTabView tab(state);
+    tab.resize(760, 900);
+    tab.show();
+    const auto holder = [&]() -> QWidget * {
+        const auto boxes = tab.checkpointList()->row(u"cp-1"_s)->findChildren<RecessedBox *>();
+        return boxes.isEmpty() ? nullptr : boxes.first()->parentWidget();
+    };
+
+    tab.pressDiff(u"cp-1"_s);
+    ASSERT_NE(holder(), nullptr);
+    // Entering: shown at once, drawn through its transition until it has arrived.
+    EXPECT_TRUE(holder()->isVisible());
+    EXPECT_NE(holder()->graphicsEffect(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return holder()->graphicsEffect() == nullptr; }));
+    EXPECT_TRUE(holder()->isVisible());
+
+    // Leaving: still there while it goes, hidden once it has gone.
+    tab.pressDiff(u"cp-1"_s);
+    EXPECT_TRUE(holder()->isVisible());
+    EXPECT_NE(holder()->graphicsEffect(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return !holder()->isVisible(); }));
+    EXPECT_EQ(holder()->graphicsEffect(), nullptr);
+    GantrixMotion::setAnimationsSettled(settled);
 }
 
 TEST(RewindMcpTab, McpInspectorListsEveryEventWithItsBadges)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <numeric>
 
 using namespace gantrix;
@@ -415,4 +417,53 @@ TEST(WidthLayouts, RowAllocationServesPriorityFirst)
     for (const Case &k : cases)
         EXPECT_EQ(allocateMetaLine(row(k.project, k.size), k.available, 6), k.widths) << k.available;
     EXPECT_TRUE(allocateMetaLine({}, 100, 6).isEmpty());
+}
+
+TEST(WidthLayouts, RowAllocationSharesATieAndClosesUpTruncatedLabels)
+{
+    // The MCP title line: server and tool (flexible, no priority of their own) round a fixed "·".
+    // A truncated label draws in steps of 7 pt here, as a monospaced text would.
+    const auto steps = [](double w) { return std::floor(w / 7) * 7; };
+    const auto title = [&](double server, double tool, bool drawn) {
+        QList<MetaLineItem> items{
+            {.idealWidth = server, .fixed = false},
+            {.idealWidth = 5},
+            {.idealWidth = tool, .fixed = false},
+        };
+        if (drawn) {
+            items[0].drawnWidth = steps;
+            items[2].drawnWidth = steps;
+        }
+        return items;
+    };
+    struct Case
+    {
+        const char *what;
+        double server, tool, available;
+        bool drawn;
+        QList<double> widths;
+    };
+    const Case cases[] = {
+        {"room for both", 100, 80, 300, false, {100, 5, 80}},
+        // A long server name leaves the short tool its whole name.
+        {"short tool kept whole", 400, 80, 217, false, {120, 5, 80}},
+        // Both long: an equal share each, whichever comes first in the row.
+        {"both long share", 400, 300, 217, false, {100, 5, 100}},
+        {"both long share, tool first", 300, 400, 217, false, {100, 5, 100}},
+        // The tool draws 98 of its 100: the server is offered the 2 points left undrawn.
+        {"drawn width hands back the rest", 400, 300, 217, true, {98, 5, 98}},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(allocateMetaLine(title(k.server, k.tool, k.drawn), k.available, 6), k.widths) << k.what;
+
+    // Fixed items that cannot all fit: the trailing ones go whole rather than stick out.
+    const QList<MetaLineItem> detail{
+        {.idealWidth = 120, .fixed = false, .maxWidth = 145, .priority = 2},
+        {.idealWidth = 50},
+        {.idealWidth = 48},
+        {.idealWidth = 40},
+    };
+    EXPECT_EQ(allocateMetaLine(detail, 103, 6), (QList<double>{47, 50, 0, 0}));
+    // All fixed items fit: the project takes what is left, however little.
+    EXPECT_EQ(allocateMetaLine(detail, 160, 6), (QList<double>{4, 50, 48, 40}));
 }
