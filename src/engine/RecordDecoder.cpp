@@ -32,8 +32,10 @@ namespace {
 // Objects and arrays nested inside one another, the document's own level included: deeper
 // documents are refused, not recursed into. Both readers apply this one limit.
 constexpr size_t kMaxDepth = 512;
-// Replies up to this size keep the parser's buffers for the next one on the same thread.
-constexpr size_t kKeptParserCapacity = size_t(4) << 20;
+// Replies up to this size keep the parser's buffers for the next one on the same thread. The
+// buffers come to about 14 bytes per byte of reply: a 1 MB status polled every few seconds
+// would keep 7 to 8 MB resident on each worker thread that had read one.
+constexpr size_t kKeptParserCapacity = size_t(256) << 10;
 
 // Keys and short texts are compared very often; most differ in length or first byte.
 inline bool sameText(std::string_view a, std::string_view b)
@@ -233,31 +235,32 @@ struct DomReader
 {
     using Value = dom::element;
 
-    static bool kind(Value v, Kind &k, Context &)
+    static bool kind(Value v, Kind &k, Context &ctx)
     {
         switch (v.type()) {
         case dom::element_type::OBJECT:
             k = Kind::object;
-            break;
+            return true;
         case dom::element_type::ARRAY:
             k = Kind::array;
-            break;
+            return true;
         case dom::element_type::STRING:
             k = Kind::string;
-            break;
+            return true;
         case dom::element_type::INT64:
         case dom::element_type::UINT64:
         case dom::element_type::DOUBLE:
             k = Kind::number;
-            break;
+            return true;
         case dom::element_type::BOOL:
             k = Kind::boolean;
-            break;
+            return true;
         case dom::element_type::NULL_VALUE:
             k = Kind::null;
-            break;
+            return true;
         }
-        return true;
+        // Not a type this simdjson version has.
+        return ctx.failJson(simdjson::INCORRECT_TYPE);
     }
     static simdjson::error_code getString(Value v, std::string_view &out) { return v.get_string().get(out); }
     static simdjson::error_code getBool(Value v, bool &out) { return v.get_bool().get(out); }
@@ -309,24 +312,24 @@ struct OnDemandReader
         switch (t) {
         case od::json_type::object:
             k = Kind::object;
-            break;
+            return true;
         case od::json_type::array:
             k = Kind::array;
-            break;
+            return true;
         case od::json_type::string:
             k = Kind::string;
-            break;
+            return true;
         case od::json_type::number:
             k = Kind::number;
-            break;
+            return true;
         case od::json_type::boolean:
             k = Kind::boolean;
-            break;
+            return true;
         case od::json_type::null:
             k = Kind::null;
-            break;
+            return true;
         }
-        return true;
+        return ctx.failJson(simdjson::INCORRECT_TYPE);
     }
     static simdjson::error_code getString(Value &v, std::string_view &out) { return v.get_string().get(out); }
     static simdjson::error_code getBool(Value &v, bool &out) { return v.get_bool().get(out); }
@@ -822,8 +825,7 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     thread_local dom::parser parser;
     // The capacity grows with the replies; the depth set here stays.
     thread_local const bool depthSet = parser.allocate(0, kMaxDepth) == simdjson::SUCCESS;
-    // A large reply's buffers are let go once it is decoded: kept, a 40 MB status left about
-    // 100 MB resident on each worker thread that had read one.
+    // A large reply's buffers are let go once it is decoded (see kKeptParserCapacity).
     struct LargeBuffersReleased
     {
         dom::parser &parser;
