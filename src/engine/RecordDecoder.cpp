@@ -904,11 +904,11 @@ template <typename R, size_t I> void encodeField(JsonWriter &w, const R &record)
     const auto &member = record.*field.member;
     if constexpr (requires { member.has_value(); }) {
         if (member) {
-            w.key(QLatin1StringView(field.key.data(), qsizetype(field.key.size())));
+            w.plainKey(field.key);
             encodeValue(w, *member);
         }
     } else {
-        w.key(QLatin1StringView(field.key.data(), qsizetype(field.key.size())));
+        w.plainKey(field.key);
         encodeValue(w, member);
     }
 }
@@ -1026,12 +1026,16 @@ QByteArray encodeApprovalResponseLine(const ApprovalResponse &response)
     return line;
 }
 
-QByteArray encodeAuditExport(const QList<AuditEvent> &events)
+namespace {
+
+// The export text of the events `at(0)` … `at(count - 1)` hands out, in that order.
+template <typename At> QByteArray encodeAuditEvents(qsizetype count, At &&at)
 {
     JsonWriter w(JsonWriter::Style::Pretty);
     w.setSpaceBeforeColon(true).setEscapeSolidus(true);
     qsizetype estimate = 16;
-    for (const AuditEvent &e : events) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const AuditEvent &e = at(i);
         estimate += 260 + e.id.size() + e.action.size() + e.client.size() + e.project.size() + e.riskLevel.size()
             + e.commandPreview.size() * 11 / 10;
         for (const QString &r : e.reasons)
@@ -1041,10 +1045,23 @@ QByteArray encodeAuditExport(const QList<AuditEvent> &events)
     }
     w.reserve(estimate);
     w.beginArray();
-    for (const AuditEvent &e : events)
-        detail::encodeValue(w, e, true);
+    for (qsizetype i = 0; i < count; ++i)
+        detail::encodeValue(w, at(i), true);
     w.endArray();
     return w.take();
+}
+
+} // namespace
+
+QByteArray encodeAuditExport(const QList<AuditEvent> &events)
+{
+    return encodeAuditEvents(events.size(), [&](qsizetype i) -> const AuditEvent & { return events[i]; });
+}
+
+QByteArray encodeAuditExport(
+    const QList<AuditEvent> &events, const QList<qsizetype> &selection, qsizetype from, qsizetype to)
+{
+    return encodeAuditEvents(to - from, [&](qsizetype i) -> const AuditEvent & { return events[selection[from + i]]; });
 }
 
 } // namespace gantrix
