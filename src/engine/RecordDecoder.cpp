@@ -38,7 +38,7 @@ constexpr size_t kMaxDepth = 512;
 constexpr size_t kKeptParserCapacity = size_t(256) << 10;
 
 // Keys and short texts are compared very often; most differ in length or first byte.
-inline bool sameText(std::string_view a, std::string_view b)
+Q_ALWAYS_INLINE bool sameText(std::string_view a, std::string_view b)
 {
     const size_t n = a.size();
     if (n != b.size())
@@ -162,11 +162,19 @@ private:
     static size_t shortHash(std::string_view s)
     {
         uint64_t a = 0, b = 0;
-        if (s.size() >= 8) {
+        const size_t n = s.size();
+        if (n >= 8) {
             std::memcpy(&a, s.data(), 8);
-            std::memcpy(&b, s.data() + s.size() - 8, 8);
-        } else {
-            std::memcpy(&a, s.data(), s.size());
+            std::memcpy(&b, s.data() + n - 8, 8);
+        } else if (n >= 4) {
+            // Fixed-size loads: a copy of a variable length is a call.
+            uint32_t a0, a1;
+            std::memcpy(&a0, s.data(), 4);
+            std::memcpy(&a1, s.data() + n - 4, 4);
+            a = a0;
+            b = a1;
+        } else if (n > 0) {
+            a = uint64_t(uint8_t(s[0])) | uint64_t(uint8_t(s[n / 2])) << 8 | uint64_t(uint8_t(s[n - 1])) << 16;
         }
         uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL) ^ s.size();
         return size_t(h ^ (h >> 29));
