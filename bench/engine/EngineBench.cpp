@@ -1,4 +1,5 @@
-// Run with --benchmark_repetitions=5 on a busy machine: the ratios use the fastest repetition.
+// Run with --benchmark_repetitions=5 on a busy machine: the ratios use the fastest repetition,
+// and BM_DecodeBesideParse gives the same ratio paired run by run (min / median / max).
 // Decoding speed of status replies beside simdjson's own parse (the floor) and QJsonDocument
 // (the baseline), and an engine round trip beside spawning /bin/true through the same runner.
 #include "engine/EngineBridge.h"
@@ -8,12 +9,15 @@
 #include <simdjson.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace gantrix;
 using namespace Qt::StringLiterals;
@@ -101,6 +105,42 @@ void BM_Decode(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * json.size());
 }
 
+// Decoding and simdjson's parse of the same bytes, one after the other in each iteration, so
+// both see the same load: "ratio" is the median decode over the median parse, "best" and
+// "worst" the extreme single pairs. The record is freed outside the timing, as in BM_Decode.
+void BM_DecodeBesideParse(benchmark::State &state)
+{
+    const QByteArray &json = payload(int(state.range(0)));
+    simdjson::dom::parser parser;
+    std::vector<double> decodes, parses, pairs;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        auto result = decodeRecord<GantrixStatusPayload>(json);
+        benchmark::DoNotOptimize(result);
+        const double decode = double(clock.nsecsElapsed());
+        state.PauseTiming();
+        result = {};
+        state.ResumeTiming();
+        clock.start();
+        simdjson::dom::element root;
+        auto error = parser.parse(json.constData(), size_t(json.size())).get(root);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(root);
+        const double parse = double(clock.nsecsElapsed());
+        decodes.push_back(decode);
+        parses.push_back(parse);
+        pairs.push_back(decode / parse);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(parses) > 0 ? median(decodes) / median(parses) : 0.0;
+    state.counters["best"] = pairs.empty() ? 0.0 : *std::min_element(pairs.begin(), pairs.end());
+    state.counters["worst"] = pairs.empty() ? 0.0 : *std::max_element(pairs.begin(), pairs.end());
+}
+
 void BM_DecodeAndFree(benchmark::State &state)
 {
     const QByteArray &json = payload(int(state.range(0)));
@@ -167,6 +207,7 @@ void BM_TrueRoundTrip(benchmark::State &state)
 
 BENCHMARK(BM_Decode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndFree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeBesideParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QJsonDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -187,10 +228,13 @@ public:
             auto [it, fresh] = seconds.emplace(run.benchmark_name(), t);
             if (!fresh)
                 it->second = std::min(it->second, t);
+            if (auto r = run.counters.find("ratio"); r != run.counters.end())
+                pairedRatios[run.benchmark_name()].push_back(r->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> pairedRatios;
 };
 
 } // namespace
@@ -220,6 +264,13 @@ int main(int argc, char **argv)
                 baseline / decode);
             if (withFree > 0)
                 std::printf("        decoding and freeing the record: %.2fx the floor\n", withFree / floor);
+        }
+        if (auto r = reporter.pairedRatios.find("BM_DecodeBesideParse/" + size); r != reporter.pairedRatios.end()) {
+            std::vector<double> v = r->second;
+            std::sort(v.begin(), v.end());
+            std::printf("        paired run by run, decode / floor over %zu repetitions: min %.2fx, median %.2fx, "
+                        "max %.2fx\n",
+                v.size(), v.front(), v[v.size() / 2], v.back());
         }
     }
     const double status = t["BM_StatusRoundTrip/real_time"], floor = t["BM_TrueRoundTrip/real_time"];

@@ -5,7 +5,8 @@
 //                                              their layout); median and p99
 //   tools_bench --benchmark_filter=Paint       one paint of the whole tab (760 x 1400 points)
 //   tools_bench --benchmark_filter=Export      the export (encode + atomic write) beside a bare
-//                                              QSaveFile write of the same bytes (the floor)
+//                                              QSaveFile write of the same bytes (the floor),
+//                                              paired run by run: "ratio" (target <= 2)
 //   tools_bench --benchmark_filter=Scrubber    a key typed into the scrubber holding 10 MB of
 //                                              text, from the key press to the editor's paint,
 //                                              beside the same key in a bare QPlainTextEdit
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -200,22 +202,47 @@ void BM_ExportFloor(benchmark::State &state)
 }
 BENCHMARK(BM_ExportFloor)->Unit(benchmark::kMillisecond);
 
+// The export as the tab runs it (parts encoded on the pool, streamed to the file), each run
+// paired with a bare QSaveFile write of the same bytes right after it, so that both see the same
+// load; "ratio" is the median export over the median floor, "worst" the largest single pair.
 void BM_Export(benchmark::State &state)
 {
     Fixture &f = fixture();
     f.tab->setSearchText(QString());
+    const QByteArray bytes = encodeAuditSelection(f.state.status()->audit, f.tab->filteredEvents());
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/gantrix-audit.json");
-    qsizetype size = 0;
+    const QString floorPath = dir.path() + QStringLiteral("/floor.json");
+    std::vector<double> exports, floors, pairs;
+    QElapsedTimer clock;
     for (auto _ : state) {
-        const QByteArray bytes = encodeAuditSelection(f.state.status()->audit, f.tab->filteredEvents());
-        size = bytes.size();
-        benchmark::DoNotOptimize(writeFileAtomically(path, bytes));
+        clock.start();
+        benchmark::DoNotOptimize(writeAuditSelectionAtomically(path, f.state.status()->audit, f.tab->filteredEvents()));
+        const double exported = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(exported);
+        clock.start();
+        QSaveFile file(floorPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        benchmark::DoNotOptimize(file.commit());
+        const double floor = double(clock.nsecsElapsed()) / 1e9;
+        exports.push_back(exported);
+        floors.push_back(floor);
+        pairs.push_back(exported / floor);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * size);
-    state.counters["bytes"] = double(size);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    if (QFileInfo(path).size() != bytes.size())
+        state.SkipWithError("the export's size differs from the encoded text");
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["ratio"] = median(floors) > 0 ? median(exports) / median(floors) : 0.0;
+    state.counters["worst"] = pairs.empty() ? 0.0 : *std::max_element(pairs.begin(), pairs.end());
 }
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // About 10 MB of pasted environment lines, as a user might drop a whole log into the scrubber.
 QString tenMegabytesOfText()

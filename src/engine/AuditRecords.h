@@ -47,6 +47,9 @@ inline size_t qHash(const AuditEvent &e, size_t seed = 0)
 // " : " after each key, "/" escaped, and no line feed after the closing bracket. An empty list
 // gives "[]".
 QByteArray encodeAuditExport(const QList<AuditEvent> &events);
+// The same text for events[selection[from]] … events[selection[to - 1]], without copying them.
+QByteArray encodeAuditExport(
+    const QList<AuditEvent> &events, const QList<qsizetype> &selection, qsizetype from, qsizetype to);
 
 // One workspace snapshot the engine can rewind to.
 struct CheckpointRecord

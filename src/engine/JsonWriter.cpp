@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gantrix {
 
 JsonWriter::JsonWriter(Style style, int indent)
@@ -11,15 +15,12 @@ JsonWriter::JsonWriter(Style style, int indent)
     , m_indent(indent)
 { }
 
-void JsonWriter::room(qsizetype extra)
+void JsonWriter::grow(qsizetype extra)
 {
-    if (m_size + extra <= m_capacity)
-        return;
+    // The bytes past m_size are scratch: resize() leaves them uninitialised and keeps the text.
     const qsizetype capacity = std::max(m_capacity * 2, m_size + extra + 256);
-    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-    if (m_size > 0)
-        std::memcpy(grown.get(), m_data.get(), size_t(m_size));
-    m_data = std::move(grown);
+    m_buffer.resize(capacity);
+    m_data = m_buffer.data();
     m_capacity = capacity;
 }
 
@@ -30,7 +31,7 @@ void JsonWriter::newline()
     const qsizetype n = qsizetype(m_stack.size()) * m_indent;
     room(n + 1);
     m_data[m_size++] = '\n';
-    std::memset(m_data.get() + m_size, ' ', size_t(n));
+    std::memset(m_data + m_size, ' ', size_t(n));
     m_size += n;
 }
 
@@ -117,6 +118,29 @@ JsonWriter &JsonWriter::key(QLatin1StringView name)
     return *this;
 }
 
+JsonWriter &JsonWriter::plainKey(std::string_view name)
+{
+    beforeValue();
+    const qsizetype n = qsizetype(name.size());
+    room(n + 5);
+    char *out = m_data + m_size;
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += n;
+    *out++ = '"';
+    if (m_style == Style::Pretty) {
+        if (m_spaceBeforeColon)
+            *out++ = ' ';
+        *out++ = ':';
+        *out++ = ' ';
+    } else {
+        *out++ = ':';
+    }
+    m_size = out - m_data;
+    m_afterKey = true;
+    return *this;
+}
+
 JsonWriter &JsonWriter::value(QStringView text)
 {
     beforeValue();
@@ -174,8 +198,11 @@ JsonWriter &JsonWriter::null()
 
 QByteArray JsonWriter::take()
 {
-    QByteArray out(m_data.get(), m_size);
-    m_data.reset();
+    // Shrinking keeps the allocation: the text is handed over, not copied.
+    m_buffer.resize(m_size);
+    QByteArray out = std::move(m_buffer);
+    m_buffer = QByteArray();
+    m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
     m_stack.clear();
@@ -196,11 +223,33 @@ void JsonWriter::writeString(QStringView text)
     // strings, so no temporary per string. Room for the worst case (six bytes per unit, "\u001f").
     static const char hex[] = "0123456789abcdef";
     room(text.size() * 6 + 2);
-    char *out = m_data.get() + m_size;
+    char *out = m_data + m_size;
     *out++ = '"';
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
+#ifdef __SSE2__
+        // Most of an export is plain ASCII with nothing to escape: eight units at a time are
+        // narrowed to bytes as they are. Any unit at or past 0x80, below 0x20, or a quote,
+        // backslash or solidus sends those eight down the careful path below.
+        while (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // Signed compares: units >= 0x8000 read as negative, so they fail "above 0x1f".
+            const __m128i plain
+                = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                                    _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))),
+                                       _mm_cmpeq_epi16(units, _mm_set1_epi16('/'))),
+                    _mm_and_si128(
+                        _mm_cmpgt_epi16(units, _mm_set1_epi16(0x1f)), _mm_cmplt_epi16(units, _mm_set1_epi16(0x80))));
+            if (_mm_movemask_epi8(plain) != 0xffff)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            out += 8;
+            p += 8;
+        }
+        if (p == end)
+            break;
+#endif
         const char16_t c = *p++;
         if (c < 0x80) {
             switch (c) {
@@ -267,7 +316,7 @@ void JsonWriter::writeString(QStringView text)
         }
     }
     *out++ = '"';
-    m_size = out - m_data.get();
+    m_size = out - m_data;
 }
 
 } // namespace gantrix

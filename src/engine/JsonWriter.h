@@ -6,7 +6,7 @@
 #include <QStringView>
 
 #include <cstring>
-#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace gantrix {
@@ -50,6 +50,9 @@ public:
     JsonWriter &key(QStringView name);
     JsonWriter &key(QLatin1StringView name);
     JsonWriter &key(const char *latin1Name) { return key(QLatin1StringView(latin1Name)); }
+    // A key the caller knows needs no escaping (a record's own field name, plain ASCII): written
+    // without looking at it.
+    JsonWriter &plainKey(std::string_view name);
 
     JsonWriter &value(QStringView text);
     JsonWriter &value(const QString &text) { return value(QStringView(text)); }
@@ -67,7 +70,7 @@ public:
 
     // The text so far; the writer is left empty.
     QByteArray take();
-    QByteArray text() const { return QByteArray(m_data.get(), m_size); }
+    QByteArray text() const { return QByteArray(m_data, m_size); }
 
     // A JSON string literal (with its quotes) for `text`.
     static QByteArray quoted(QStringView text);
@@ -90,8 +93,14 @@ private:
     bool m_afterKey = false;
     std::vector<Level> m_stack;
     // The output: a plain growing buffer, so that the many small writes of a long export cost
-    // a copy each and nothing more.
-    void room(qsizetype extra);
+    // a copy each and nothing more. It is the QByteArray take() hands over, so a long text is
+    // never copied whole.
+    void room(qsizetype extra)
+    {
+        if (m_size + extra > m_capacity)
+            grow(extra);
+    }
+    void grow(qsizetype extra);
     void put(char c)
     {
         room(1);
@@ -100,10 +109,11 @@ private:
     void put(const char *bytes, qsizetype n)
     {
         room(n);
-        std::memcpy(m_data.get() + m_size, bytes, size_t(n));
+        std::memcpy(m_data + m_size, bytes, size_t(n));
         m_size += n;
     }
-    std::unique_ptr<char[]> m_data;
+    QByteArray m_buffer;
+    char *m_data = nullptr;
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;
 };

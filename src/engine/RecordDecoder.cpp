@@ -32,11 +32,13 @@ namespace {
 // Objects and arrays nested inside one another, the document's own level included: deeper
 // documents are refused, not recursed into. Both readers apply this one limit.
 constexpr size_t kMaxDepth = 512;
-// Replies up to this size keep the parser's buffers for the next one on the same thread.
-constexpr size_t kKeptParserCapacity = size_t(4) << 20;
+// Replies up to this size keep the parser's buffers for the next one on the same thread. The
+// buffers come to about 14 bytes per byte of reply: a 1 MB status polled every few seconds
+// would keep 7 to 8 MB resident on each worker thread that had read one.
+constexpr size_t kKeptParserCapacity = size_t(256) << 10;
 
 // Keys and short texts are compared very often; most differ in length or first byte.
-inline bool sameText(std::string_view a, std::string_view b)
+Q_ALWAYS_INLINE bool sameText(std::string_view a, std::string_view b)
 {
     const size_t n = a.size();
     if (n != b.size())
@@ -160,11 +162,19 @@ private:
     static size_t shortHash(std::string_view s)
     {
         uint64_t a = 0, b = 0;
-        if (s.size() >= 8) {
+        const size_t n = s.size();
+        if (n >= 8) {
             std::memcpy(&a, s.data(), 8);
-            std::memcpy(&b, s.data() + s.size() - 8, 8);
-        } else {
-            std::memcpy(&a, s.data(), s.size());
+            std::memcpy(&b, s.data() + n - 8, 8);
+        } else if (n >= 4) {
+            // Fixed-size loads: a copy of a variable length is a call.
+            uint32_t a0, a1;
+            std::memcpy(&a0, s.data(), 4);
+            std::memcpy(&a1, s.data() + n - 4, 4);
+            a = a0;
+            b = a1;
+        } else if (n > 0) {
+            a = uint64_t(uint8_t(s[0])) | uint64_t(uint8_t(s[n / 2])) << 8 | uint64_t(uint8_t(s[n - 1])) << 16;
         }
         uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL) ^ s.size();
         return size_t(h ^ (h >> 29));
@@ -233,31 +243,32 @@ struct DomReader
 {
     using Value = dom::element;
 
-    static bool kind(Value v, Kind &k, Context &)
+    static bool kind(Value v, Kind &k, Context &ctx)
     {
         switch (v.type()) {
         case dom::element_type::OBJECT:
             k = Kind::object;
-            break;
+            return true;
         case dom::element_type::ARRAY:
             k = Kind::array;
-            break;
+            return true;
         case dom::element_type::STRING:
             k = Kind::string;
-            break;
+            return true;
         case dom::element_type::INT64:
         case dom::element_type::UINT64:
         case dom::element_type::DOUBLE:
             k = Kind::number;
-            break;
+            return true;
         case dom::element_type::BOOL:
             k = Kind::boolean;
-            break;
+            return true;
         case dom::element_type::NULL_VALUE:
             k = Kind::null;
-            break;
+            return true;
         }
-        return true;
+        // Not a type this simdjson version has.
+        return ctx.failJson(simdjson::INCORRECT_TYPE);
     }
     static simdjson::error_code getString(Value v, std::string_view &out) { return v.get_string().get(out); }
     static simdjson::error_code getBool(Value v, bool &out) { return v.get_bool().get(out); }
@@ -309,24 +320,24 @@ struct OnDemandReader
         switch (t) {
         case od::json_type::object:
             k = Kind::object;
-            break;
+            return true;
         case od::json_type::array:
             k = Kind::array;
-            break;
+            return true;
         case od::json_type::string:
             k = Kind::string;
-            break;
+            return true;
         case od::json_type::number:
             k = Kind::number;
-            break;
+            return true;
         case od::json_type::boolean:
             k = Kind::boolean;
-            break;
+            return true;
         case od::json_type::null:
             k = Kind::null;
-            break;
+            return true;
         }
-        return true;
+        return ctx.failJson(simdjson::INCORRECT_TYPE);
     }
     static simdjson::error_code getString(Value &v, std::string_view &out) { return v.get_string().get(out); }
     static simdjson::error_code getBool(Value &v, bool &out) { return v.get_bool().get(out); }
@@ -822,8 +833,7 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
     thread_local dom::parser parser;
     // The capacity grows with the replies; the depth set here stays.
     thread_local const bool depthSet = parser.allocate(0, kMaxDepth) == simdjson::SUCCESS;
-    // A large reply's buffers are let go once it is decoded: kept, a 40 MB status left about
-    // 100 MB resident on each worker thread that had read one.
+    // A large reply's buffers are let go once it is decoded (see kKeptParserCapacity).
     struct LargeBuffersReleased
     {
         dom::parser &parser;
@@ -902,11 +912,11 @@ template <typename R, size_t I> void encodeField(JsonWriter &w, const R &record)
     const auto &member = record.*field.member;
     if constexpr (requires { member.has_value(); }) {
         if (member) {
-            w.key(QLatin1StringView(field.key.data(), qsizetype(field.key.size())));
+            w.plainKey(field.key);
             encodeValue(w, *member);
         }
     } else {
-        w.key(QLatin1StringView(field.key.data(), qsizetype(field.key.size())));
+        w.plainKey(field.key);
         encodeValue(w, member);
     }
 }
@@ -1024,12 +1034,16 @@ QByteArray encodeApprovalResponseLine(const ApprovalResponse &response)
     return line;
 }
 
-QByteArray encodeAuditExport(const QList<AuditEvent> &events)
+namespace {
+
+// The export text of the events `at(0)` … `at(count - 1)` hands out, in that order.
+template <typename At> QByteArray encodeAuditEvents(qsizetype count, At &&at)
 {
     JsonWriter w(JsonWriter::Style::Pretty);
     w.setSpaceBeforeColon(true).setEscapeSolidus(true);
     qsizetype estimate = 16;
-    for (const AuditEvent &e : events) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const AuditEvent &e = at(i);
         estimate += 260 + e.id.size() + e.action.size() + e.client.size() + e.project.size() + e.riskLevel.size()
             + e.commandPreview.size() * 11 / 10;
         for (const QString &r : e.reasons)
@@ -1039,10 +1053,23 @@ QByteArray encodeAuditExport(const QList<AuditEvent> &events)
     }
     w.reserve(estimate);
     w.beginArray();
-    for (const AuditEvent &e : events)
-        detail::encodeValue(w, e, true);
+    for (qsizetype i = 0; i < count; ++i)
+        detail::encodeValue(w, at(i), true);
     w.endArray();
     return w.take();
+}
+
+} // namespace
+
+QByteArray encodeAuditExport(const QList<AuditEvent> &events)
+{
+    return encodeAuditEvents(events.size(), [&](qsizetype i) -> const AuditEvent & { return events[i]; });
+}
+
+QByteArray encodeAuditExport(
+    const QList<AuditEvent> &events, const QList<qsizetype> &selection, qsizetype from, qsizetype to)
+{
+    return encodeAuditEvents(to - from, [&](qsizetype i) -> const AuditEvent & { return events[selection[from + i]]; });
 }
 
 } // namespace gantrix

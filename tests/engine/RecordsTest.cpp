@@ -124,6 +124,28 @@ TEST(JsonWriter, EscapesAndNumbers)
               R"("inf":null,"e":[],"o":{}})");
 }
 
+// Long texts are copied eight units at a time; a unit that needs care may sit anywhere in them.
+TEST(JsonWriter, EscapesAUnitWhereverItSitsInALongText)
+{
+    const QString specials[] = {
+        u"\""_s, u"\\"_s, u"/"_s, u"\n"_s, u"\x01"_s, u"\x1f"_s, u"\x7f"_s, u"\u00e9"_s, u"\u20ac"_s, u"\U0001F600"_s};
+    for (const bool escapeSolidus : {false, true}) {
+        for (const QString &special : specials) {
+            for (qsizetype at = 0; at <= 18; ++at) {
+                const QString text = QString(24, u'a').insert(at, special);
+                JsonWriter w;
+                w.setEscapeSolidus(escapeSolidus).beginArray().value(text).endArray();
+                const QByteArray json = w.take();
+                const QString where = special + u" at "_s + QString::number(at);
+                EXPECT_EQ(QJsonDocument::fromJson(json).array().at(0).toString(), text) << where.toStdString();
+                EXPECT_EQ(json.contains("\\/"), escapeSolidus && special == u"/"_s) << where.toStdString();
+                for (const char c : json)
+                    EXPECT_GE(static_cast<unsigned char>(c), 0x20) << where.toStdString();
+            }
+        }
+    }
+}
+
 TEST(ApprovalMessages, RequestLineDecoding)
 {
     const QByteArray full

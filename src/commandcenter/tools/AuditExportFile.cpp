@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 #include <fcntl.h>
@@ -29,6 +31,27 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(text);
 }
 
+qsizetype partCount(const QList<qsizetype> &selection)
+{
+    return (selection.size() + kEventsPerPart - 1) / kEventsPerPart;
+}
+
+QByteArray encodePart(const QList<AuditEvent> &events, const QList<qsizetype> &selection, qsizetype part)
+{
+    const qsizetype from = part * kEventsPerPart;
+    return encodeAuditExport(events, selection, from, std::min(selection.size(), from + kEventsPerPart));
+}
+
+// A part's objects without the "[\n" and "\n]" around them.
+QByteArrayView partInside(const QByteArray &text)
+{
+    return QByteArrayView(text).sliced(2, text.size() - 4);
+}
+
+std::optional<QString> writeAllBytes(int fd, QByteArrayView bytes);
+std::optional<QString> writeThroughTemporary(
+    const QString &path, const std::function<std::optional<QString>(int fd)> &writeContents);
+
 } // namespace
 
 QByteArray encodeAuditSelection(const QList<AuditEvent> &events, const QList<qsizetype> &selection)
@@ -36,43 +59,65 @@ QByteArray encodeAuditSelection(const QList<AuditEvent> &events, const QList<qsi
     // A long export is encoded in parts on the thread pool. Each part is the array text of its
     // events, "[\n" + objects + "\n]"; the objects sit at the same depth as in the whole
     // array, so the parts' insides joined by ",\n" give the very same bytes.
-    const qsizetype parts = (selection.size() + kEventsPerPart - 1) / kEventsPerPart;
-    if (parts <= 1) {
-        QList<AuditEvent> chosen;
-        chosen.reserve(selection.size());
-        for (const qsizetype i : selection)
-            chosen.append(events.at(i));
-        return encodeAuditExport(chosen);
-    }
+    const qsizetype parts = partCount(selection);
+    if (parts <= 1)
+        return encodeAuditExport(events, selection, 0, selection.size());
     QList<QByteArray> texts(parts);
     QList<qsizetype> indexes(parts);
     std::iota(indexes.begin(), indexes.end(), 0);
-    QtConcurrent::blockingMap(indexes, [&](qsizetype part) {
-        QList<AuditEvent> chosen;
-        const qsizetype from = part * kEventsPerPart;
-        const qsizetype to = std::min(selection.size(), from + kEventsPerPart);
-        chosen.reserve(to - from);
-        for (qsizetype k = from; k < to; ++k)
-            chosen.append(events.at(selection[k]));
-        texts[part] = encodeAuditExport(chosen);
-    });
+    QtConcurrent::blockingMap(indexes, [&](qsizetype part) { texts[part] = encodePart(events, selection, part); });
     qsizetype size = 4;
     for (const QByteArray &t : texts)
         size += t.size();
     QByteArray out;
     out.reserve(size);
-    out.append("[\n");
     for (qsizetype part = 0; part < parts; ++part) {
-        if (part > 0)
-            out.append(",\n");
-        const QByteArray &t = texts[part];
-        out.append(t.constData() + 2, t.size() - 4);
+        const QByteArrayView piece = partInside(texts[part]);
+        out.append(part == 0 ? "[\n" : ",\n");
+        out.append(piece);
     }
     out.append("\n]");
     return out;
 }
 
+std::optional<QString> writeAuditSelectionAtomically(
+    const QString &path, const QList<AuditEvent> &events, const QList<qsizetype> &selection)
+{
+    const qsizetype parts = partCount(selection);
+    if (parts <= 1)
+        return writeFileAtomically(path, encodeAuditSelection(events, selection));
+    return writeThroughTemporary(path, [&](int fd) -> std::optional<QString> {
+        QList<QFuture<QByteArray>> encoded;
+        encoded.reserve(parts);
+        for (qsizetype part = 0; part < parts; ++part)
+            encoded.append(
+                QtConcurrent::run([&events, &selection, part] { return encodePart(events, selection, part); }));
+        // Every part is waited for, after a failure too: they read the caller's lists. Waiting
+        // runs a part that has not started yet on this thread, so a busy pool cannot stall it.
+        std::optional<QString> failure;
+        for (qsizetype part = 0; part < parts; ++part) {
+            encoded[part].waitForFinished();
+            const QByteArray text = encoded[part].result();
+            encoded[part] = QFuture<QByteArray>();
+            if (!failure)
+                failure = writeAllBytes(fd, QByteArrayView(part == 0 ? "[\n" : ",\n"));
+            if (!failure)
+                failure = writeAllBytes(fd, partInside(text));
+        }
+        if (!failure)
+            failure = writeAllBytes(fd, QByteArrayView("\n]"));
+        return failure;
+    });
+}
+
 std::optional<QString> writeAllBytes(int fd, const QByteArray &bytes)
+{
+    return writeAllBytes(fd, QByteArrayView(bytes));
+}
+
+namespace {
+
+std::optional<QString> writeAllBytes(int fd, QByteArrayView bytes)
 {
     const char *at = bytes.constData();
     qsizetype left = bytes.size();
@@ -89,7 +134,17 @@ std::optional<QString> writeAllBytes(int fd, const QByteArray &bytes)
     return std::nullopt;
 }
 
+} // namespace
+
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    return writeThroughTemporary(path, [&](int fd) { return writeAllBytes(fd, bytes); });
+}
+
+namespace {
+
+std::optional<QString> writeThroughTemporary(
+    const QString &path, const std::function<std::optional<QString>(int fd)> &writeContents)
 {
     // The folder and name as given: a link's target is never looked up, so the rename below
     // replaces the link and whatever it points at stays as it was.
@@ -128,7 +183,7 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     };
     if (keepMode && ::fchmod(fd, *keepMode) != 0)
         return fail(systemReason(errno));
-    if (const auto reason = writeAllBytes(fd, bytes))
+    if (const auto reason = writeContents(fd))
         return fail(*reason);
     // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0)
@@ -141,5 +196,7 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
         return fail(systemReason(errno));
     return std::nullopt;
 }
+
+} // namespace
 
 } // namespace gantrix

@@ -24,6 +24,13 @@ QByteArray encodeAuditSelection(const QList<AuditEvent> &events, const QList<qsi
 // Returns the reason on failure, in the system's words ("No space left on device").
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// The export of the chosen events, as encodeAuditSelection gives it, written to `path` as
+// writeFileAtomically writes. A long export is encoded in parts on the thread pool and each part
+// goes to the file once it and those before it are done, so the whole text is never held in one
+// buffer. Returns the reason on failure.
+std::optional<QString> writeAuditSelectionAtomically(
+    const QString &path, const QList<AuditEvent> &events, const QList<qsizetype> &selection);
+
 // Writes all of `bytes` to the open descriptor `fd`; the reason on failure.
 std::optional<QString> writeAllBytes(int fd, const QByteArray &bytes);
 

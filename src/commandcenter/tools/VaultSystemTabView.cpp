@@ -681,7 +681,7 @@ void VaultSystemTabView::exportAuditJson()
             state->showToast(auditExportToast(count), ToastAccent::accent);
     });
     watcher->setFuture(QtConcurrent::run([events, selection, target]() -> std::optional<QString> {
-        return writeFileAtomically(target, encodeAuditSelection(events, selection));
+        return writeAuditSelectionAtomically(target, events, selection);
     }));
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <numeric>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -234,4 +235,34 @@ TEST(AuditExport, ALongExportEncodedInPartsIsTheSameText)
         chosen.append(events[i]);
     }
     EXPECT_EQ(encodeAuditSelection(events, some), encodeAuditExport(chosen));
+}
+
+TEST(AuditExport, AStreamedExportIsTheSameTextAndAFailureLeavesTheOldFile)
+{
+    QList<AuditEvent> events;
+    for (int i = 0; i < 20000; ++i)
+        events.append(
+            event(u"e"_s + QString::number(i), quint64(i) * 977, i % 3 ? u"blocked"_s : u"redacted"_s, u"codex"_s,
+                u"web/app"_s, u"low"_s, u"cmd \u00e9 \""_s + QString::number(i) + u"\""_s, {u"r"_s}, {}, quint32(i)));
+    QList<qsizetype> all(events.size()), odd, few{3, 1};
+    std::iota(all.begin(), all.end(), 0);
+    for (qsizetype i = 1; i < events.size(); i += 2)
+        odd.append(i);
+    const QString dir = test::makeTempDir(u"export-stream"_s);
+    const QString path = dir + u"/gantrix-audit.json"_s;
+    // Several parts, parts of a selection, one part, and none.
+    for (const QList<qsizetype> &selection : {all, odd, few, QList<qsizetype>{}}) {
+        ASSERT_FALSE(writeAuditSelectionAtomically(path, events, selection));
+        EXPECT_EQ(readAll(path), encodeAuditSelection(events, selection)) << selection.size();
+    }
+
+    // The disk fills while the first part is written: the reason is the system's, the old file
+    // stays whole, the partial temporary file is gone.
+    ASSERT_FALSE(writeFileAtomically(path, "keep me"));
+    {
+        FileSizeLimit full(64 * 1024);
+        EXPECT_EQ(writeAuditSelectionAtomically(path, events, all), u"File too large"_s);
+    }
+    EXPECT_EQ(readAll(path), "keep me");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
