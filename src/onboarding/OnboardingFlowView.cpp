@@ -71,9 +71,8 @@ protected:
 
 } // namespace
 
-// The step that is leaving, as a still picture over the column: it slides a few points and fades
-// out while the new step comes in. A picture, because the step's own controls carry opacity
-// effects of their own, and nested effects misplace children.
+// The step that is leaving, as a still picture over the column: the live step has already given
+// its place to the new one, and the picture slides a few points and fades out over it.
 class StepSnapshot : public QWidget
 {
 public:

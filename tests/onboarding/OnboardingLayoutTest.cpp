@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
 #include <QVariantAnimation>
@@ -130,6 +131,9 @@ TEST(OnboardingLayout, EveryWidthDarkAndLightWithDemoAndStressData)
                         [&] {
                             if (!flow)
                                 return;
+                            // The flow follows the store one turn later: run what a busy machine
+                            // left queued before looking (and before the capture).
+                            QCoreApplication::sendPostedEvents();
                             checked = true;
                             QWidget *stepView = step == OnboardingStep::audit
                                 ? static_cast<QWidget *>(flow->auditStep())
@@ -191,6 +195,7 @@ TEST(OnboardingLayout, TheEmptyAuditsHeaderFollowsItsFitTest)
             [&] {
                 if (!flow)
                     return;
+                QCoreApplication::sendPostedEvents();
                 expectNothingCutSideways(flow->auditStep(), context);
                 expectPairFollowsFit(flow->auditStep()->findChild<QWidget *>("windowHeader"), 28, context);
             },

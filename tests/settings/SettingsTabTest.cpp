@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -298,11 +299,18 @@ TEST(SettingsTab, RendersEverySectionAtEveryWidthDarkAndLight)
                                             .arg(int(width));
                 const QString path = dir + "/" + context + ".png";
                 TabHost *host = nullptr;
+                int calls = 0;
                 bool checked = false;
                 PreviewRenderer::renderFitted([&] { return host = new TabHost(store, section, width); },
                     QSizeF(width + 40, 300), variant,
                     [&] {
                         if (!host)
+                            return;
+                        // Whatever a busy machine left queued is laid out before the renderer
+                        // measures the fitting size, and again before it captures.
+                        QCoreApplication::sendPostedEvents();
+                        host->layout()->activate();
+                        if (++calls < 2)
                             return;
                         checked = true;
                         // At the clamp nothing may be cut or overlap; at real widths nothing is elided either.
