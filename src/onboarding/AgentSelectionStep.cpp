@@ -81,16 +81,19 @@ void DetectedAgentRow::update(const AgentDetail &agent, bool selected, bool comp
     row->setSpacing(compact ? 10 : 12);
     row->setContentsMargins(compact ? 12 : 14, 7, compact ? 12 : 14, 7);
     const bool active = agent.configured || selected;
-    if (!m_logo || m_logoId != agent.id) {
-        auto *logo = new AgentLogoBadge(agent.id, active, compact ? 28 : 30);
+    // The badge is drawn for one size: a change of width class builds it anew.
+    const int logoSize = compact ? 28 : 30;
+    if (!m_logo || m_logoId != agent.id || m_logoSize != logoSize) {
+        auto *logo = new AgentLogoBadge(agent.id, active, logoSize);
         if (m_logo) {
-            row->replaceWidget(m_logo, logo);
+            delete row->replaceWidget(m_logo, logo);
             delete m_logo;
         } else {
             row->insertWidget(1, logo, 0, Qt::AlignVCenter);
         }
         m_logo = logo;
         m_logoId = agent.id;
+        m_logoSize = logoSize;
     }
     m_logo->setActive(active);
     m_check->setChecked(selected);
@@ -100,6 +103,11 @@ void DetectedAgentRow::update(const AgentDetail &agent, bool selected, bool comp
     m_path->setText(shown);
     m_path->setToolTip(plainToolTip(agent.configPath));
     applyBadge(m_status, onboarding::agentStatusBadge(agent, selected));
+}
+
+QWidget *DetectedAgentRow::logo() const
+{
+    return m_logo;
 }
 
 void DetectedAgentRow::mouseReleaseEvent(QMouseEvent *event)

@@ -27,6 +27,7 @@ public:
     void update(const AgentDetail &agent, bool selected, bool compact, const QString &home);
     AffectCheckbox *checkbox() const { return m_check; }
     SoftBadge *statusBadge() const { return m_status; }
+    QWidget *logo() const;
 
 signals:
     void toggled();
@@ -38,6 +39,7 @@ private:
     AffectCheckbox *m_check;
     AgentLogoBadge *m_logo = nullptr;
     QString m_logoId;
+    int m_logoSize = 0;
     GantrixLabel *m_name;
     SoftBadge *m_kind;
     GantrixLabel *m_path;

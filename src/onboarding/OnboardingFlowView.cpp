@@ -19,6 +19,7 @@
 #include "ui/foundation/SymbolLabel.h"
 #include "ui/foundation/ThemedScrollBar.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace gantrix {
 
@@ -68,6 +70,45 @@ protected:
 };
 
 } // namespace
+
+// The step that is leaving, as a still picture over the column: the live step has already given
+// its place to the new one, and the picture slides a few points and fades out over it.
+class StepSnapshot : public QWidget
+{
+public:
+    static constexpr int kRoom = 8;
+
+    StepSnapshot(const QPixmap &picture, const QRect &stepGeometry, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(stepGeometry.adjusted(-kRoom, 0, kRoom, 0));
+        show();
+        raise();
+    }
+    void setFrame(double offset, double opacity)
+    {
+        m_offset = offset;
+        m_opacity = opacity;
+        update();
+    }
+    double offset() const { return m_offset; }
+    double opacity() const { return m_opacity; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(QPointF(kRoom + m_offset, 0), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_offset = 0;
+    double m_opacity = 1;
+};
 
 OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialStep, QWidget *parent)
     : QWidget(parent)
@@ -129,7 +170,6 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     auto *centring = new QHBoxLayout(scrolled);
     centring->setContentsMargins(0, 0, 0, 0);
     m_columnHost = new QWidget;
-    m_columnHost->setMaximumWidth(int(onboarding::kStepColumnMaxWidth));
     m_columnLayout = new QVBoxLayout(m_columnHost);
     m_columnLayout->setSpacing(0);
     m_audit = new UsageAuditStep(m_state, *m_flow);
@@ -193,17 +233,22 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     m_bottomRow->addWidget(m_primary, 0, Qt::AlignVCenter);
     stack->addWidget(m_bottomBar);
 
-    m_transition->setDuration(220);
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
-    // The new step slides in by a few points; nested opacity effects misplace children when a
-    // widget is rendered into an image, so the slide carries the motion alone.
+    // Forward, the new step comes in from +8 and the old one leaves towards -6; backward the
+    // other way. Both fade.
     connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        QWidget *w = stepWidget(step());
         const double t = v.toDouble();
-        const int offset = int(std::round((1 - t) * (m_flow->transitionForward ? 8 : -8)));
+        const double direction = m_flow->transitionForward ? 1 : -1;
+        QWidget *w = stepWidget(step());
+        const int offset = int(std::round((1 - t) * 8 * direction));
         w->setContentsMargins(std::max(0, offset), 0, std::max(0, -offset), 0);
+        if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
+            fade->setOpacity(std::clamp(t, 0.0, 1.0));
+        if (m_outgoing)
+            m_outgoing->setFrame(-6 * direction * t, std::clamp(1 - t, 0.0, 1.0));
     });
+    connect(m_transition, &QVariantAnimation::finished, this, [this] { endTransition(); });
 
     // The views follow the flow's state and the store one turn later, so a control's own click
     // never sees its card rebuilt under it.
@@ -214,7 +259,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
         m_flow->notify();
     });
     m_layout = onboarding::flowLayout(1040, 700);
-    showStep(false);
+    showStep();
     sync();
 }
 
@@ -242,23 +287,63 @@ void OnboardingFlowView::navigate(OnboardingStep target)
 {
     if (target == m_flow->step)
         return;
+    // Under Reduce Motion the step changes at once; previews draw the still end.
+    const std::optional<MotionPreset> motion = GantrixTheme::isStaticPreview()
+        ? std::nullopt
+        : GantrixMotion::choose(GantrixMotion::calm(), GantrixMotion::Reduced::None);
+    endTransition();
+    QWidget *leaving = stepWidget(m_flow->step);
+    if (motion && leaving->isVisible() && !leaving->size().isEmpty())
+        m_outgoing = new StepSnapshot(leaving->grab(), leaving->geometry(), m_columnHost);
     m_flow->transitionForward = onboarding::isForward(m_flow->step, target);
     m_flow->step = target;
-    showStep(!GantrixMotion::reduceMotion() && !GantrixMotion::animationsSettled() && !GantrixTheme::isStaticPreview());
+    showStep();
     m_scroll->verticalScrollBar()->setValue(0);
     sync();
+    if (motion) {
+        QWidget *entering = stepWidget(target);
+        auto *fade = new QGraphicsOpacityEffect(entering);
+        fade->setOpacity(0);
+        entering->setGraphicsEffect(fade);
+        m_transition->setDuration(motion->durationMs());
+        m_transition->setEasingCurve(motion->easing());
+        m_transition->start();
+        m_transition->setCurrentTime(0);
+    }
 }
 
-void OnboardingFlowView::showStep(bool animate)
+void OnboardingFlowView::endTransition()
 {
     m_transition->stop();
     for (OnboardingStep s : onboarding::allSteps()) {
         QWidget *w = stepWidget(s);
-        w->setVisible(s == m_flow->step);
         w->setContentsMargins(0, 0, 0, 0);
+        w->setGraphicsEffect(nullptr);
     }
-    if (animate)
-        m_transition->start();
+    delete m_outgoing;
+}
+
+OnboardingFlowView::StepTransitionFrame OnboardingFlowView::stepTransitionFrame() const
+{
+    StepTransitionFrame f;
+    f.running = m_transition->state() == QAbstractAnimation::Running;
+    QWidget *w = stepWidget(step());
+    const QMargins m = w->contentsMargins();
+    f.incomingOffset = m.left() - m.right();
+    if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
+        f.incomingOpacity = fade->opacity();
+    if (m_outgoing) {
+        f.outgoing = true;
+        f.outgoingOffset = m_outgoing->offset();
+        f.outgoingOpacity = m_outgoing->opacity();
+    }
+    return f;
+}
+
+void OnboardingFlowView::showStep()
+{
+    for (OnboardingStep s : onboarding::allSteps())
+        stepWidget(s)->setVisible(s == m_flow->step);
 }
 
 void OnboardingFlowView::showEvent(QShowEvent *event)
@@ -345,6 +430,8 @@ void OnboardingFlowView::sync()
     m_emblem->setPulsing(m_state.isScanningUsage());
     m_stepper->setCurrent(m_flow->step, l.compact);
     m_columnLayout->setContentsMargins(int(l.sideInset), int(l.topInset), int(l.sideInset), int(l.bottomInset));
+    // The 780 is the step's own width; the side insets lie outside it.
+    m_columnHost->setMaximumWidth(int(onboarding::kStepColumnMaxWidth + 2 * l.sideInset));
 
     m_bottomRow->setContentsMargins(int(l.bottomBarInset), 0, int(l.bottomBarInset), 0);
     m_counter->setVisible(!l.narrow);

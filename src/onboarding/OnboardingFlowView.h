@@ -24,6 +24,7 @@ class PermissionsStep;
 class ProgressSpinner;
 class QuietSecondaryButton;
 class SoftBadge;
+class StepSnapshot;
 class SymbolLabel;
 class UsageAuditStep;
 
@@ -54,6 +55,19 @@ public:
     AgentSelectionStep *agentsStep() const { return m_agents; }
     PermissionsStep *permissionsStep() const { return m_permissions; }
 
+    // Where the step change stands: the new step's slide and fade, and the old step's picture.
+    struct StepTransitionFrame
+    {
+        bool running = false;
+        int incomingOffset = 0;
+        double incomingOpacity = 1;
+        bool outgoing = false;
+        double outgoingOffset = 0;
+        double outgoingOpacity = 0;
+    };
+    StepTransitionFrame stepTransitionFrame() const;
+    QVariantAnimation *stepTransition() const { return m_transition; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -63,7 +77,8 @@ private:
     void seedStateIfNeeded();
     void sync();
     void syncSteps();
-    void showStep(bool animate);
+    void showStep();
+    void endTransition();
     QWidget *stepWidget(OnboardingStep step) const;
 
     AppState &m_state;
@@ -87,6 +102,7 @@ private:
     AgentSelectionStep *m_agents;
     PermissionsStep *m_permissions;
     QVariantAnimation *m_transition;
+    QPointer<StepSnapshot> m_outgoing;
     QWidget *m_bottomBar;
     QHBoxLayout *m_bottomRow;
     GantrixLabel *m_counter;

@@ -1,5 +1,6 @@
 #include "onboarding/ToolBreakdownCard.h"
 
+#include "commandcenter/overview/FitPairLayout.h"
 #include "onboarding/FlowWrapLayout.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/GantrixFormat.h"
@@ -164,6 +165,11 @@ QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double 
 
 } // namespace
 
+bool ToolBreakdownCard::headerIsRow() const
+{
+    return m_header->isRow();
+}
+
 DynamicColor toolColor(const QString &id)
 {
     if (id == QLatin1String("claude-code") || id == QLatin1String("claude-desktop"))
@@ -223,21 +229,22 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     QList<TraySegmentedOption> options;
     for (UsageBreakdownMetric m : onboarding::allMetrics())
         options.append({onboarding::rawValue(m), onboarding::rawValue(m)});
-    m_metric = new TraySegmentedControl(
-        options, onboarding::rawValue(metric), 21, narrow ? 8 : 9, false, [onMetric](const QString &raw) {
-            for (UsageBreakdownMetric m : onboarding::allMetrics())
-                if (onboarding::rawValue(m) == raw)
-                    onMetric(m);
-        });
+    m_metric
+        = new TraySegmentedControl(options, onboarding::rawValue(metric), 21, 9, false, [onMetric](const QString &raw) {
+              for (UsageBreakdownMetric m : onboarding::allMetrics())
+                  if (onboarding::rawValue(m) == raw)
+                      onMetric(m);
+          });
     m_metric->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The title and the control on one line (8, at least 8, 8 apart) when both fit at their
+    // ideal widths, else the control under the title.
     auto *header = new QWidget;
-    auto *headerLayout = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, header);
-    headerLayout->setContentsMargins(10, 6, 10, 8);
-    headerLayout->setSpacing(narrow ? 6 : 8);
-    headerLayout->addWidget(new GantrixLabel(QStringLiteral("Usage & Savings by Coding Tool"), GantrixType::cardTitle));
-    if (!narrow)
-        headerLayout->addStretch(1);
-    headerLayout->addWidget(m_metric, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    header->setObjectName(QStringLiteral("breakdownHeader"));
+    m_header
+        = new FitPairLayout(new GantrixLabel(QStringLiteral("Usage & Savings by Coding Tool"), GantrixType::cardTitle),
+            m_metric, {.rowGap = 24, .columnSpacing = 6, .firstFills = false});
+    m_header->setContentsMargins(10, 6, 10, 8);
+    header->setLayout(m_header);
     card->setHeader(header);
 
     const double total = onboarding::metricTotal(report, metric);

@@ -9,6 +9,7 @@
 
 namespace gantrix {
 
+class FitPairLayout;
 class TraySegmentedControl;
 
 // The colour of a coding tool in the breakdown, by its exact agent id.
@@ -42,8 +43,11 @@ public:
 
     ToolTickStrip *strip() const { return m_strip; }
     TraySegmentedControl *metricControl() const { return m_metric; }
+    // Whether the header holds the title and the control on one line (as last laid out).
+    bool headerIsRow() const;
 
 private:
+    FitPairLayout *m_header;
     ToolTickStrip *m_strip;
     TraySegmentedControl *m_metric;
 };

@@ -1,6 +1,8 @@
 #include "onboarding/UsageAuditStep.h"
 
 #include "core/AppState.h"
+#include "commandcenter/overview/FitPairLayout.h"
+#include "onboarding/FitChoiceLayout.h"
 #include "onboarding/OnboardingFlowState.h"
 #include "onboarding/ToolBreakdownCard.h"
 #include "ui/foundation/AffectShimmerText.h"
@@ -18,10 +20,13 @@
 #include "ui/foundation/UsageMetric.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace gantrix {
 
@@ -253,13 +258,11 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     if (key.detected > 0)
         badgeRow->addWidget(new SoftBadge(QString::number(key.detected) + QStringLiteral(" detected"),
             SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}));
-    badgeRow->addStretch(1);
+    // On one line (10, at least 10, 10 apart) when both fit at their ideal widths, else stacked.
     auto *status = new QWidget;
-    auto *statusLayout = new QBoxLayout(key.narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, status);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(key.narrow ? 8 : 10);
-    statusLayout->addWidget(badges, 1);
-    statusLayout->addWidget(windowFilter(), 0, Qt::AlignLeft);
+    status->setObjectName(QStringLiteral("statusLine"));
+    status->setLayout(
+        new FitPairLayout(badges, windowFilter(), {.rowGap = 30, .columnSpacing = 8, .firstFills = false}));
 
     m_headline = onboarding::headline(r);
     auto *headlineBlock = column(5, 0,
@@ -321,39 +324,57 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     savedColumn->addStretch(1);
 
     // Usage math card.
-    auto *math = new QWidget;
-    auto *mathColumn = new QVBoxLayout(math);
+    auto *mathCard = new QWidget;
+    auto *mathColumn = new QVBoxLayout(mathCard);
     const int mathPad = compact ? 9 : 11;
     mathColumn->setContentsMargins(mathPad, mathPad, mathPad, mathPad);
     mathColumn->setSpacing(10);
-    auto *quota = new QBoxLayout(key.narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    quota->setSpacing(key.narrow ? 6 : 10);
-    auto *quotaLead = new QHBoxLayout;
-    quotaLead->setSpacing(key.narrow ? 8 : 10);
-    quotaLead->addWidget(new SymbolLabel(QStringLiteral("bolt.shield.fill"), 12.5, toneColors(SoftTone::success).ink));
+    auto *quotaLead = new QWidget;
+    auto *quotaLeadRow = new QHBoxLayout(quotaLead);
+    quotaLeadRow->setContentsMargins(0, 0, 0, 0);
+    quotaLeadRow->setSpacing(10);
+    auto *bolt = new SymbolLabel(QStringLiteral("bolt.shield.fill"), 12.5, toneColors(SoftTone::success).ink);
+    quotaLeadRow->addWidget(bolt);
     auto *quotaText = text(onboarding::quotaLine(r), 11.5, QFont::Medium, GantrixTheme::ink(), false, -0.08);
     quotaText->setWordWrap(true);
-    quotaLead->addWidget(quotaText, 1);
-    quota->addLayout(quotaLead, 1);
-    if (r.gantrixAlreadySavedTokens != 0)
-        quota->addWidget(new SoftBadge(compactTokens(r.gantrixAlreadySavedTokens) + QStringLiteral(" live saved"),
-                             SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}),
-            0, Qt::AlignLeft | Qt::AlignVCenter);
-    mathColumn->addLayout(quota);
+    quotaLeadRow->addWidget(quotaText, 1);
+    if (r.gantrixAlreadySavedTokens != 0) {
+        // The badge beside the text (10, at least 8, 10 apart) when the text fits on one line
+        // beside it, else under it.
+        auto *quota = new QWidget;
+        quota->setObjectName(QStringLiteral("quotaLine"));
+        auto *pair = new FitPairLayout(quotaLead,
+            new SoftBadge(compactTokens(r.gantrixAlreadySavedTokens) + QStringLiteral(" live saved"), SoftTone::success,
+                {.size = SoftBadgeSize::sm, .leadingDot = true}),
+            {.rowGap = 28, .columnSpacing = 6, .firstFills = true});
+        pair->setFirstIdealWidth([bolt, quotaText] {
+            return bolt->sizeHint().width() + 10
+                + int(std::ceil(QFontMetricsF(quotaText->font()).horizontalAdvance(quotaText->text())));
+        });
+        quota->setLayout(pair);
+        mathColumn->addWidget(quota);
+    } else {
+        mathColumn->addWidget(quotaLead);
+    }
+    // One line at 11 pt when it fits, else wrapped at 10.5 pt: the result after "=" is never cut.
     auto *mathLine = new GantrixLabel(onboarding::usageMath(r), GantrixType::monoSmall, GantrixTheme::muted());
-    mathLine->setFont(monoFont(key.narrow ? 10.5 : 11));
-    if (key.narrow)
-        mathLine->setWordWrap(true);
-    else
-        mathLine->setElideMode(Qt::ElideRight);
-    mathColumn->addWidget(mathLine);
+    mathLine->setObjectName(QStringLiteral("usageMathWide"));
+    mathLine->setFont(monoFont(11));
+    mathLine->setElideMode(Qt::ElideRight);
+    auto *mathWrapped = new GantrixLabel(onboarding::usageMath(r), GantrixType::monoSmall, GantrixTheme::muted());
+    mathWrapped->setObjectName(QStringLiteral("usageMathNarrow"));
+    mathWrapped->setFont(monoFont(10.5));
+    mathWrapped->setWordWrap(true);
+    auto *math = new QWidget;
+    math->setLayout(new FitChoiceLayout(mathLine, mathWrapped));
+    mathColumn->addWidget(math);
 
     auto *figures = new QWidget;
     auto *figuresColumn = new QVBoxLayout(figures);
     figuresColumn->setContentsMargins(0, 0, 0, 0);
     figuresColumn->setSpacing(compact ? 9 : 11);
     figuresColumn->addWidget(heroPair(card(totalBody), card(savedBody), compact));
-    figuresColumn->addWidget(card(math));
+    figuresColumn->addWidget(card(mathCard));
     figuresColumn->addWidget(new ToolBreakdownCard(r, key.metric, compact, key.narrow, [this](UsageBreakdownMetric m) {
         m_flow.usageMetric = m;
         m_flow.notify();
@@ -368,14 +389,10 @@ QWidget *UsageAuditStep::empty(const Key &key)
 {
     const onboarding::EmptyAudit e = onboarding::emptyAudit(key.window);
     auto *header = new QWidget;
-    auto *headerLayout = new QBoxLayout(key.narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(key.narrow ? 8 : 10);
-    headerLayout->addWidget(new SoftBadge(e.badge, SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true}),
-        0, Qt::AlignLeft | Qt::AlignVCenter);
-    if (!key.narrow)
-        headerLayout->addStretch(1);
-    headerLayout->addWidget(windowFilter(), 0, Qt::AlignLeft);
+    header->setObjectName(QStringLiteral("windowHeader"));
+    header->setLayout(
+        new FitPairLayout(new SoftBadge(e.badge, SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true}),
+            windowFilter(), {.rowGap = 28, .columnSpacing = 8, .firstFills = false}));
 
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);

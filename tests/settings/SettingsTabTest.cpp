@@ -15,6 +15,7 @@
 #include "settings/SystemSettings.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -218,7 +220,59 @@ TEST(SettingsTab, HudCardSaysWhenTheApprovalSocketCannotBeBound)
     EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "HUD live");
 }
 
-TEST(SettingsTab, RendersEverySectionInDarkAndLight)
+namespace {
+
+QString where(const QWidget *w)
+{
+    QString path;
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        path.prepend(QString::fromLatin1(p->metaObject()->className()) + QLatin1Char('/'));
+    return path;
+}
+
+// What a picture of a section shows wrong: a shown widget reaching past its parent's side or
+// bottom (a control cut at its row's edge) or two siblings overlapping; at the widths a user
+// meets (`elision` set) also a text elided or given fewer lines than it wraps to.
+void expectSectionIntact(QWidget *root, const QString &context, bool elision)
+{
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->isWindow())
+            continue;
+        const QRect r = w->geometry();
+        const QSize room = w->parentWidget()->size();
+        EXPECT_TRUE(r.left() >= -1 && r.right() <= room.width() && r.top() >= -1 && r.bottom() <= room.height())
+            << context.toStdString() << ": " << where(w).toStdString() << " spans " << r.left() << ".." << r.right()
+            << " x " << r.top() << ".." << r.bottom() << " of " << room.width() << " x " << room.height();
+        auto *label = qobject_cast<GantrixLabel *>(w);
+        if (label && label->hasHeightForWidth() && elision)
+            EXPECT_GE(r.height(), label->heightForWidth(r.width()))
+                << context.toStdString() << ": " << where(w).toStdString() << " " << label->text().toStdString();
+        if (label && elision) {
+            if (!label->wordWrap() && label->maxLines() == 1)
+                EXPECT_EQ(label->shownText(), label->text()) << context.toStdString() << ": " << where(w).toStdString();
+            else
+                EXPECT_FALSE(label->shownLines(label->width()).join(' ').contains(QChar(0x2026)))
+                    << context.toStdString() << ": " << where(w).toStdString();
+        }
+        for (QObject *o : w->parentWidget()->children()) {
+            auto *sibling = qobject_cast<QWidget *>(o);
+            if (!sibling || sibling == w || !sibling->isVisibleTo(root) || sibling->isWindow())
+                continue;
+            // Hover plates and overlays fill their parent on purpose; widgets of content do not.
+            if (sibling->geometry() == sibling->parentWidget()->rect() || r == w->parentWidget()->rect())
+                continue;
+            EXPECT_FALSE(r.intersects(sibling->geometry())) << context.toStdString() << ": " << where(w).toStdString()
+                                                            << " overlaps " << sibling->metaObject()->className();
+        }
+    }
+}
+
+} // namespace
+
+// Every section at the widths the shell really gives it (532 in the compact window, 544 in the
+// 768 one), at each width rule's edges (540, 560), at a comfortable width and at the clamp,
+// dark and light.
+TEST(SettingsTab, RendersEverySectionAtEveryWidthDarkAndLight)
 {
     GantrixMotion::setAnimationsSettled(true);
     AppState store(false);
@@ -239,12 +293,31 @@ TEST(SettingsTab, RendersEverySectionInDarkAndLight)
     const QString dir = test::artefactDir("settings");
     for (const auto &variant : PreviewRenderer::variants()) {
         for (const SettingsSection section : allSettingsSections()) {
-            for (const double width : {760.0, 500.0}) {
-                const QString path = QStringLiteral("%1/%2-%3-%4.png")
-                                         .arg(dir, variant.prefix, rawValue(section).section(' ', 0, 0).remove('&'))
-                                         .arg(int(width));
-                PreviewRenderer::renderFitted(
-                    [&] { return new TabHost(store, section, width); }, QSizeF(width + 40, 300), variant, {}, path);
+            for (const double width : {760.0, 560.0, 559.0, 544.0, 540.0, 539.0, 532.0, 500.0, 320.0}) {
+                const QString context = QStringLiteral("%1-%2-%3")
+                                            .arg(variant.prefix, rawValue(section).section(' ', 0, 0).remove('&'))
+                                            .arg(int(width));
+                const QString path = dir + "/" + context + ".png";
+                TabHost *host = nullptr;
+                int calls = 0;
+                bool checked = false;
+                PreviewRenderer::renderFitted([&] { return host = new TabHost(store, section, width); },
+                    QSizeF(width + 40, 300), variant,
+                    [&] {
+                        if (!host)
+                            return;
+                        // Whatever a busy machine left queued is laid out before the renderer
+                        // measures the fitting size, and again before it captures.
+                        QCoreApplication::sendPostedEvents();
+                        host->layout()->activate();
+                        if (++calls < 2)
+                            return;
+                        checked = true;
+                        // At the clamp nothing may be cut or overlap; at real widths nothing is elided either.
+                        expectSectionIntact(host->tab, context, width >= 532);
+                    },
+                    path);
+                EXPECT_TRUE(checked);
                 const QImage image(path);
                 ASSERT_FALSE(image.isNull()) << path.toStdString();
                 EXPECT_EQ(image.width(), int(width + 40) * 2);
