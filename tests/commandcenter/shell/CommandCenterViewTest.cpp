@@ -395,7 +395,51 @@ TEST(CommandCenterDivider, DoubleClickResetsAndTheWindowCapsIt)
     EXPECT_EQ(f.state.sidebarWidth(), 196) << "184 + 12 within the maximum";
 }
 
-TEST(CommandCenterTabs, ANewTabFadesInAndThenDrawsPlainly)
+namespace {
+// The picture of a view that has just left, still fading out above `parent`.
+QWidget *leavingSnapshot(QWidget *parent)
+{
+    return parent->findChild<QWidget *>(QStringLiteral("leavingSnapshot"), Qt::FindDirectChildrenOnly);
+}
+
+bool hasInk(QWidget *widget)
+{
+    const QImage img = widget->grab().toImage();
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST(CommandCenterTabs, TheShellAndTheOnboardingFlowCrossFade)
+{
+    ShellFixture f;
+    GantrixMotion::setAnimationsSettled(false);
+    f.state.setShowOnboarding(true);
+    ASSERT_TRUE(f.view->onboarding());
+    EXPECT_TRUE(f.view->onboarding()->graphicsEffect()) << "the flow fades in";
+    QWidget *leaving = leavingSnapshot(f.view);
+    ASSERT_TRUE(leaving) << "the shell fades out";
+    EXPECT_EQ(leaving->geometry(), f.view->shell()->geometry());
+    EXPECT_TRUE(hasInk(leaving));
+    EXPECT_TRUE(pumpUntil([&] { return !leavingSnapshot(f.view); }));
+
+    f.state.setShowOnboarding(false);
+    ASSERT_TRUE(leavingSnapshot(f.view)) << "the flow fades out";
+    EXPECT_TRUE(f.view->shell()->graphicsEffect()) << "the shell fades in";
+    EXPECT_TRUE(pumpUntil([&] { return !leavingSnapshot(f.view) && !f.view->shell()->graphicsEffect(); }));
+
+    AccessibilitySettings::setReduceMotion(true);
+    f.state.setShowOnboarding(true);
+    EXPECT_FALSE(leavingSnapshot(f.view)) << "no fade under Reduce Motion";
+    EXPECT_FALSE(f.view->onboarding()->graphicsEffect());
+    AccessibilitySettings::setReduceMotion(false);
+    GantrixMotion::setAnimationsSettled(true);
+}
+
+TEST(CommandCenterTabs, TheOldTabFadesOutWhileTheNewOneFadesIn)
 {
     ShellFixture f;
     GantrixMotion::setAnimationsSettled(false);
@@ -405,11 +449,21 @@ TEST(CommandCenterTabs, ANewTabFadesInAndThenDrawsPlainly)
     QWidget *visible = f.view->scrollArea()->viewport();
     EXPECT_TRUE(visible->graphicsEffect()) << "fading in";
     EXPECT_FALSE(f.view->currentTab()->graphicsEffect());
-    EXPECT_TRUE(pumpUntil([&] { return !visible->graphicsEffect(); })) << "the effect goes when the fade ends";
+    // The Overview that left stays on screen as a picture over the same place, above the new tab,
+    // and takes no clicks from it.
+    QWidget *leaving = leavingSnapshot(f.view->scrollArea());
+    ASSERT_TRUE(leaving) << "the old tab fades out";
+    EXPECT_EQ(leaving->geometry(), visible->geometry());
+    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(hasInk(leaving)) << "the picture shows the old tab";
+    EXPECT_TRUE(pumpUntil([&] { return !visible->graphicsEffect() && !leavingSnapshot(f.view->scrollArea()); }))
+        << "both fades end and leave the new tab drawing plainly";
 
     AccessibilitySettings::setReduceMotion(true);
     f.state.visit(CommandTab::Firewall);
     EXPECT_FALSE(visible->graphicsEffect()) << "no fade under Reduce Motion";
+    EXPECT_FALSE(leavingSnapshot(f.view->scrollArea()));
     AccessibilitySettings::setReduceMotion(false);
     GantrixMotion::setAnimationsSettled(true);
 }
