@@ -173,6 +173,7 @@ ContextSplit::ContextSplit(std::function<void()> openAudit, QWidget *parent)
     headerRow->setSpacing(6);
     auto *title = new GantrixLabel(QStringLiteral("Context & Firewall Split"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
+    title->setMinimumScale(0.8);
     title->setToolTip(title->text());
     headerRow->addWidget(title, 1);
     headerRow->addSpacing(2);
