@@ -37,6 +37,9 @@ const DynamicColor &hoverBg();
 const DynamicColor &border();
 const DynamicColor &borderSubtle();
 const DynamicColor &borderStrong();
+// The edge of a control that has no fill of its own to show (an off switch): 3:1 on the
+// surfaces it sits on.
+const DynamicColor &controlBoundary();
 const DynamicColor &cardStroke();
 const DynamicColor &panelStroke();
 const DynamicColor &ink();
