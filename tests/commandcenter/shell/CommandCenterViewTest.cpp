@@ -5,6 +5,7 @@
 #include "commandcenter/CommandCenterView.h"
 #include "commandcenter/CommandTabView.h"
 #include "commandcenter/ToastPill.h"
+#include "platform/Appearance.h"
 #include "commandcenter/sidebar/CommandSidebar.h"
 #include "commandcenter/sidebar/ProjectSearch.h"
 #include "commandcenter/sidebar/SidebarDivider.h"
@@ -336,6 +337,44 @@ TEST(CommandCenterToast, ShowsTwoLinesAndGoesOnClick)
 
     QTest::mouseClick(toast, Qt::LeftButton, {}, toast->pillRect().center().toPoint());
     EXPECT_FALSE(f.state.toastText());
+}
+
+// Held down, the pill is drawn as a pressed button's label: all of it, text included, at 0.7.
+TEST(CommandCenterToast, HeldDownTheWholePillDimsTextIncluded)
+{
+    ShellFixture f;
+    Appearance::setWidgetAppearance(f.view, false);
+    f.state.setToastText(QStringLiteral("Mode switched to Read-Only"));
+    ToastPill *toast = f.view->toast();
+    ASSERT_TRUE(toast->isShowing());
+    const auto render = [&] {
+        QImage img(toast->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        toast->render(&img, {}, {}, QWidget::DrawChildren);
+        return img;
+    };
+    const QImage released = render();
+    const QPoint centre = toast->pillRect().center().toPoint();
+    QTest::mousePress(toast, Qt::LeftButton, {}, centre);
+    const QImage pressed = render();
+    QTest::mouseRelease(toast, Qt::LeftButton, {}, centre);
+
+    const QRect pill = toast->pillRect().toRect().adjusted(4, 4, -4, -4);
+    int textPixels = 0, textDimmed = 0;
+    for (int y = pill.top(); y <= pill.bottom(); ++y)
+        for (int x = pill.left(); x <= pill.right(); ++x) {
+            const QColor r = released.pixelColor(x, y), p = pressed.pixelColor(x, y);
+            if (r.alpha() == 255 && r.lightness() < 60) { // the ink of the text
+                ++textPixels;
+                textDimmed += p.alpha() < 240;
+            }
+        }
+    ASSERT_GT(textPixels, 20);
+    EXPECT_EQ(textDimmed, textPixels) << "the text dims with the pill";
+    const QPoint fill(int(toast->pillRect().left()) + 5, centre.y());
+    EXPECT_NEAR(released.pixelColor(fill).alphaF(), 1.0, 0.01);
+    // 0.7, and a little more where its shadow lies under it.
+    EXPECT_NEAR(pressed.pixelColor(fill).alphaF(), 0.75, 0.06) << "the pill itself at 0.7";
 }
 
 TEST(CommandCenterToast, AShortToastStaysOnOneLine)
