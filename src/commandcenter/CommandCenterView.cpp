@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -123,6 +124,62 @@ void fadeIn(QWidget *widget, const MotionPreset &preset)
             },
             Qt::QueuedConnection);
     });
+    fade->start();
+}
+
+// A picture of a view that has just gone, fading out over its old place while what replaced it
+// fades in. A picture rather than the view itself: the view is deleted at once, and an opacity
+// effect over a tree of widgets misplaces the children it draws.
+class LeavingSnapshot : public QWidget
+{
+public:
+    LeavingSnapshot(const QPixmap &picture, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setObjectName(QStringLiteral("leavingSnapshot"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1;
+};
+
+// Fades out a picture of `leaving` (taken now, before it goes) above `parent` at `geometry`,
+// with `preset`; nothing under Reduce Motion or while animations are settled.
+void fadeOut(QWidget *leaving, QWidget *parent, const QRect &geometry, const MotionPreset &preset)
+{
+    const auto motion = GantrixMotion::choose(preset, GantrixMotion::Reduced::None);
+    if (!leaving || !parent || !motion || !leaving->isVisible() || geometry.isEmpty())
+        return;
+    auto *snapshot = new LeavingSnapshot(leaving->grab(), parent);
+    snapshot->setGeometry(geometry);
+    snapshot->show();
+    snapshot->raise();
+    auto *fade = new QVariantAnimation(snapshot);
+    fade->setDuration(motion->durationMs());
+    fade->setEasingCurve(motion->easing());
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, snapshot,
+        [snapshot](const QVariant &value) { snapshot->setOpacity(value.toDouble()); });
+    QObject::connect(fade, &QVariantAnimation::finished, snapshot, &QObject::deleteLater);
     fade->start();
 }
 
@@ -412,6 +469,7 @@ void CommandCenterView::replaceTab()
 {
     CommandTabView *old = m_tab.data();
     if (old) {
+        fadeOut(m_scroll->viewport(), m_scroll, m_scroll->viewport()->geometry(), MotionPreset::easeOut(0.13));
         // The old tab may be the one whose click changed the place: it goes after this turn.
         old->hide();
         old->deleteLater();
@@ -441,11 +499,15 @@ void CommandCenterView::updateOnboarding()
     if (onboarding && !m_onboarding) {
         m_onboarding = CommandTabFactory::makeOnboarding(m_state, this);
         m_onboarding->setGeometry(rect());
-        m_onboarding->show();
-        if (isVisible())
+        if (isVisible()) {
+            fadeOut(m_shell, this, m_shell->geometry(), GantrixMotion::quick());
             fadeIn(m_onboarding, GantrixMotion::quick());
+        }
+        m_onboarding->show();
+        m_onboarding->raise();
     } else if (!onboarding && m_onboarding) {
         // The flow ends itself from one of its own buttons.
+        fadeOut(m_onboarding, this, m_onboarding->geometry(), GantrixMotion::quick());
         m_onboarding->hide();
         m_onboarding->deleteLater();
         m_onboarding = nullptr;

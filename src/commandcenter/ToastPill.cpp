@@ -47,6 +47,7 @@ ToastPill::ToastPill(QWidget *parent)
     : QAbstractButton(parent)
     , m_label(new GantrixLabel(systemFont(12.5, QFont::Medium, -0.08), GantrixTheme::ink(), this))
     , m_progress(new AnimatedValue(this))
+    , m_press(new AnimatedValue(this))
 {
     m_label->setElideMode(Qt::ElideRight);
     m_label->setMaxLines(2);
@@ -55,8 +56,14 @@ ToastPill::ToastPill(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     connect(m_progress, &AnimatedValue::valueChanged, this, [this] { applyProgress(); });
-    connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
-    connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
+    // Held down, the whole pill, text and all, goes to 0.7 as a pressed button's label does.
+    connect(m_press, &AnimatedValue::valueChanged, this, [this] { applyProgress(); });
+    const auto press = [this](double target) {
+        m_press->animateTo(target, GantrixMotion::choose(GantrixMotion::press(), GantrixMotion::Reduced::Same));
+        applyProgress();
+    };
+    connect(this, &QAbstractButton::pressed, this, [press] { press(1); });
+    connect(this, &QAbstractButton::released, this, [press] { press(0); });
     hide();
 }
 
@@ -90,9 +97,9 @@ void ToastPill::animateTo(double target)
 
 void ToastPill::applyProgress()
 {
-    const double p = m_progress->value();
     // The text fades with the pill (a graphics effect would not draw in captures).
-    m_label->setColor(GantrixTheme::ink().opacity(p));
+    m_label->setColor(GantrixTheme::ink().opacity(shownOpacity()));
+    const double p = m_progress->value();
     update();
     place(m_pane, m_maxWidth);
     if (!m_showing && p <= 0)
@@ -121,6 +128,11 @@ void ToastPill::place(const QRect &pane, double maxWidth)
     m_label->setGeometry(shadowRoom + int(padX + dot + gap), shadowRoom + int(padY), textWidth, textHeight);
 }
 
+double ToastPill::shownOpacity() const
+{
+    return m_progress->value() * (1 - 0.3 * m_press->value());
+}
+
 QRectF ToastPill::pillRect() const
 {
     return QRectF(rect()).adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
@@ -135,7 +147,7 @@ void ToastPill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_progress->value() * (isDown() ? 0.7 : 1.0));
+    p.setOpacity(shownOpacity());
     const QRectF pill = pillRect();
     Paint::shadow(&p, pill, radius, GantrixTheme::overlayTightShadow().resolve(this), 4, {0, 2});
     Paint::shadow(&p, pill, radius, GantrixTheme::overlayShadow().resolve(this), 14, {0, 6});

@@ -32,6 +32,9 @@ public:
     // trailing edges.
     void place(const QRect &pane, double maxWidth);
 
+    // How opaque the whole pill, text included, is drawn now: it dims while held down.
+    double shownOpacity() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -41,6 +44,7 @@ private:
 
     GantrixLabel *m_label;
     AnimatedValue *m_progress; // 0 gone … 1 shown
+    AnimatedValue *m_press; // 0 released … 1 held down
     QString m_text;
     DynamicColor m_accent;
     bool m_showing = false;

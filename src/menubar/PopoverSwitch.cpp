@@ -74,6 +74,16 @@ void PopoverSwitch::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(track, radius, radius);
+    // The off fill is faint on white; its edge shows where the control is, and gives way to the
+    // accent as the knob travels.
+    QColor edge = GantrixTheme::controlBoundary().resolve(this);
+    edge.setAlphaF(edge.alphaF() * (1 - m_knob) * (isEnabled() ? 1 : 0.45));
+    if (edge.alphaF() > 0) {
+        p.setPen(QPen(edge, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        p.setPen(Qt::NoPen);
+    }
 
     const double knobD = track.height() - 2 * knobInset;
     const double travel = track.width() - 2 * knobInset - knobD;

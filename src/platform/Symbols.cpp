@@ -3,6 +3,9 @@
 #include "platform/Fonts.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
 #include <QPixmap>
 #include <QRectF>
 
@@ -61,7 +64,7 @@ constexpr Glyph kTable[] = {
     {"xmark.circle.fill", "cancel", 0xe5c9},
     {"eye.slash", "visibility_off", 0xe8f5},
     {"point.3.connected.trianglepath.dotted", "hub", 0xe9f4},
-    {"pin", "push_pin", 0xf10d},
+    {"pin", "push_pin", 0xf10d, true},
     {"pin.fill", "push_pin", 0xf10d},
     {"hand.raised", "pan_tool", 0xe925},
     {"chart.bar", "bar_chart", 0xe26b},
@@ -70,14 +73,14 @@ constexpr Glyph kTable[] = {
     {"sidebar.left", "view_sidebar", 0xf114},
     {"rectangle.inset.topright.filled", "picture_in_picture", 0xe8aa},
     {"menubar.rectangle", "web_asset", 0xe069},
-    {"macwindow", "web_asset", 0xe069},
+    {"macwindow", "tab", 0xe8d8},
     {"pencil.line", "edit", 0xe3c9},
     {"line.3.horizontal.decrease", "filter_list", 0xe152},
     {"dollarsign.circle", "monetization_on", 0xe263},
     {"circle.lefthalf.filled", "contrast", 0xeb37},
     {"bolt.horizontal", "bolt", 0xea0b},
     {"bolt.badge.clock", "update", 0xe923},
-    {"folder", "folder", 0xe2c7},
+    {"folder", "folder", 0xe2c7, true},
     {"folder.fill", "folder", 0xe2c7},
     {"gearshape", "settings", 0xe8b8},
     {"gearshape.fill", "settings", 0xe8b8},
@@ -134,7 +137,29 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     painter->setFont(font(pointSize));
     painter->setPen(color);
     const char32_t cp = glyph->codepoint;
-    painter->drawText(rect, Qt::AlignCenter, QString::fromUcs4(&cp, 1));
+    const QString text = QString::fromUcs4(&cp, 1);
+    if (!glyph->hollow) {
+        painter->drawText(rect, Qt::AlignCenter, text);
+        painter->restore();
+        return;
+    }
+    // Same silhouette as the filled glyph, placed as drawText would place it, with only a rim
+    // about a twelfth of the box wide left inside it.
+    const QRawFont raw = QRawFont::fromFont(painter->font());
+    const QList<quint32> indexes = raw.glyphIndexesForString(text);
+    if (indexes.isEmpty()) {
+        painter->restore();
+        return;
+    }
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+    const double advance = advances.isEmpty() ? raw.averageCharWidth() : advances.first().x();
+    const double lineHeight = raw.ascent() + raw.descent();
+    const QPointF origin(rect.center().x() - advance / 2, rect.center().y() - lineHeight / 2 + raw.ascent());
+    const QPainterPath shape = raw.pathForGlyph(indexes.first()).translated(origin);
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(0.75, boxSize(pointSize) / 16) * 2);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    painter->fillPath(shape.intersected(stroker.createStroke(shape)), color);
     painter->restore();
 }
 

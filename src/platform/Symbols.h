@@ -20,6 +20,9 @@ struct Glyph
     const char *name; // the symbol name
     const char *material; // the Material Icons name
     char32_t codepoint;
+    // Material's regular set has no outline form of some glyphs ("folder", "push_pin"); for a
+    // plain name that must differ from its ".fill" form, the glyph is drawn as its rim only.
+    bool hollow = false;
 };
 
 // The glyph for `name`; a ".fill" name missing from the table falls back to its plain form.

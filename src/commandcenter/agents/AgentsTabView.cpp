@@ -21,8 +21,12 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace gantrix {
 
@@ -348,7 +352,9 @@ void AgentsTabView::buildHeader(QVBoxLayout *column)
     auto *title = new QVBoxLayout(m_titleBlock);
     title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(3);
-    title->addWidget(new GantrixLabel(QStringLiteral("AI Agents"), GantrixType::pageTitle));
+    auto *heading = new GantrixLabel(QStringLiteral("AI Agents"), GantrixType::pageTitle);
+    heading->setObjectName(QStringLiteral("title"));
+    title->addWidget(heading);
     auto *subtitle = new GantrixLabel(QStringLiteral("Enable corvantix for any installed AI coding client. Existing "
                                                      "configs are backed up before every change."),
         GantrixType::detail);
@@ -366,10 +372,13 @@ void AgentsTabView::buildHeader(QVBoxLayout *column)
 
 void AgentsTabView::contentWidthDidChange(qreal width)
 {
-    // Wide when the title block on one line, the 8-pt gap and the button all fit side by side.
+    // Wide when the title block at its ideal width (the subtitle on one line), the 8-pt spacer with
+    // the row's 12-pt spacing on both sides of it, and the button all fit side by side.
     const auto *subtitle = m_titleBlock->findChild<GantrixLabel *>(QStringLiteral("subtitle"));
-    const int textWidth = subtitle->fontMetrics().horizontalAdvance(subtitle->text());
-    m_headerWide = textWidth + 12 + 8 + m_copyButton->sizeHint().width() <= width;
+    const auto *title = m_titleBlock->findChild<GantrixLabel *>(QStringLiteral("title"));
+    const int textWidth = int(std::ceil(QFontMetricsF(subtitle->font()).horizontalAdvance(subtitle->text())));
+    const int blockWidth = std::max(textWidth, title->sizeHint().width());
+    m_headerWide = blockWidth + 12 + 8 + 12 + m_copyButton->sizeHint().width() <= width;
     if (m_headerWide) {
         m_header->setDirection(QBoxLayout::LeftToRight);
         m_header->setSpacing(12);

@@ -350,7 +350,8 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
     titleLine->addStretch(1);
     v->addLayout(titleLine);
     m_repoLine = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::muted());
-    m_repoLine->setElideMode(Qt::ElideMiddle);
+    // Two lines where one would cut the counts out of the middle of the summary.
+    m_repoLine->setMaxLines(2);
     m_repoLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(m_repoLine);
     m_repoHint = new GantrixLabel(

@@ -57,6 +57,7 @@ ConnectedWorkspacesCard::ConnectedWorkspacesCard(std::function<void(const Worksp
     headerRow->setSpacing(6);
     auto *title = new GantrixLabel(QStringLiteral("Connected Workspaces"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
+    title->setMinimumScale(0.8);
     title->setToolTip(title->text());
     headerRow->addWidget(title, 1);
     headerRow->addSpacing(2);

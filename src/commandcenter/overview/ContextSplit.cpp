@@ -64,6 +64,10 @@ void ContextSplitBar::paintEvent(QPaintEvent *)
     const QList<OverviewRules::SplitSegment> segments = OverviewRules::splitSegments(slices, r.width());
     if (segments.isEmpty()) {
         Paint::fill(&p, shape, GantrixTheme::trayBg().resolve(this));
+        // The tray fill alone hardly differs from the card it lies on: an edge shows the track.
+        p.setPen(QPen(GantrixTheme::controlBoundary().resolve(this), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Paint::rounded(r.adjusted(0.5, 0.5, -0.5, -0.5), kBarRadius - 0.5));
         return;
     }
     p.setClipPath(shape);
@@ -173,6 +177,7 @@ ContextSplit::ContextSplit(std::function<void()> openAudit, QWidget *parent)
     headerRow->setSpacing(6);
     auto *title = new GantrixLabel(QStringLiteral("Context & Firewall Split"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
+    title->setMinimumScale(0.8);
     title->setToolTip(title->text());
     headerRow->addWidget(title, 1);
     headerRow->addSpacing(2);

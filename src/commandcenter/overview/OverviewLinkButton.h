@@ -1,28 +1,18 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/LinkButton.h"
 
 namespace gantrix {
 
-// A link in a card header ("View all ↗", "Audit Log ↗"): accent text and a trailing symbol at
-// their ideal size, never truncated; dimmed while pressed.
-class OverviewLinkButton : public QAbstractButton
+// A link in a card header ("View all ↗", "Audit Log ↗"): the shared link style in the system
+// font at 11.5 pt, medium weight, with a trailing symbol.
+class OverviewLinkButton : public LinkButton
 {
-    Q_OBJECT
 public:
-    OverviewLinkButton(const QString &text, const QString &symbol, QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    QString m_symbol;
-    bool m_hovered = false;
+    OverviewLinkButton(const QString &text, const QString &symbol, QWidget *parent = nullptr)
+        : LinkButton(text, symbol, systemFont(11.5, QFont::Medium), parent)
+    { }
 };
 
 } // namespace gantrix

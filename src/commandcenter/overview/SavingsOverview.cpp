@@ -36,8 +36,10 @@ SavingsMetricTile::SavingsMetricTile(const QString &title, QWidget *parent)
     column->setSpacing(3);
     m_title = textLabel(title, systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), this);
     m_title->setElideMode(Qt::ElideRight);
+    m_title->setMinimumScale(0.85);
     m_value = textLabel(QString(), systemFont(17, QFont::DemiBold, -0.3, true), std::nullopt, this);
     m_value->setElideMode(Qt::ElideRight);
+    m_value->setMinimumScale(0.8);
     column->addWidget(m_title);
     column->addWidget(m_value);
     m_row->addLayout(column);

@@ -140,6 +140,7 @@ QWidget *CommandSidebar::buildHeader()
     title->setFont(systemFont(15, QFont::DemiBold, -0.3));
     title->setColor(SidebarMetrics::foreground());
     title->setElideMode(Qt::ElideRight);
+    title->setMinimumScale(0.84);
     nameRow->addWidget(title);
     row->addWidget(name);
     row->addStretch(1);
@@ -243,6 +244,7 @@ QWidget *CommandSidebar::buildStatusLine()
     m_statusText = new GantrixLabel(QString(), GantrixType::body, SidebarMetrics::foreground(), m_statusLine);
     m_statusText->setFont(systemFont(11.5));
     m_statusText->setElideMode(Qt::ElideRight);
+    m_statusText->setMinimumScale(0.9);
     row->addWidget(m_statusText, 1);
     return m_statusLine;
 }

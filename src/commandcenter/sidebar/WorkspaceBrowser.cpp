@@ -10,6 +10,7 @@
 #include "ui/foundation/ThemedScrollBar.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/LinkButton.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"
@@ -62,45 +63,6 @@ protected:
 
 private:
     bool m_pinned = false;
-};
-
-// A text action drawn as a link: accent text, underlined under the pointer.
-class LinkButton : public QAbstractButton
-{
-public:
-    LinkButton(const QString &text, QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setText(text);
-        setFont(gantrixFont(GantrixType::body));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::TabFocus);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics m(font());
-        return QSize(m.horizontalAdvance(text()) + 2, m.height() + 4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QFont f = font();
-        f.setUnderline(underMouse());
-        p.setFont(f);
-        p.setPen(toneColors(SoftTone::info).ink.resolve(this));
-        if (isDown())
-            p.setOpacity(0.7);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    }
-    bool event(QEvent *e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
-            update();
-        return QAbstractButton::event(e);
-    }
 };
 
 // A line edit in a rounded, bordered field; its colours follow the window's appearance.
@@ -305,7 +267,8 @@ WorkspaceBrowser::WorkspaceBrowser(
 
     // Footer.
     auto *footer = new QHBoxLayout;
-    auto *fence = new LinkButton(QStringLiteral("Manage Workspace Fence"), this);
+    auto *fence = new LinkButton(QStringLiteral("Manage Workspace Fence"), {}, this);
+    fence->setObjectName(QStringLiteral("fenceLink"));
     footer->addWidget(fence);
     footer->addStretch(1);
     m_done = new BeveledPrimaryButton(QStringLiteral("Done"), {}, this);

@@ -101,6 +101,15 @@ const DynamicColor &borderStrong()
     static const DynamicColor c = pair(0x000000, 0.13, 0xFFFFFF, 0.2);
     return c;
 }
+const DynamicColor &controlBoundary()
+{
+    static const DynamicColor c = pair(0x000000, 0.45, 0xFFFFFF, 0.42);
+    return c;
+}
+const DynamicColor &link()
+{
+    return toneColors(SoftTone::info).ink;
+}
 const DynamicColor &cardStroke()
 {
     static const DynamicColor c = pair(0x0A0A0A, 0.055, 0xFFFFFF, 0.1);

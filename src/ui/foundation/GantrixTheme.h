@@ -37,6 +37,11 @@ const DynamicColor &hoverBg();
 const DynamicColor &border();
 const DynamicColor &borderSubtle();
 const DynamicColor &borderStrong();
+// The edge of a control that has no fill of its own to show (an off switch): 3:1 on the
+// surfaces it sits on.
+const DynamicColor &controlBoundary();
+// Links (the platform's link style): the info tone's ink.
+const DynamicColor &link();
 const DynamicColor &cardStroke();
 const DynamicColor &panelStroke();
 const DynamicColor &ink();

@@ -7,8 +7,12 @@
 #include "commandcenter/agents/TabRenderSupport.h"
 #include "core/AppState.h"
 #include "engine/EngineBridge.h"
+#include "ui/foundation/GantrixLabel.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 using namespace gantrix;
 using test::demoStatus;
@@ -59,6 +63,10 @@ TEST(AgentsRender, DrawsEveryStateInBothAppearances)
     const Case cases[] = {
         {"demo-760", 760, [](AppState &s) { s.setStatus(demoStatus()); }, false},
         {"demo-360", 360, [](AppState &s) { s.setStatus(demoStatus()); }, true},
+        {"demo-532", 532, [](AppState &s) { s.setStatus(demoStatus()); }, true},
+        {"demo-544", 544, [](AppState &s) { s.setStatus(demoStatus()); }, false},
+        {"many-532", 532, [](AppState &s) { s.setStatus(manyStatus()); }, true},
+        {"many-544", 544, [](AppState &s) { s.setStatus(manyStatus()); }, false},
         {"many-760", 760, [](AppState &s) { s.setStatus(manyStatus()); }, true},
         {"many-360", 360,
             [](AppState &s) {
@@ -89,6 +97,49 @@ TEST(AgentsRender, DrawsEveryStateInBothAppearances)
         }
         EXPECT_NE(images[0].pixelColor(8, 8), images[1].pixelColor(8, 8)) << c.name;
     }
+}
+
+// At every width a user meets nothing is cut or laid over another control, and the header goes
+// wide only with the whole 32-pt gap (12 + an 8-pt spacer + 12) beside its one-line subtitle.
+TEST(AgentsRender, RealWidthsCutNothingAndTheHeaderGoesWideOnlyWithItsGap)
+{
+    for (const auto &fill : {demoStatus(), manyStatus()}) {
+        AppStateEnvironment env;
+        env.homeDirectory = test::testHome();
+        AppState store(false, env);
+        store.setStatus(fill);
+        for (int width : test::kRealWidths) {
+            auto *tab = new AgentsTabView(store);
+            if (tab->disclosureGroup()->isVisibleTo(tab))
+                tab->disclosureButton()->click();
+            test::LaidOutTab laid(tab, width);
+            const QStringList faults = test::geometryFaults(laid.host.get());
+            EXPECT_TRUE(faults.isEmpty()) << width << ": " << faults.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+    AppState store(false);
+    store.setStatus(demoStatus());
+    bool sawWide = false, sawNarrow = false;
+    for (int width = 420; width <= 800; width += 2) {
+        auto *tab = new AgentsTabView(store);
+        test::LaidOutTab laid(tab, width);
+        auto *subtitle = tab->findChild<GantrixLabel *>(QStringLiteral("subtitle"));
+        QAbstractButton *copy = tab->copyMcpJsonButton();
+        ASSERT_TRUE(subtitle && copy);
+        const QRect s(subtitle->mapTo(tab, QPoint()), subtitle->size());
+        const QRect c(copy->mapTo(tab, QPoint()), copy->size());
+        if (tab->isHeaderWide()) {
+            sawWide = true;
+            const int textRight
+                = s.left() + int(std::ceil(QFontMetricsF(subtitle->font()).horizontalAdvance(subtitle->text())));
+            EXPECT_EQ(subtitle->shownLines(subtitle->width()).size(), 1) << width;
+            EXPECT_GE(c.left() - textRight, 32) << "gap at " << width;
+        } else {
+            sawNarrow = true;
+            EXPECT_GE(c.top(), s.bottom()) << "the button goes under the title block at " << width;
+        }
+    }
+    EXPECT_TRUE(sawWide && sawNarrow);
 }
 
 } // namespace

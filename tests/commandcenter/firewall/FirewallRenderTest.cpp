@@ -7,6 +7,7 @@
 #include "commandcenter/firewall/FirewallTabView.h"
 #include "core/AppState.h"
 #include "engine/EngineBridge.h"
+#include "ui/foundation/GantrixLabel.h"
 
 using namespace gantrix;
 using test::demoStatus;
@@ -45,6 +46,10 @@ TEST(FirewallRender, DrawsEveryStateInBothAppearances)
         {"demo-760", 760, [](AppState &s) { s.setStatus(demoStatus()); }},
         {"demo-360", 360, [](AppState &s) { s.setStatus(demoStatus()); }},
         {"policy-760", 760, [](AppState &s) { s.setStatus(richStatus()); }},
+        {"demo-532", 532, [](AppState &s) { s.setStatus(demoStatus()); }},
+        {"demo-544", 544, [](AppState &s) { s.setStatus(demoStatus()); }},
+        {"policy-532", 532, [](AppState &s) { s.setStatus(richStatus()); }},
+        {"policy-544", 544, [](AppState &s) { s.setStatus(richStatus()); }},
         {"none-760", 760, [](AppState &s) { s.setStatus(std::nullopt); }},
         {"none-360", 360, [](AppState &s) { s.setStatus(std::nullopt); }},
     };
@@ -60,6 +65,32 @@ TEST(FirewallRender, DrawsEveryStateInBothAppearances)
             ASSERT_FALSE(image.isNull()) << c.name;
             EXPECT_EQ(image.width(), 2 * (c.width + 2 * test::WindowBackdrop::kPad)) << c.name;
             EXPECT_EQ(image.pixelColor(4, image.height() - 4).alpha(), 255) << c.name;
+        }
+    }
+}
+
+// At every width a user meets nothing is cut, and the Team Policy summary is read whole: it wraps
+// to a second line rather than losing its counts.
+TEST(FirewallRender, RealWidthsCutNothingAndTheTeamPolicySummaryStaysWhole)
+{
+    for (int width : test::kRealWidths) {
+        AppStateEnvironment env;
+        env.homeDirectory = test::testHome();
+        AppState store(false, env);
+        store.setStatus(richStatus());
+        auto *tab = new FirewallTabView(store);
+        test::LaidOutTab laid(tab, width);
+        const QStringList faults = test::geometryFaults(laid.host.get());
+        EXPECT_TRUE(faults.isEmpty()) << width << ": " << faults.join(QStringLiteral("\n")).toStdString();
+        GantrixLabel *summary = tab->repoPolicyLine();
+        ASSERT_TRUE(summary->isVisibleTo(tab));
+        const QStringList lines = summary->shownLines(summary->width());
+        if (width >= 532) {
+            EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), summary->text().remove(QLatin1Char(' ')))
+                << width << ": " << lines.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_LE(lines.size(), 2) << width;
+            EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()))
+                << "room for every line at " << width;
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "OverviewFixture.h"
+#include "commandcenter/agents/TabRenderSupport.h"
+#include "ui/foundation/GantrixLabel.h"
 #include "commandcenter/overview/OverviewTabView.h"
 #include "preview/PreviewRenderer.h"
 #include "ui/foundation/GantrixTheme.h"
@@ -130,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(States, OverviewRender,
         RenderCase{"empty-760", 760, [](AppState &s) { fillStore(s, preview::makeEmptyData(kOverviewNow)); }},
         RenderCase{"stress-760", 760,
             [](AppState &s) { fillStore(s, preview::makeStressData(QStringLiteral("/home/dev"), kOverviewNow)); }},
+        RenderCase{"demo-532", 532, [](AppState &s) { fillStore(s, demoData()); }},
+        RenderCase{"demo-544", 544, [](AppState &s) { fillStore(s, demoData()); }},
+        RenderCase{"demo-589", 589, [](AppState &s) { fillStore(s, demoData()); }},
+        RenderCase{"demo-590", 590, [](AppState &s) { fillStore(s, demoData()); }},
+        RenderCase{"empty-532", 532, [](AppState &s) { fillStore(s, preview::makeEmptyData(kOverviewNow)); }},
+        RenderCase{"stress-532", 532,
+            [](AppState &s) { fillStore(s, preview::makeStressData(QStringLiteral("/home/dev"), kOverviewNow)); }},
+        RenderCase{"stress-544", 544,
+            [](AppState &s) { fillStore(s, preview::makeStressData(QStringLiteral("/home/dev"), kOverviewNow)); }},
         RenderCase{"stress-320", 320,
             [](AppState &s) { fillStore(s, preview::makeStressData(QStringLiteral("/home/dev"), kOverviewNow)); }}),
     [](const ::testing::TestParamInfo<RenderCase> &info) {
@@ -137,5 +148,35 @@ INSTANTIATE_TEST_SUITE_P(States, OverviewRender,
         n.replace(QLatin1Char('-'), QLatin1Char('_'));
         return n.toStdString();
     });
+
+// At every width a user meets, with demo and stress data, no control is cut by its row or laid
+// over another, and the card titles and tile labels stay whole while they can shrink to fit.
+TEST(OverviewRender, RealWidthsCutNothingAndTitlesShrinkBeforeTheyElide)
+{
+    for (const auto &data : {demoData(), preview::makeStressData(QStringLiteral("/home/dev"), kOverviewNow)}) {
+        for (int width : {320, 532, 544, 589, 590, 760}) {
+            AppState store(false);
+            fillStore(store, data);
+            auto *tab = new OverviewTabView(store, {});
+            test::LaidOutTab laid(tab, width);
+            const QStringList faults = test::geometryFaults(laid.host.get());
+            EXPECT_TRUE(faults.isEmpty()) << width << ": " << faults.join(QStringLiteral("\n")).toStdString();
+            if (width < 532)
+                continue;
+            int checked = 0;
+            for (GantrixLabel *label : tab->findChildren<GantrixLabel *>()) {
+                const QString t = label->text();
+                if (!label->isVisibleTo(tab) || label->maxLines() != 1
+                    || !(t == QStringLiteral("Connected Workspaces") || t == QStringLiteral("Context & Firewall Split")
+                        || t == QStringLiteral("Compression") || t == QStringLiteral("Secrets Scrubbed")
+                        || t == QStringLiteral("Threats Stopped")))
+                    continue;
+                EXPECT_EQ(label->shownText(), t) << width << ": " << t.toStdString() << " cut at " << label->width();
+                ++checked;
+            }
+            EXPECT_EQ(checked, 5) << width;
+        }
+    }
+}
 
 } // namespace

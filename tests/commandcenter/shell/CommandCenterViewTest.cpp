@@ -5,6 +5,7 @@
 #include "commandcenter/CommandCenterView.h"
 #include "commandcenter/CommandTabView.h"
 #include "commandcenter/ToastPill.h"
+#include "platform/Appearance.h"
 #include "commandcenter/sidebar/CommandSidebar.h"
 #include "commandcenter/sidebar/ProjectSearch.h"
 #include "commandcenter/sidebar/SidebarDivider.h"
@@ -338,6 +339,44 @@ TEST(CommandCenterToast, ShowsTwoLinesAndGoesOnClick)
     EXPECT_FALSE(f.state.toastText());
 }
 
+// Held down, the pill is drawn as a pressed button's label: all of it, text included, at 0.7.
+TEST(CommandCenterToast, HeldDownTheWholePillDimsTextIncluded)
+{
+    ShellFixture f;
+    Appearance::setWidgetAppearance(f.view, false);
+    f.state.setToastText(QStringLiteral("Mode switched to Read-Only"));
+    ToastPill *toast = f.view->toast();
+    ASSERT_TRUE(toast->isShowing());
+    const auto render = [&] {
+        QImage img(toast->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        toast->render(&img, {}, {}, QWidget::DrawChildren);
+        return img;
+    };
+    const QImage released = render();
+    const QPoint centre = toast->pillRect().center().toPoint();
+    QTest::mousePress(toast, Qt::LeftButton, {}, centre);
+    const QImage pressed = render();
+    QTest::mouseRelease(toast, Qt::LeftButton, {}, centre);
+
+    const QRect pill = toast->pillRect().toRect().adjusted(4, 4, -4, -4);
+    int textPixels = 0, textDimmed = 0;
+    for (int y = pill.top(); y <= pill.bottom(); ++y)
+        for (int x = pill.left(); x <= pill.right(); ++x) {
+            const QColor r = released.pixelColor(x, y), p = pressed.pixelColor(x, y);
+            if (r.alpha() == 255 && r.lightness() < 60) { // the ink of the text
+                ++textPixels;
+                textDimmed += p.alpha() < 240;
+            }
+        }
+    ASSERT_GT(textPixels, 20);
+    EXPECT_EQ(textDimmed, textPixels) << "the text dims with the pill";
+    const QPoint fill(int(toast->pillRect().left()) + 5, centre.y());
+    EXPECT_NEAR(released.pixelColor(fill).alphaF(), 1.0, 0.01);
+    // 0.7, and a little more where its shadow lies under it.
+    EXPECT_NEAR(pressed.pixelColor(fill).alphaF(), 0.75, 0.06) << "the pill itself at 0.7";
+}
+
 TEST(CommandCenterToast, AShortToastStaysOnOneLine)
 {
     ShellFixture f;
@@ -395,7 +434,51 @@ TEST(CommandCenterDivider, DoubleClickResetsAndTheWindowCapsIt)
     EXPECT_EQ(f.state.sidebarWidth(), 196) << "184 + 12 within the maximum";
 }
 
-TEST(CommandCenterTabs, ANewTabFadesInAndThenDrawsPlainly)
+namespace {
+// The picture of a view that has just left, still fading out above `parent`.
+QWidget *leavingSnapshot(QWidget *parent)
+{
+    return parent->findChild<QWidget *>(QStringLiteral("leavingSnapshot"), Qt::FindDirectChildrenOnly);
+}
+
+bool hasInk(QWidget *widget)
+{
+    const QImage img = widget->grab().toImage();
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST(CommandCenterTabs, TheShellAndTheOnboardingFlowCrossFade)
+{
+    ShellFixture f;
+    GantrixMotion::setAnimationsSettled(false);
+    f.state.setShowOnboarding(true);
+    ASSERT_TRUE(f.view->onboarding());
+    EXPECT_TRUE(f.view->onboarding()->graphicsEffect()) << "the flow fades in";
+    QWidget *leaving = leavingSnapshot(f.view);
+    ASSERT_TRUE(leaving) << "the shell fades out";
+    EXPECT_EQ(leaving->geometry(), f.view->shell()->geometry());
+    EXPECT_TRUE(hasInk(leaving));
+    EXPECT_TRUE(pumpUntil([&] { return !leavingSnapshot(f.view); }));
+
+    f.state.setShowOnboarding(false);
+    ASSERT_TRUE(leavingSnapshot(f.view)) << "the flow fades out";
+    EXPECT_TRUE(f.view->shell()->graphicsEffect()) << "the shell fades in";
+    EXPECT_TRUE(pumpUntil([&] { return !leavingSnapshot(f.view) && !f.view->shell()->graphicsEffect(); }));
+
+    AccessibilitySettings::setReduceMotion(true);
+    f.state.setShowOnboarding(true);
+    EXPECT_FALSE(leavingSnapshot(f.view)) << "no fade under Reduce Motion";
+    EXPECT_FALSE(f.view->onboarding()->graphicsEffect());
+    AccessibilitySettings::setReduceMotion(false);
+    GantrixMotion::setAnimationsSettled(true);
+}
+
+TEST(CommandCenterTabs, TheOldTabFadesOutWhileTheNewOneFadesIn)
 {
     ShellFixture f;
     GantrixMotion::setAnimationsSettled(false);
@@ -405,11 +488,21 @@ TEST(CommandCenterTabs, ANewTabFadesInAndThenDrawsPlainly)
     QWidget *visible = f.view->scrollArea()->viewport();
     EXPECT_TRUE(visible->graphicsEffect()) << "fading in";
     EXPECT_FALSE(f.view->currentTab()->graphicsEffect());
-    EXPECT_TRUE(pumpUntil([&] { return !visible->graphicsEffect(); })) << "the effect goes when the fade ends";
+    // The Overview that left stays on screen as a picture over the same place, above the new tab,
+    // and takes no clicks from it.
+    QWidget *leaving = leavingSnapshot(f.view->scrollArea());
+    ASSERT_TRUE(leaving) << "the old tab fades out";
+    EXPECT_EQ(leaving->geometry(), visible->geometry());
+    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(hasInk(leaving)) << "the picture shows the old tab";
+    EXPECT_TRUE(pumpUntil([&] { return !visible->graphicsEffect() && !leavingSnapshot(f.view->scrollArea()); }))
+        << "both fades end and leave the new tab drawing plainly";
 
     AccessibilitySettings::setReduceMotion(true);
     f.state.visit(CommandTab::Firewall);
     EXPECT_FALSE(visible->graphicsEffect()) << "no fade under Reduce Motion";
+    EXPECT_FALSE(leavingSnapshot(f.view->scrollArea()));
     AccessibilitySettings::setReduceMotion(false);
     GantrixMotion::setAnimationsSettled(true);
 }

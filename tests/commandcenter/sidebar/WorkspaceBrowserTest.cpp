@@ -7,10 +7,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "commandcenter/overview/OverviewLinkButton.h"
 #include "commandcenter/sidebar/WorkspaceBrowser.h"
 #include "commandcenter/sidebar/WorkspaceRowButton.h"
 #include "core/AppState.h"
 #include "platform/AccessibilitySettings.h"
+#include "platform/Appearance.h"
 #include "ui/foundation/GantrixMotion.h"
 #include "preview/PreviewRenderer.h"
 #include "support/TestSupport.h"
@@ -262,4 +264,45 @@ TEST(WorkspaceBrowser, OpeningADetailFadesUnlessMotionIsReduced)
     }
     AccessibilitySettings::setReduceMotion(false);
     GantrixMotion::setAnimationsSettled(settled);
+}
+
+namespace {
+// The most saturated colour a widget draws: the link's ink.
+QColor inkOf(QWidget *widget, bool dark)
+{
+    Appearance::setWidgetAppearance(widget, dark);
+    widget->resize(widget->sizeHint());
+    QImage img(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(2);
+    img.fill(Qt::transparent);
+    widget->render(&img, {}, {}, QWidget::DrawChildren);
+    QColor best;
+    int bestScore = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = QColor::fromRgba(img.pixel(x, y));
+            if (c.alpha() < 250)
+                continue;
+            if (const int score = c.hsvSaturation(); score > bestScore) {
+                bestScore = score;
+                best = c;
+            }
+        }
+    return best;
+}
+} // namespace
+
+// The sheet's "Manage Workspace Fence" and the Overview's card links are one link style.
+TEST(WorkspaceBrowser, TheFenceLinkDrawsInTheOverviewsLinkColour)
+{
+    AppState state(false);
+    WorkspaceBrowser browser(state, WorkspaceRoute::all(), [] {});
+    auto *fence = browser.findChild<QAbstractButton *>(QStringLiteral("fenceLink"));
+    ASSERT_TRUE(fence);
+    OverviewLinkButton viewAll(QStringLiteral("View all"), QStringLiteral("arrow.up.right"));
+    for (bool dark : {false, true}) {
+        const QColor a = inkOf(fence, dark), b = inkOf(&viewAll, dark);
+        EXPECT_EQ(a.rgb(), b.rgb()) << (dark ? "dark " : "light ") << a.name().toStdString() << " vs "
+                                    << b.name().toStdString();
+    }
 }

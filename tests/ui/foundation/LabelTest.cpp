@@ -70,6 +70,41 @@ TEST(GantrixLabel, OneLineElidesNarrowsOrKeepsItsWidth)
     }
 }
 
+// The shell's scaled labels: between their natural width and that width times their scale
+// they shrink and stay whole; only below it are they elided.
+TEST(GantrixLabel, ShrinksToItsMinimumScaleBeforeItElides)
+{
+    const struct
+    {
+        const char *text;
+        QFont font;
+        double scale;
+    } cases[] = {
+        {"corvantix", systemFont(15, QFont::DemiBold, -0.3), 0.84},
+        {"Approval pending", systemFont(11.5), 0.9},
+        {"Context & Firewall Split", gantrixFont(GantrixType::cardTitle), 0.8},
+        {"Input tokens avoided", systemFont(11, QFont::Normal, 0, true), 0.85},
+        {"$1,234,567.89", systemFont(17, QFont::DemiBold, -0.3, true), 0.8},
+    };
+    for (const auto &c : cases) {
+        GantrixLabel label(c.font, GantrixTheme::ink());
+        label.setText(QString::fromUtf8(c.text));
+        label.setElideMode(Qt::ElideRight);
+        label.setMinimumScale(c.scale);
+        const double natural = QFontMetricsF(label.font()).horizontalAdvance(label.text());
+        QFont smallest = label.font();
+        smallest.setPointSizeF(smallest.pointSizeF() * c.scale);
+        const int fitsAtScale = int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(label.text())));
+        for (int width = fitsAtScale; width <= int(std::ceil(natural)); ++width) {
+            label.resize(width, label.sizeHint().height());
+            EXPECT_EQ(label.shownText(), label.text()) << c.text << " elided at " << width;
+            EXPECT_LE(label.drawnWidth(width), width) << c.text;
+        }
+        label.resize(int(natural * c.scale * 0.8), label.sizeHint().height());
+        EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))) << c.text << " is cut below its scale";
+    }
+}
+
 TEST(GantrixLabel, WrapsATokenWithoutSpacesAndElidesTheLastAllowedLine)
 {
     const QString token = QString(QStringLiteral("abcdefghij")).repeated(30);

@@ -47,6 +47,29 @@ TEST(GantrixTheme, TextReadsOnItsSurfacesInBothAppearances)
     }
 }
 
+// A control's edge (an off switch, an empty split track) stands out 3:1 from every surface it
+// lies on, in both appearances.
+TEST(GantrixTheme, ControlBoundaryShowsOnItsSurfaces)
+{
+    const auto over = [](const QColor &base, const QColor &veil) {
+        const double a = veil.alphaF();
+        return QColor::fromRgbF(base.redF() * (1 - a) + veil.redF() * a, base.greenF() * (1 - a) + veil.greenF() * a,
+            base.blueF() * (1 - a) + veil.blueF() * a);
+    };
+    const DynamicColor &edge = GantrixTheme::controlBoundary();
+    for (const DynamicColor *surface :
+        {&GantrixTheme::surface(), &GantrixTheme::windowBg(), &GantrixTheme::trayBg(), &GantrixTheme::recessedBg()}) {
+        EXPECT_GE(contrast(over(surface->light, edge.light), surface->light), 3.0)
+            << surface->light.name().toStdString();
+        EXPECT_GE(contrast(over(surface->dark, edge.dark), surface->dark), 3.0) << surface->dark.name().toStdString();
+        // Over the off track's own fill too.
+        const QColor light = over(surface->light, GantrixTheme::borderStrong().light);
+        const QColor dark = over(surface->dark, GantrixTheme::borderStrong().dark);
+        EXPECT_GE(contrast(over(light, edge.light), surface->light), 3.0);
+        EXPECT_GE(contrast(over(dark, edge.dark), surface->dark), 3.0);
+    }
+}
+
 TEST(GantrixTheme, ResolvesFromWindowThenPreferenceThenSystem)
 {
     Appearance::setSystemDarkForTesting(false);
