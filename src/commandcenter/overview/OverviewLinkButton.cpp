@@ -31,7 +31,8 @@ OverviewLinkButton::OverviewLinkButton(const QString &text, const QString &symbo
 QSize OverviewLinkButton::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    const double w = fm.horizontalAdvance(text()) + kSpacing + Symbols::boxSize(kFontSize);
+    // Without a symbol the link is its text alone.
+    const double w = fm.horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : kSpacing + Symbols::boxSize(kFontSize));
     return QSize(int(std::ceil(w)), int(std::ceil(std::max(fm.height(), Symbols::boxSize(kFontSize)))));
 }
 
@@ -49,6 +50,8 @@ void OverviewLinkButton::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(font());
     const double textWidth = fm.horizontalAdvance(text());
     p.drawText(QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (m_symbol.isEmpty())
+        return;
     const double box = Symbols::boxSize(kFontSize);
     Symbols::paint(&p, QRectF(textWidth + kSpacing, (height() - box) / 2, box, box), m_symbol, c, kFontSize);
 }

@@ -75,6 +75,12 @@ public:
     QuietSecondaryButton *clearFiltersButton() const { return m_clearFilters; }
     SoftBadge *auditCountBadge() const { return m_auditCount; }
     QLineEdit *searchField() const { return m_search; }
+    TraySegmentedControl *auditFilterControl() const { return m_filter; }
+    QuietSecondaryButton *exportButton() const { return m_export; }
+    QList<QLineEdit *> vaultFormFields() const { return {m_vaultName, m_vaultEnv, m_vaultValue}; }
+    // The env-var chips of the ghost vault's rows shown now.
+    QList<QWidget *> vaultEnvChips() const;
+    const QList<GantrixLabel *> &benchTileValues() const { return m_tileValues; }
     QWidget *searchClearButton() const { return m_searchClear; }
     BeveledPrimaryButton *saveButton() const { return m_saveButton; }
     BeveledPrimaryButton *benchmarkButton() const { return m_benchButton; }
@@ -131,6 +137,7 @@ private:
     GantrixLabel *m_projectName = nullptr;
     QWidget *m_toolRow = nullptr;
     TraySegmentedControl *m_filter = nullptr;
+    QuietSecondaryButton *m_export = nullptr;
     QLineEdit *m_search = nullptr;
     QWidget *m_searchClear = nullptr;
     QWidget *m_auditCard = nullptr;

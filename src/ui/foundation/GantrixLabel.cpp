@@ -128,7 +128,14 @@ QFont GantrixLabel::fittedFont(int width) const
     if (natural <= width || natural <= 0)
         return font();
     QFont fitted = font();
-    fitted.setPointSizeF(font().pointSizeF() * std::max(m_minimumScale, width / natural));
+    double scale = std::max(m_minimumScale, width / natural);
+    fitted.setPointSizeF(font().pointSizeF() * scale);
+    // Advances do not scale exactly with the size: step down until the text fits, or the
+    // minimum is reached, so a text that fits at the minimum is never elided.
+    while (scale > m_minimumScale && QFontMetricsF(fitted).horizontalAdvance(text()) > width + 0.5) {
+        scale = std::max(m_minimumScale, scale - 0.01);
+        fitted.setPointSizeF(font().pointSizeF() * scale);
+    }
     return fitted;
 }
 
