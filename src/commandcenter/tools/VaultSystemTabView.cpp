@@ -869,7 +869,8 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
         auto *frame = new InputFrame(7, GantrixTheme::recessedBg(), false);
         frame->setFixedHeight(28);
         auto *inner = new QHBoxLayout(frame);
-        inner->setContentsMargins(9, 0, 9, 0);
+        // The line edit keeps 4 px of its own before its text: together they make the 9 pt inset.
+        inner->setContentsMargins(5, 0, 5, 0);
         QLineEdit *edit = plainLineEdit(placeholder, monoFont(11.5));
         if (secret) {
             // The value is masked on screen (and so in any image of it) and never kept elsewhere.
