@@ -364,7 +364,11 @@ QList<ShareRow::Placed> ShareRow::arrange(double width, QList<int> *lineHeights)
         });
         for (qsizetype k = 0; k < flexible.size(); ++k) {
             const Item &item = m_items[flexible[k]];
-            const double share = std::max(0.0, left) / double(flexible.size() - k);
+            // What the items after this one need at their minimums is kept back for them.
+            double later = 0;
+            for (qsizetype j = k + 1; j < flexible.size(); ++j)
+                later += minOf(m_items[flexible[j]]);
+            const double share = std::min(std::max(0.0, left) / double(flexible.size() - k), left - later);
             const double w = std::clamp(share, minOf(item), maxOf(item));
             widths[flexible[k]] = w;
             left -= w;

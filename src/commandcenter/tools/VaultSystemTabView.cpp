@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -880,7 +881,12 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
         inner->addWidget(edit);
         frame->setInput(edit);
         fieldCol->addWidget(frame);
-        fields->addRanged(column, minW, maxW > 0 ? maxW : 1e9);
+        // A field gives way no further than its placeholder allows (the line edit keeps 2 px
+        // each side beyond the inset), within its range.
+        const double placeholderNeeds
+            = std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(placeholder)) + 2 * 5 + 2 * 4;
+        const double max = maxW > 0 ? maxW : 1e9;
+        fields->addRanged(column, std::clamp(placeholderNeeds, double(minW), max), max);
         connect(edit, &QLineEdit::textChanged, this, &VaultSystemTabView::refreshVaultSaveEnabled);
         return edit;
     };

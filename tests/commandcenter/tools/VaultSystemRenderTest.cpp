@@ -220,6 +220,10 @@ TEST(VaultSystemRender, GhostVaultKeepsTheEnvChipTheFieldsApartAndTheButtonWhole
         for (QLineEdit *edit : tab->vaultFormFields()) {
             QWidget *frame = edit->parentWidget();
             EXPECT_GE(frame->width(), minimums[i++]);
+            // Its placeholder whole, beside the line edit's own 2 px on each side.
+            EXPECT_LE(QFontMetricsF(edit->font()).horizontalAdvance(edit->placeholderText()),
+                edit->contentsRect().width() - 4)
+                << edit->placeholderText().toStdString() << " in " << edit->width();
             EXPECT_TRUE(tab->vaultCard()->rect().contains(rectIn(frame, tab->vaultCard())));
             frames.append(rectIn(frame, tab));
         }
