@@ -428,12 +428,19 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     column->setSpacing(12);
     buildHeader(column);
     column->addWidget(new tabparts::EngineNotice(m_state));
-    m_subTabs = new TraySegmentedControl(
-        segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
-            if (const auto tab = vaultSubTabFromRawValue(value))
-                setSubTab(*tab);
-        });
+    const auto chooseSubTab = [this](const QString &value) {
+        if (const auto tab = vaultSubTabFromRawValue(value))
+            setSubTab(*tab);
+    };
+    m_subTabs
+        = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, chooseSubTab);
     column->addWidget(m_subTabs, 0, Qt::AlignLeft);
+    // Narrower than the control at the clamp, the same control with tighter segments stands in,
+    // so no sub-tab is cut.
+    m_subTabsNarrow
+        = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 8, false, chooseSubTab);
+    column->addWidget(m_subTabsNarrow, 0, Qt::AlignLeft);
+    contentWidthDidChange(contentWidth());
     buildAudit(column);
     buildScrubber(column);
     buildVault(column);
@@ -474,12 +481,20 @@ void VaultSystemTabView::buildHeader(QVBoxLayout *column)
         u"The security audit ledger, the live secret scrubber, the keyring ghost vault and engine benchmarks in one place."_s));
 }
 
+void VaultSystemTabView::contentWidthDidChange(qreal width)
+{
+    const bool fits = m_subTabs->sizeHint().width() <= width;
+    m_subTabs->setVisible(fits);
+    m_subTabsNarrow->setVisible(!fits);
+}
+
 void VaultSystemTabView::setSubTab(VaultSubTab tab)
 {
     if (m_subTab == VaultSubTab::ghostVault && tab != VaultSubTab::ghostVault)
         endCopiedLook();
     m_subTab = tab;
     m_subTabs->setSelection(rawValue(tab));
+    m_subTabsNarrow->setSelection(rawValue(tab));
     const bool audit = tab == VaultSubTab::audit;
     m_projectRow->setVisible(audit && m_state.history().current().auditProject.has_value());
     m_toolRow->setVisible(audit);

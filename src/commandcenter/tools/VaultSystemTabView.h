@@ -64,6 +64,7 @@ public:
 
     // For tests.
     TraySegmentedControl *subTabControl() const { return m_subTabs; }
+    TraySegmentedControl *narrowSubTabControl() const { return m_subTabsNarrow; }
     KeyedRowList *auditList() const { return m_auditList; }
     KeyedRowList *vaultList() const { return m_vaultList; }
     QWidget *auditCard() const { return m_auditCard; }
@@ -95,6 +96,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contentWidthDidChange(qreal width) override;
 
 private:
     void buildHeader(QVBoxLayout *column);
@@ -132,6 +134,7 @@ private:
     QHash<QString, QList<qsizetype>> m_searchCache;
 
     TraySegmentedControl *m_subTabs = nullptr;
+    TraySegmentedControl *m_subTabsNarrow = nullptr;
 
     QWidget *m_projectRow = nullptr;
     GantrixLabel *m_projectName = nullptr;

@@ -141,6 +141,15 @@ struct Hosted
 const int kWidths[] = {320, 532, 544, 760};
 const Data kData[] = {Data::demo, Data::stress};
 
+// The frame every sub-tab shares: the sub-tab control whole, in one of its two widths.
+void checkFrame(Hosted &h)
+{
+    auto *wide = h.tab->subTabControl();
+    auto *narrow = h.tab->narrowSubTabControl();
+    EXPECT_NE(wide->isVisibleTo(h.tab), narrow->isVisibleTo(h.tab));
+    EXPECT_TRUE(whole(wide->isVisibleTo(h.tab) ? wide : narrow, h.tab, "the sub-tab control"));
+}
+
 template <typename Check>
 void forEachState(VaultSubTab sub, const char *name, Check check, const std::optional<QString> &project = std::nullopt)
 {
@@ -153,6 +162,7 @@ void forEachState(VaultSubTab sub, const char *name, Check check, const std::opt
                 SCOPED_TRACE(label.toStdString() + (dark ? " dark" : " light"));
                 Hosted h(data, width, dark, sub, project);
                 h.save(label, dark);
+                checkFrame(h);
                 check(h, width);
             }
         }
