@@ -115,9 +115,9 @@ struct Hosted
         Appearance::setWidgetAppearance(host.get(), dark);
         auto *box = new QVBoxLayout(host.get());
         box->setContentsMargins(0, 0, 0, 0);
-        box->setSizeConstraint(QLayout::SetMinAndMaxSize);
         box->addWidget(new WindowBackdrop(tab, width));
         host->move(-10000, -10000);
+        host->resize(width + 2 * WindowBackdrop::kPad, 400);
         host->show();
         // Laid out once the column has its width and the rows their heights.
         EXPECT_TRUE(pumpUntil([&] {
@@ -125,10 +125,13 @@ struct Hosted
             return tab->width() == width;
         }));
         // Rows that wrap or fold ask for a second pass once they know their width.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        box->activate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        box->activate();
+        // As the shell's scroll area does: the height the content needs at its width.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            box->activate();
+            host->resize(host->width(), std::max(box->minimumSize().height(), box->heightForWidth(host->width())));
+            box->activate();
+        }
     }
 
     void save(const QString &name, bool dark) const
