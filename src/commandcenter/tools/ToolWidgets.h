@@ -70,6 +70,9 @@ public:
     void addCapped(QWidget *w, double maxWidth, int priority);
     void addFlexible(QWidget *w, int priority);
     void addHideIfNarrow(QWidget *w, double minWidth, int priority);
+    // A flexible item the higher-priority ones leave at least `floor` (or its ideal width when
+    // narrower), so a long neighbour cannot squeeze it away.
+    void addFlexibleWithFloor(QWidget *w, int priority, double floor);
     // Changes an item's cap (none: it takes what it needs of what is left).
     void setMaxWidth(QWidget *w, std::optional<double> maxWidth);
     // Widths given at the last layout (0: hidden).
@@ -88,10 +91,69 @@ private:
     {
         QPointer<QWidget> widget;
         MetaLineItem item;
+        double floor = 0;
     };
     QList<Entry> m_entries;
     double m_spacing;
     QList<double> m_lastWidths;
+};
+
+// A row that hands its width out as a stack does: fixed items at their ideal width first, then
+// the ranged items and the gaps, least flexible first, each offered an equal share of what is
+// left and held within its range. When the items do not fit at their minimums the row breaks
+// before the first one that does not (a gap at a line's start is dropped), so a control is
+// never cut or laid over another, only moved down.
+class ShareRow : public QWidget
+{
+    Q_OBJECT
+public:
+    ShareRow(double spacing, Qt::Alignment vertical, QWidget *parent = nullptr);
+
+    void addFixed(QWidget *w);
+    void addRanged(QWidget *w, double minWidth, double maxWidth);
+    // Ranged, and never wider than its own ideal width either (a capped label).
+    void addCapped(QWidget *w, double minWidth, double maxWidth);
+    // A flexible empty space of at least `minWidth`.
+    void addGap(double minWidth);
+    void setLineSpacing(double spacing) { m_lineSpacing = spacing; }
+    // How many lines the last layout used.
+    int lineCount() const { return m_lineCount; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Item
+    {
+        QPointer<QWidget> widget; // none: a gap
+        double minWidth = 0;
+        double maxWidth = 0;
+        bool fixed = false;
+        bool capToHint = false;
+    };
+    struct Placed
+    {
+        qsizetype item;
+        double x;
+        double width;
+        int line;
+    };
+    double minOf(const Item &item) const;
+    double maxOf(const Item &item) const;
+    QList<Placed> arrange(double width, QList<int> *lineHeights) const;
+    void place();
+
+    QList<Item> m_items;
+    double m_spacing;
+    double m_lineSpacing = 8;
+    Qt::Alignment m_vertical;
+    int m_lineCount = 1;
 };
 
 // A rounded box in the recessed colour with a hairline inside its edge (the diff box, the tile

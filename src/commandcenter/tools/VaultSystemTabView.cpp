@@ -1,5 +1,6 @@
 #include "commandcenter/KeyedRowList.h"
 #include "commandcenter/TabParts.h"
+#include "ui/foundation/LinkButton.h"
 #include "commandcenter/tools/VaultSystemTabView.h"
 
 #include "commandcenter/tools/AuditExportFile.h"
@@ -22,6 +23,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -47,11 +49,12 @@ quint64 nowMs()
     return quint64(QDateTime::currentMSecsSinceEpoch());
 }
 
-// Text inputs take the theme's ink and a clear base; the frame around them draws the surface.
-void themeInput(QWidget *input, const QWidget *context)
+// Text inputs take the theme's ink (or another text colour) and a clear base; the frame around
+// them draws the surface.
+void themeInput(QWidget *input, const QWidget *context, const DynamicColor &text = GantrixTheme::ink())
 {
     QPalette p = input->palette();
-    const QColor ink = GantrixTheme::ink().resolve(context);
+    const QColor ink = text.resolve(context);
     const QColor placeholder = GantrixTheme::placeholder().resolve(context);
     if (p.color(QPalette::Text) == ink && p.color(QPalette::PlaceholderText) == placeholder)
         return;
@@ -75,12 +78,20 @@ public:
     { }
 
     void setInput(QWidget *input) { m_input = input; }
+    // The colour the input's text is drawn in, kept at every repaint.
+    void setTextColor(const DynamicColor &color)
+    {
+        m_text = color;
+        if (m_input)
+            themeInput(m_input, this, m_text);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         if (m_input)
-            themeInput(m_input, this);
+            themeInput(m_input, this, m_text);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QRectF r = rect();
@@ -97,6 +108,7 @@ private:
     DynamicColor m_fill;
     bool m_shadow;
     QWidget *m_input = nullptr;
+    DynamicColor m_text = GantrixTheme::ink();
 };
 
 QLineEdit *plainLineEdit(const QString &placeholder, const QFont &font)
@@ -142,11 +154,13 @@ public:
         row->setSpacing(12);
 
         auto *badgeFrame = new QWidget;
-        // A label longer than the column widens it rather than being cut.
-        badgeFrame->setMinimumWidth(100);
+        // The column is 100 pt on every row, so the details line up; a longer label ends in an
+        // ellipsis inside it (its tooltip reads it whole).
+        badgeFrame->setFixedWidth(100);
         auto *badgeBox = new QHBoxLayout(badgeFrame);
         badgeBox->setContentsMargins(0, 0, 0, 0);
         m_badge = new SoftBadge(QString(), SoftTone::info, {.leadingDot = true});
+        m_badge->setMaximumWidth(100);
         badgeBox->addWidget(m_badge);
         badgeBox->addStretch(1);
         row->addWidget(badgeFrame, 0, Qt::AlignTop);
@@ -304,12 +318,17 @@ private:
     void rebuild(const VaultSecretEntry &entry)
     {
         m_entry = entry;
-        auto *row = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(new SymbolLabel(u"key"_s, 11.5, GantrixTheme::muted(), 18));
+        // The handle chip and the identity share what the key and the delete button leave, the
+        // chip never wider than its handle or 224 pt, so a narrow column keeps the name too.
+        auto *row = new ShareRow(10, Qt::AlignVCenter);
+        auto *bodyBox = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
+        bodyBox->setContentsMargins(0, 0, 0, 0);
+        bodyBox->addWidget(row);
+        row->addFixed(new SymbolLabel(u"key"_s, 11.5, GantrixTheme::muted(), 18));
 
-        auto *identity = new QVBoxLayout;
+        auto *identityBox = new QWidget;
+        auto *identity = new QVBoxLayout(identityBox);
+        identity->setContentsMargins(0, 0, 0, 0);
         identity->setSpacing(3);
         auto *line1 = new MetaLine(6);
         auto *name = new GantrixLabel(entry.name, GantrixType::bodyMedium);
@@ -317,6 +336,7 @@ private:
         name->setToolTip(plainToolTip(entry.name));
         line1->addFlexible(name, 1);
         auto *chipFrame = new RecessedBox(5, GantrixTheme::borderSubtle());
+        chipFrame->setObjectName(u"vaultEnvChip"_s);
         auto *chipBox = new QHBoxLayout(chipFrame);
         chipBox->setContentsMargins(6, 2, 6, 2);
         auto *env
@@ -324,7 +344,8 @@ private:
         env->setToolTip(plainToolTip(entry.envVar));
         env->setMinimumWidth(0);
         chipBox->addWidget(env);
-        line1->addFlexible(chipFrame, 0);
+        // The name is served first, but the chip keeps its first characters beside it.
+        line1->addFlexibleWithFloor(chipFrame, 0, 72);
         identity->addWidget(line1);
 
         auto *line2 = new MetaLine(6);
@@ -333,13 +354,12 @@ private:
         m_when = ToolWidgets::line(QString(), small, GantrixTheme::placeholder(), Qt::ElideRight);
         line2->addFlexible(m_when, 0);
         identity->addWidget(line2);
-        row->addLayout(identity, 1);
+        row->addRanged(identityBox, 0, 1e9);
 
         m_chip = new HandleChip;
-        m_chip->setMaximumWidth(224);
         const QString handleName = entry.name;
         QObject::connect(m_chip, &QAbstractButton::clicked, m_tab, [tab = m_tab, entry] { tab->copyHandle(entry); });
-        row->addWidget(m_chip);
+        row->addCapped(m_chip, 40, 224);
 
         m_delete = new QuietSecondaryButton(
             QString(), {.destructive = true, .ghost = true, .controlHeight = 24, .cornerRadius = 6, .iconOnly = true});
@@ -349,7 +369,7 @@ private:
         AppState *state = &m_state;
         QObject::connect(
             m_delete, &QAbstractButton::clicked, m_tab, [state, handleName] { state->deleteVaultSecret(handleName); });
-        row->addWidget(m_delete);
+        row->addFixed(m_delete);
         m_row->addWidget(m_body);
         m_body->show();
     }
@@ -408,12 +428,19 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     column->setSpacing(12);
     buildHeader(column);
     column->addWidget(new tabparts::EngineNotice(m_state));
-    m_subTabs = new TraySegmentedControl(
-        segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
-            if (const auto tab = vaultSubTabFromRawValue(value))
-                setSubTab(*tab);
-        });
+    const auto chooseSubTab = [this](const QString &value) {
+        if (const auto tab = vaultSubTabFromRawValue(value))
+            setSubTab(*tab);
+    };
+    m_subTabs
+        = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, chooseSubTab);
     column->addWidget(m_subTabs, 0, Qt::AlignLeft);
+    // Narrower than the control at the clamp, the same control with tighter segments stands in,
+    // so no sub-tab is cut.
+    m_subTabsNarrow
+        = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 8, false, chooseSubTab);
+    column->addWidget(m_subTabsNarrow, 0, Qt::AlignLeft);
+    contentWidthDidChange(contentWidth());
     buildAudit(column);
     buildScrubber(column);
     buildVault(column);
@@ -454,12 +481,20 @@ void VaultSystemTabView::buildHeader(QVBoxLayout *column)
         u"The security audit ledger, the live secret scrubber, the keyring ghost vault and engine benchmarks in one place."_s));
 }
 
+void VaultSystemTabView::contentWidthDidChange(qreal width)
+{
+    const bool fits = m_subTabs->sizeHint().width() <= width;
+    m_subTabs->setVisible(fits);
+    m_subTabsNarrow->setVisible(!fits);
+}
+
 void VaultSystemTabView::setSubTab(VaultSubTab tab)
 {
     if (m_subTab == VaultSubTab::ghostVault && tab != VaultSubTab::ghostVault)
         endCopiedLook();
     m_subTab = tab;
     m_subTabs->setSelection(rawValue(tab));
+    m_subTabsNarrow->setSelection(rawValue(tab));
     const bool audit = tab == VaultSubTab::audit;
     m_projectRow->setVisible(audit && m_state.history().current().auditProject.has_value());
     m_toolRow->setVisible(audit);
@@ -483,26 +518,22 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
         project.value_or(QString()), systemFont(12, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle, true);
     m_projectName->setMinimumWidth(0);
     projectRow->addWidget(m_projectName, 1);
-    auto *allProjects
-        = new QuietSecondaryButton(u"All projects"_s, {.ghost = true, .controlHeight = 22, .cornerRadius = 6});
+    auto *allProjects = new LinkButton(u"All projects"_s, QString(), systemFont(12, QFont::Medium));
     connect(allProjects, &QAbstractButton::clicked, this, &VaultSystemTabView::showAllProjects);
     projectRow->addWidget(allProjects);
     column->addWidget(m_projectRow);
 
-    m_toolRow = new QWidget;
-    auto *tools = new QHBoxLayout(m_toolRow);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->setSpacing(8);
+    // The filter and Export keep their ideal sizes; the search field and the gap before it share
+    // the rest, and the field moves under the filter only where even its minimum is not left.
+    auto *tools = new ShareRow(8, Qt::AlignVCenter);
+    m_toolRow = tools;
     m_filter = new TraySegmentedControl(segments(auditFilterOptions()), m_filterAction, 24, 10, false,
         [this](const QString &value) { setFilterAction(value); });
-    tools->addWidget(m_filter);
-    tools->addStretch(1);
+    tools->addFixed(m_filter);
+    tools->addGap(8);
 
     auto *searchFrame = new InputFrame(7, GantrixTheme::surface(), true);
-    searchFrame->setMinimumWidth(150);
-    searchFrame->setMaximumWidth(220);
     searchFrame->setFixedHeight(28);
-    searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *search = new QHBoxLayout(searchFrame);
     search->setContentsMargins(10, 0, 10, 0);
     search->setSpacing(6);
@@ -522,11 +553,12 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     m_searchClear = clear;
     search->addWidget(clear);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { setSearchText(text); });
-    tools->addWidget(searchFrame, 0);
+    tools->addRanged(searchFrame, 150, 220);
 
     auto *exportButton = new QuietSecondaryButton(u"Export JSON"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_export = exportButton;
     connect(exportButton, &QAbstractButton::clicked, this, &VaultSystemTabView::exportAuditJson);
-    tools->addWidget(exportButton);
+    tools->addFixed(exportButton);
     column->addWidget(m_toolRow);
 
     auto *card = new TrayCard(10, 0);
@@ -794,13 +826,9 @@ void VaultSystemTabView::refreshScrubber()
     } else {
         m_scrubOutput->setPlainText(scrubberPlaceholder());
     }
-    QPalette p = m_scrubOutput->palette();
-    themeInput(m_scrubOutput, this);
-    if (!report) {
-        p = m_scrubOutput->palette();
-        p.setColor(QPalette::Text, GantrixTheme::placeholder().resolve(this));
-        m_scrubOutput->setPalette(p);
-    }
+    // The frame re-themes its input at every paint, so the colour is set on the frame.
+    static_cast<InputFrame *>(m_scrubOutput->parentWidget())
+        ->setTextColor(report ? GantrixTheme::ink() : GantrixTheme::placeholder());
 
     auto *row = static_cast<QHBoxLayout *>(m_categoriesRow->layout());
     while (row->count() > 0) {
@@ -843,19 +871,21 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     formCol->addWidget(ToolWidgets::wrapping(
         u"Secrets live in the system keyring. Agents receive opaque gantrix_ghost_... handles that corvantix injects only at execution and scrubs from every output."_s,
         GantrixType::detail));
-    auto *fields = new QHBoxLayout;
-    fields->setSpacing(8);
+    // The button keeps its ideal size and the fields give way, down to their minimums; below
+    // those the button, then the Value field, move to a line of their own.
+    auto *fields = new ShareRow(8, Qt::AlignBottom);
+    fields->setLineSpacing(10);
     const auto field = [&](const QString &label, const QString &placeholder, int minW, int maxW, bool secret) {
-        auto *fieldCol = new QVBoxLayout;
+        auto *column = new QWidget;
+        auto *fieldCol = new QVBoxLayout(column);
+        fieldCol->setContentsMargins(0, 0, 0, 0);
         fieldCol->setSpacing(4);
         fieldCol->addWidget(ToolWidgets::line(label, systemFont(11, QFont::Medium), GantrixTheme::muted()));
         auto *frame = new InputFrame(7, GantrixTheme::recessedBg(), false);
         frame->setFixedHeight(28);
-        frame->setMinimumWidth(minW);
-        if (maxW > 0)
-            frame->setMaximumWidth(maxW);
         auto *inner = new QHBoxLayout(frame);
-        inner->setContentsMargins(9, 0, 9, 0);
+        // The line edit keeps 4 px of its own before its text: together they make the 9 pt inset.
+        inner->setContentsMargins(5, 0, 5, 0);
         QLineEdit *edit = plainLineEdit(placeholder, monoFont(11.5));
         if (secret) {
             // The value is masked on screen (and so in any image of it) and never kept elsewhere.
@@ -865,7 +895,12 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
         inner->addWidget(edit);
         frame->setInput(edit);
         fieldCol->addWidget(frame);
-        fields->addLayout(fieldCol, maxW > 0 ? 0 : 1);
+        // A field gives way no further than its placeholder allows (the line edit keeps 2 px
+        // each side beyond the inset), within its range.
+        const double placeholderNeeds
+            = std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(placeholder)) + 2 * 5 + 2 * 4;
+        const double max = maxW > 0 ? maxW : 1e9;
+        fields->addRanged(column, std::clamp(placeholderNeeds, double(minW), max), max);
         connect(edit, &QLineEdit::textChanged, this, &VaultSystemTabView::refreshVaultSaveEnabled);
         return edit;
     };
@@ -875,8 +910,8 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     connect(m_vaultValue, &QLineEdit::returnPressed, this, &VaultSystemTabView::submitVaultSecret);
     m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(m_saveButton, &QAbstractButton::clicked, this, &VaultSystemTabView::submitVaultSecret);
-    fields->addWidget(m_saveButton, 0, Qt::AlignBottom);
-    formCol->addLayout(fields);
+    fields->addFixed(m_saveButton);
+    formCol->addWidget(fields);
     card->contentLayout()->addWidget(form);
     card->contentLayout()->addWidget(new GroupDivider(0));
 
@@ -917,6 +952,15 @@ QString VaultSystemTabView::vaultEnvVar() const
 bool VaultSystemTabView::vaultValueEmpty() const
 {
     return m_vaultValue->text().isEmpty();
+}
+
+QList<QWidget *> VaultSystemTabView::vaultEnvChips() const
+{
+    QList<QWidget *> chips;
+    for (QWidget *chip : m_vaultList->findChildren<QWidget *>(u"vaultEnvChip"_s))
+        if (chip->isVisibleTo(m_vaultList))
+            chips.append(chip);
+    return chips;
 }
 
 void VaultSystemTabView::refreshVaultSaveEnabled()
@@ -1033,9 +1077,11 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
             QString(), systemFont(14, QFont::DemiBold, -0.2, true), GantrixTheme::ink(), Qt::ElideRight);
         value->setAlignment(Qt::AlignCenter);
         value->setMinimumWidth(0);
+        value->setMinimumScale(0.8);
         auto *title = ToolWidgets::line(QString(), systemFont(11), GantrixTheme::muted(), Qt::ElideRight);
         title->setAlignment(Qt::AlignCenter);
         title->setMinimumWidth(0);
+        title->setMinimumScale(0.85);
         tileCol->addWidget(value);
         tileCol->addWidget(title);
         m_tileValues.append(value);

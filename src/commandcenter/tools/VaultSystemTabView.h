@@ -64,6 +64,7 @@ public:
 
     // For tests.
     TraySegmentedControl *subTabControl() const { return m_subTabs; }
+    TraySegmentedControl *narrowSubTabControl() const { return m_subTabsNarrow; }
     KeyedRowList *auditList() const { return m_auditList; }
     KeyedRowList *vaultList() const { return m_vaultList; }
     QWidget *auditCard() const { return m_auditCard; }
@@ -75,6 +76,12 @@ public:
     QuietSecondaryButton *clearFiltersButton() const { return m_clearFilters; }
     SoftBadge *auditCountBadge() const { return m_auditCount; }
     QLineEdit *searchField() const { return m_search; }
+    TraySegmentedControl *auditFilterControl() const { return m_filter; }
+    QuietSecondaryButton *exportButton() const { return m_export; }
+    QList<QLineEdit *> vaultFormFields() const { return {m_vaultName, m_vaultEnv, m_vaultValue}; }
+    // The env-var chips of the ghost vault's rows shown now.
+    QList<QWidget *> vaultEnvChips() const;
+    const QList<GantrixLabel *> &benchTileValues() const { return m_tileValues; }
     QWidget *searchClearButton() const { return m_searchClear; }
     BeveledPrimaryButton *saveButton() const { return m_saveButton; }
     BeveledPrimaryButton *benchmarkButton() const { return m_benchButton; }
@@ -89,6 +96,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contentWidthDidChange(qreal width) override;
 
 private:
     void buildHeader(QVBoxLayout *column);
@@ -126,11 +134,13 @@ private:
     QHash<QString, QList<qsizetype>> m_searchCache;
 
     TraySegmentedControl *m_subTabs = nullptr;
+    TraySegmentedControl *m_subTabsNarrow = nullptr;
 
     QWidget *m_projectRow = nullptr;
     GantrixLabel *m_projectName = nullptr;
     QWidget *m_toolRow = nullptr;
     TraySegmentedControl *m_filter = nullptr;
+    QuietSecondaryButton *m_export = nullptr;
     QLineEdit *m_search = nullptr;
     QWidget *m_searchClear = nullptr;
     QWidget *m_auditCard = nullptr;

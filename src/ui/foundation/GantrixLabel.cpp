@@ -127,16 +127,14 @@ QFont GantrixLabel::fittedFont(int width) const
     const double natural = QFontMetricsF(font()).horizontalAdvance(text());
     if (natural <= width || natural <= 0)
         return font();
-    // Text does not scale linearly (hinting, tracking): step down until it fits, not past the
-    // minimum, so a line is elided only when even the smallest size would not fit.
     QFont fitted = font();
-    const double floor = font().pointSizeF() * m_minimumScale;
-    double size = font().pointSizeF() * std::max(m_minimumScale, width / natural);
-    for (int step = 0; step < 8; ++step) {
-        fitted.setPointSizeF(size);
-        if (size <= floor || QFontMetricsF(fitted).horizontalAdvance(text()) <= width + 0.5)
-            break;
-        size = std::max(floor, size * 0.99);
+    double scale = std::max(m_minimumScale, width / natural);
+    fitted.setPointSizeF(font().pointSizeF() * scale);
+    // Advances do not scale exactly with the size: step down until the text fits, or the
+    // minimum is reached, so a text that fits at the minimum is never elided.
+    while (scale > m_minimumScale && QFontMetricsF(fitted).horizontalAdvance(text()) > width + 0.5) {
+        scale = std::max(m_minimumScale, scale - 0.01);
+        fitted.setPointSizeF(font().pointSizeF() * scale);
     }
     return fitted;
 }

@@ -59,6 +59,12 @@ void SoftBadge::setLivePulse(bool on)
     update();
 }
 
+void SoftBadge::setBordered(bool on)
+{
+    m_bordered = on;
+    update();
+}
+
 void SoftBadge::setLeadingDot(bool on)
 {
     m_leadingDot = on;
@@ -145,8 +151,10 @@ void SoftBadge::paintEvent(QPaintEvent *)
     p.setFont(systemFont(m.fontSize, QFont::Medium, 0, true));
     p.setPen(tc.ink.resolve(this));
     const QRectF textRect(x, 0, r.width() - x - m.trailingInset, r.height());
+    // Held narrower than its label (a fixed column), the label ends in an ellipsis, not a cut.
+    const QString label = QFontMetricsF(p.font()).elidedText(displayLabel(), Qt::ElideRight, textRect.width() + 0.5);
     p.drawText(m.minWidth > 0 ? QRectF(0, 0, r.width(), r.height()) : textRect,
-        (m.minWidth > 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, displayLabel());
+        (m.minWidth > 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, label);
 }
 
 } // namespace gantrix

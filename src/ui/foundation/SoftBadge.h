@@ -34,10 +34,12 @@ public:
     void setCount(std::optional<int> count);
     void setLivePulse(bool on);
     void setLeadingDot(bool on);
+    void setBordered(bool on);
 
     QString displayLabel() const { return softBadgeLabel(m_text, m_count); }
     bool shouldAnimateHalo() const;
     SoftTone tone() const { return m_tone; }
+    bool bordered() const { return m_bordered; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
