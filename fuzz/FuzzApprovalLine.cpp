@@ -1,6 +1,6 @@
 // Any bytes as what an approval connection delivered. A request that decodes must survive a
 // response written from its own texts and read back unchanged.
-#include "engine/ApprovalMessages.h"
+#include "core/engine/ApprovalMessages.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Any bytes as a status reply (and as the smaller whole replies): decode or fail, never crash.
-#include "engine/EngineRecords.h"
-#include "engine/RecordDecoder.h"
+#include "core/engine/EngineRecords.h"
+#include "core/engine/RecordDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>

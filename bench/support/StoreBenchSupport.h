@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/AppState.h"
-#include "core/KeyValueStore.h"
-#include "engine/EngineBridge.h"
+#include "core/store/AppState.h"
+#include "core/store/KeyValueStore.h"
+#include "core/engine/EngineBridge.h"
 
 namespace gantrix::bench {
 

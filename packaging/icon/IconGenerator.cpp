@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "app/AppIcon.h"
-#include "platform/AppIdentity.h"
+#include "ui/app/AppIcon.h"
+#include "core/platform/AppIdentity.h"
 
 int main(int argc, char **argv)
 {

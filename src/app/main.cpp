@@ -1,14 +1,14 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/AppDelegate.h"
-#include "app/AppIcon.h"
-#include "app/LaunchOptions.h"
-#include "app/TerminationSignals.h"
-#include "platform/AppIdentity.h"
-#include "platform/QpaPlatform.h"
-#include "platform/SingleInstance.h"
-#include "ui/foundation/GantrixThemeRules.h"
+#include "ui/app/AppDelegate.h"
+#include "ui/app/AppIcon.h"
+#include "core/app/LaunchOptions.h"
+#include "ui/app/TerminationSignals.h"
+#include "core/platform/AppIdentity.h"
+#include "ui/platform/QpaPlatform.h"
+#include "core/platform/SingleInstance.h"
+#include "core/foundation/GantrixThemeRules.h"
 #include "ui/foundation/GantrixToolTip.h"
 
 #include <csignal>

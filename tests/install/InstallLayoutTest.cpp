@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <csignal>
 
-#include "platform/AppIdentity.h"
-#include "platform/LoginItem.h"
-#include "preview/PreviewManifest.h"
+#include "core/platform/AppIdentity.h"
+#include "core/platform/LoginItem.h"
+#include "core/preview/PreviewManifest.h"
 #include "support/TestSupport.h"
 
 using namespace gantrix;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/WindowCompositing.h"
-#include "ui/foundation/GantrixMotion.h"
+#include "ui/platform/WindowCompositing.h"
+#include "core/foundation/GantrixMotion.h"
 
 namespace gantrix::test {
 

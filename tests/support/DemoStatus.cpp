@@ -1,6 +1,6 @@
 #include "support/DemoStatus.h"
 
-#include "engine/EngineBridge.h"
+#include "core/engine/EngineBridge.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StatusRecords.h"
+#include "core/engine/StatusRecords.h"
 
 namespace gantrix::test {
 

@@ -19,9 +19,9 @@
 #include <memory>
 #include <mutex>
 
-#include "core/AppState.h"
-#include "core/KeyValueStore.h"
-#include "engine/EngineBridge.h"
+#include "core/store/AppState.h"
+#include "core/store/KeyValueStore.h"
+#include "core/engine/EngineBridge.h"
 #include "support/TestSupport.h"
 
 // Readable failure messages for Qt strings.

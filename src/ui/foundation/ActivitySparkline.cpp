@@ -1,6 +1,6 @@
 #include "ui/foundation/ActivitySparkline.h"
 
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/foundation/ActivityRules.h"
+#include "core/foundation/ActivityRules.h"
 #include "ui/foundation/Painting.h"
 
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "ui/foundation/AffectCheckbox.h"
 
-#include "platform/Symbols.h"
+#include "ui/platform/Symbols.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/foundation/AffectShimmerText.h"
 
-#include "ui/foundation/ControlRules.h"
-#include "ui/foundation/GantrixMotion.h"
+#include "core/foundation/ControlRules.h"
+#include "core/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 

@@ -1,8 +1,8 @@
 #include "ui/foundation/AffectSkeletonBlock.h"
 
-#include "platform/Appearance.h"
-#include "ui/foundation/ControlRules.h"
-#include "ui/foundation/GantrixMotion.h"
+#include "ui/platform/Appearance.h"
+#include "core/foundation/ControlRules.h"
+#include "core/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 

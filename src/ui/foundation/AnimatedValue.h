@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/foundation/GantrixMotion.h"
+#include "core/foundation/GantrixMotion.h"
 
 #include <QObject>
 #include <QPointer>

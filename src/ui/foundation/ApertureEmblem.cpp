@@ -1,7 +1,7 @@
 #include "ui/foundation/ApertureEmblem.h"
 
 #include "ui/foundation/AnimatedValue.h"
-#include "ui/foundation/ControlRules.h"
+#include "core/foundation/ControlRules.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 

@@ -1,11 +1,11 @@
 #include "ui/foundation/AutonomyDial.h"
 
-#include "platform/Symbols.h"
+#include "ui/platform/Symbols.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/Buttons.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
-#include "ui/foundation/ModePresentation.h"
+#include "core/foundation/ModePresentation.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SegmentedControls.h"
 #include "ui/foundation/SoftBadge.h"

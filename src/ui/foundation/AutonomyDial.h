@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/foundation/AutonomyRules.h"
+#include "core/foundation/AutonomyRules.h"
 #include "ui/foundation/TrayCard.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/foundation/BrandLogoKind.h"
-#include "ui/foundation/SvgPathParser.h"
+#include "core/foundation/BrandLogoKind.h"
+#include "core/foundation/SvgPathParser.h"
 
 #include <QPainterPath>
 #include <QWidget>

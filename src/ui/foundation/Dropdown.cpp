@@ -1,15 +1,15 @@
 #include "ui/foundation/Dropdown.h"
 
-#include "platform/AccessibilitySettings.h"
-#include "platform/Appearance.h"
-#include "platform/Symbols.h"
-#include "platform/WindowCompositing.h"
+#include "core/platform/AccessibilitySettings.h"
+#include "ui/platform/Appearance.h"
+#include "ui/platform/Symbols.h"
+#include "ui/platform/WindowCompositing.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/BrandLogos.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/foundation/Buttons.h"
-#include "ui/foundation/DropdownRules.h"
+#include "core/foundation/DropdownRules.h"
 
 #include <QPointer>
 #include <QWidget>

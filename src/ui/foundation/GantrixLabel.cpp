@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 namespace gantrix {
 

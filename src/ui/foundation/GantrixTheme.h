@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/DynamicColor.h"
-#include "ui/foundation/GantrixThemeRules.h"
-#include "ui/foundation/SoftTone.h"
+#include "ui/platform/DynamicColor.h"
+#include "core/foundation/GantrixThemeRules.h"
+#include "core/foundation/SoftTone.h"
 
-#include "core/ToastAccent.h"
+#include "core/store/ToastAccent.h"
 
 namespace gantrix {
 

@@ -1,9 +1,9 @@
 #include "ui/foundation/GantrixToolTip.h"
 
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 #include <QApplication>
 #include <QEvent>

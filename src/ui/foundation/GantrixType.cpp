@@ -1,6 +1,6 @@
 #include "ui/foundation/GantrixType.h"
 
-#include "platform/Fonts.h"
+#include "ui/platform/Fonts.h"
 #include "ui/foundation/GantrixTheme.h"
 
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DynamicColor.h"
+#include "ui/platform/DynamicColor.h"
 
 #include <QFont>
 

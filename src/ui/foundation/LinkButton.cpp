@@ -1,6 +1,6 @@
 #include "ui/foundation/LinkButton.h"
 
-#include "platform/Symbols.h"
+#include "ui/platform/Symbols.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 

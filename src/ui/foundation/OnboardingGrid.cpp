@@ -1,6 +1,6 @@
 #include "ui/foundation/OnboardingGrid.h"
 
-#include "ui/foundation/ControlRules.h"
+#include "core/foundation/ControlRules.h"
 #include "ui/foundation/GantrixTheme.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/PricingRecords.h"
+#include "core/engine/PricingRecords.h"
 #include "ui/foundation/Dropdown.h"
-#include "ui/foundation/PricingModelOption.h"
+#include "core/foundation/PricingModelOption.h"
 
 namespace gantrix {
 

@@ -1,6 +1,6 @@
 #include "ui/foundation/ProgressSpinner.h"
 
-#include "ui/foundation/GantrixMotion.h"
+#include "core/foundation/GantrixMotion.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -3,9 +3,9 @@
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
-#include "ui/foundation/ModePresentation.h"
+#include "core/foundation/ModePresentation.h"
 #include "ui/foundation/Painting.h"
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

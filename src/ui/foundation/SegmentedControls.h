@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PolicyRecords.h"
-#include "platform/DynamicColor.h"
+#include "core/engine/PolicyRecords.h"
+#include "ui/platform/DynamicColor.h"
 
 #include <QList>
 #include <QString>

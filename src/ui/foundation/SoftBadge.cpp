@@ -4,7 +4,7 @@
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 #include "ui/foundation/Painting.h"
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/foundation/ControlRules.h"
-#include "ui/foundation/SoftTone.h"
+#include "core/foundation/ControlRules.h"
+#include "core/foundation/SoftTone.h"
 
 #include <QWidget>
 

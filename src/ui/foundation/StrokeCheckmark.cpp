@@ -1,8 +1,8 @@
 #include "ui/foundation/StrokeCheckmark.h"
 
-#include "platform/Symbols.h"
+#include "ui/platform/Symbols.h"
 #include "ui/foundation/AnimatedValue.h"
-#include "ui/foundation/ControlRules.h"
+#include "core/foundation/ControlRules.h"
 #include "ui/foundation/GantrixTheme.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/foundation/SoftTone.h"
+#include "core/foundation/SoftTone.h"
 
 #include <QWidget>
 

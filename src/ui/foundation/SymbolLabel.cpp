@@ -1,6 +1,6 @@
 #include "ui/foundation/SymbolLabel.h"
 
-#include "platform/Symbols.h"
+#include "ui/platform/Symbols.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "ui/foundation/ThemedMenu.h"
 
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 
 #include <QMenu>

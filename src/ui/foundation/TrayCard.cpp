@@ -1,6 +1,6 @@
 #include "ui/foundation/TrayCard.h"
 
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"
 

@@ -1,5 +1,5 @@
 #include "ui/foundation/AutonomyDial.h"
-#include "ui/foundation/GantrixMotion.h"
+#include "core/foundation/GantrixMotion.h"
 #include "ui/foundation/SegmentedControls.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The pictures that cards, the activity curve and the shared shapes keep between paints: a copy
 // must show exactly what painting afresh shows, and everything that changes the picture (size,
 // appearance, scale, data, hover) must make a new one.
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "ui/foundation/ActivitySparkline.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/Painting.h"

@@ -1,8 +1,8 @@
 // The menu's floating panel on desktops with and without a compositor.
-#include "platform/WindowCompositing.h"
+#include "ui/platform/WindowCompositing.h"
 #include "support/CompositingTest.h"
 #include "ui/foundation/Dropdown.h"
-#include "ui/foundation/GantrixMotion.h"
+#include "core/foundation/GantrixMotion.h"
 
 #include <gtest/gtest.h>
 

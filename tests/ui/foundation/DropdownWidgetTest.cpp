@@ -1,6 +1,6 @@
-#include "platform/AccessibilitySettings.h"
+#include "core/platform/AccessibilitySettings.h"
 #include "ui/foundation/Dropdown.h"
-#include "ui/foundation/GantrixMotion.h"
+#include "core/foundation/GantrixMotion.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,20 +2,20 @@
 // controls and invisible characters are drawn as visible escapes wherever the text is shown, so
 // "\u202Eexe.txt" can never read as "txt.exe". Each view is the real widget on a real store,
 // rendered onto a device that keeps what is drawn as text.
-#include "commandcenter/agents/AgentsTabView.h"
-#include "commandcenter/sidebar/CommandSidebar.h"
-#include "commandcenter/sidebar/ProjectSearch.h"
-#include "commandcenter/tools/RewindMcpTabView.h"
-#include "commandcenter/tools/VaultSystemTabView.h"
-#include "core/AppState.h"
-#include "core/ConnectedWorkspaces.h"
-#include "menubar/MenuBarPopoverView.h"
+#include "ui/commandcenter/agents/AgentsTabView.h"
+#include "ui/commandcenter/sidebar/CommandSidebar.h"
+#include "ui/commandcenter/sidebar/ProjectSearch.h"
+#include "ui/commandcenter/tools/RewindMcpTabView.h"
+#include "ui/commandcenter/tools/VaultSystemTabView.h"
+#include "core/store/AppState.h"
+#include "core/workspaces/ConnectedWorkspaces.h"
+#include "ui/menubar/MenuBarPopoverView.h"
 #include "support/DemoStatus.h"
 #include "ui/DrawnText.h"
 #include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixToolTip.h"
 #include "ui/foundation/SoftBadge.h"
-#include "ui/foundation/VisibleText.h"
+#include "core/foundation/VisibleText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/GantrixLabel.h"
 #include "ui/foundation/GantrixTheme.h"

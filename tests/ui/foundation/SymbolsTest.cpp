@@ -1,5 +1,5 @@
-#include "platform/Fonts.h"
-#include "platform/Symbols.h"
+#include "ui/platform/Fonts.h"
+#include "ui/platform/Symbols.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Appearance.h"
+#include "ui/platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 
 #include <gtest/gtest.h>

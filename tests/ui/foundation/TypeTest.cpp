@@ -1,4 +1,4 @@
-#include "platform/Fonts.h"
+#include "ui/platform/Fonts.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
 

@@ -1,0 +1,312 @@
+#include "core/commandcenter/tools/VaultSystemRules.h"
+
+#include "core/foundation/GantrixFormat.h"
+#include "core/foundation/GantrixThemeRules.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace gantrix {
+
+QString rawValue(VaultSubTab tab)
+{
+    switch (tab) {
+    case VaultSubTab::audit:
+        return u"Audit Log"_s;
+    case VaultSubTab::scrubber:
+        return u"Scrubber"_s;
+    case VaultSubTab::ghostVault:
+        return u"Ghost Vault"_s;
+    case VaultSubTab::system:
+        return u"Diagnostics"_s;
+    }
+    return {};
+}
+
+std::optional<VaultSubTab> vaultSubTabFromRawValue(const QString &raw)
+{
+    for (const VaultSubTab tab : kAllVaultSubTabs) {
+        if (rawValue(tab) == raw)
+            return tab;
+    }
+    return std::nullopt;
+}
+
+QList<ToolOption> vaultSubTabOptions()
+{
+    QList<ToolOption> out;
+    for (const VaultSubTab tab : kAllVaultSubTabs)
+        out.append({rawValue(tab), rawValue(tab)});
+    return out;
+}
+
+QList<ToolOption> auditFilterOptions()
+{
+    return {{u"all"_s, u"All"_s}, {u"blocked"_s, u"Blocked"_s}, {u"redacted"_s, u"Redacted"_s},
+        {u"approved"_s, u"Approved"_s}};
+}
+
+namespace {
+
+bool isSpaceNotLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return false;
+    default:
+        return c.isSpace();
+    }
+}
+
+bool actionPasses(const QString &filter, const QString &action)
+{
+    if (filter == u"blocked")
+        return action == u"blocked" || action == u"denied" || action == u"read_only_blocked";
+    if (filter == u"redacted")
+        return action == u"redacted";
+    if (filter == u"approved")
+        return action == u"approved";
+    return true;
+}
+
+} // namespace
+
+QString trimmedExceptLineBreaks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceNotLineBreak(text[begin]))
+        ++begin;
+    while (end > begin && isSpaceNotLineBreak(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditFilter &filter)
+{
+    QList<qsizetype> out;
+    // The search matches the text as typed; only whether it is blank looks at the trimmed text.
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const AuditEvent &e = events[i];
+        if (filter.project && e.project != *filter.project)
+            continue;
+        if (!actionPasses(filter.action, e.action))
+            continue;
+        if (searching && !e.commandPreview.contains(filter.search, Qt::CaseInsensitive)
+            && !e.client.contains(filter.search, Qt::CaseInsensitive)
+            && !e.project.contains(filter.search, Qt::CaseInsensitive))
+            continue;
+        out.append(i);
+    }
+    return out;
+}
+
+AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events, quint64 key)
+    : m_key(key)
+    , m_count(events.size())
+    , m_built(true)
+{
+    qsizetype size = 0;
+    for (const AuditEvent &e : events)
+        size += e.commandPreview.size() + e.client.size() + e.project.size() + 3;
+    // One pass: fold each character (ASCII directly, the rest through Qt's simple case folding,
+    // as a case-insensitive comparison does) and note which ASCII characters each event holds.
+    m_text.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
+    m_starts.resize(events.size() + 1);
+    m_masks.resize(events.size());
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const AuditEvent &e = events[i];
+        m_starts[i] = at;
+        CharMask &mask = m_masks[i];
+        for (const QString *field : {&e.commandPreview, &e.client, &e.project}) {
+            for (const QChar qc : *field) {
+                char16_t c = qc.unicode();
+                if (c < 128) {
+                    if (c >= u'A' && c <= u'Z')
+                        c = char16_t(c + 32);
+                    mask.bits[c >> 6] |= quint64(1) << (c & 63);
+                } else {
+                    c = QChar::toCaseFolded(c);
+                }
+                out[at++] = c;
+            }
+            out[at++] = u'\0';
+        }
+    }
+    m_starts[events.size()] = at;
+}
+
+QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
+{
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
+        return filterAuditEvents(events, filter);
+    const QString needle = filter.search.toCaseFolded();
+    CharMask need;
+    bool onlyAscii = true;
+    for (const QChar c : needle) {
+        if (c.unicode() < 128)
+            need.bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+        else
+            onlyAscii = false;
+    }
+    const bool singleChar = needle.size() == 1 && onlyAscii;
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    const QStringView text(m_text);
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const CharMask &have = m_masks[i];
+        if ((have.bits[0] & need.bits[0]) != need.bits[0] || (have.bits[1] & need.bits[1]) != need.bits[1])
+            continue;
+        const AuditEvent &e = events[i];
+        if (filter.project && e.project != *filter.project)
+            continue;
+        if (!actionPasses(filter.action, e.action))
+            continue;
+        // One character present anywhere in the three fields is a match; the separators are
+        // never searched for.
+        if (singleChar || matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+            out.append(i);
+    }
+    return out;
+}
+
+QList<qsizetype> AuditSearchIndex::filterWithin(
+    const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const
+{
+    const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
+        return filterAuditEvents(events, filter);
+    const QStringMatcher matcher(filter.search.toCaseFolded(), Qt::CaseSensitive);
+    const QStringView text(m_text);
+    QList<qsizetype> out;
+    for (const qsizetype i : candidates) {
+        const AuditEvent &e = events[i];
+        if (filter.project && e.project != *filter.project)
+            continue;
+        if (!actionPasses(filter.action, e.action))
+            continue;
+        if (matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+            out.append(i);
+    }
+    return out;
+}
+
+bool auditFiltersActive(const AuditFilter &filter)
+{
+    return filter.project.has_value() || filter.action != u"all" || !trimmedExceptLineBreaks(filter.search).isEmpty();
+}
+
+QString auditEmptyText(bool filtersActive)
+{
+    return filtersActive ? u"No audit events match this filter."_s : u"No audit events recorded yet."_s;
+}
+
+std::optional<QString> auditFooterText(qsizetype matchingCount)
+{
+    if (matchingCount <= kAuditRowCap)
+        return std::nullopt;
+    return u"Showing latest 40 of "_s + GantrixFormat::groupedInt(quint64(matchingCount)) + u" matching events"_s;
+}
+
+QString auditExportToast(qsizetype exportedCount)
+{
+    return u"Exported "_s + GantrixFormat::plural(qint64(exportedCount), u"event"_s);
+}
+
+ToolBadge auditActionBadge(const QString &action)
+{
+    const QString lower = action.toLower();
+    QString label;
+    if (lower == u"read_only_blocked")
+        label = u"Read-only"_s;
+    else if (lower == u"blocked")
+        label = u"Blocked"_s;
+    else if (lower == u"denied")
+        label = u"Denied"_s;
+    else if (lower == u"redacted")
+        label = u"Redacted"_s;
+    else if (lower == u"approved")
+        label = u"Approved"_s;
+    else
+        label = capitalizedWords(action);
+    const QString help = lower == u"read_only_blocked" ? u"Blocked by Read-Only mode"_s : label;
+    return {label, GantrixTheme::toneForAction(action), true, false, help};
+}
+
+std::optional<QString> auditReasonItem(const AuditEvent &event)
+{
+    if (event.reasons.isEmpty())
+        return std::nullopt;
+    return u"\u00B7 "_s + event.reasons.first();
+}
+
+QString auditReasonsHelp(const AuditEvent &event)
+{
+    return event.reasons.join(u'\n');
+}
+
+QString scrubberCategoryText(const QString &category)
+{
+    QString words = category;
+    words.replace(u'_', u' ');
+    return capitalizedWords(words.toLower());
+}
+
+ToolBadge scrubberResultBadge(quint32 count)
+{
+    return {GantrixFormat::plural(quint64(count), u"secret"_s) + u" redacted"_s,
+        count > 0 ? SoftTone::success : SoftTone::neutral, true, count == 0, {}};
+}
+
+QString scrubberPlaceholder()
+{
+    return u"Click \"Load Sample .env Leak\" to test live secret redaction."_s;
+}
+
+bool vaultSaveEnabled(const QString &name, const QString &envVar, const QString &value)
+{
+    return !name.trimmed().isEmpty() && !envVar.trimmed().isEmpty() && !value.isEmpty();
+}
+
+QString vaultUsesText(const VaultSecretEntry &entry)
+{
+    return GantrixFormat::plural(entry.useCount, u"use"_s);
+}
+
+QString vaultWhenText(const VaultSecretEntry &entry, quint64 nowMs)
+{
+    if (entry.lastUsedMs && *entry.lastUsedMs != 0)
+        return u"\u00B7 last used "_s + GantrixFormat::safeRelativeTimeMs(*entry.lastUsedMs, nowMs);
+    return u"\u00B7 added "_s + GantrixFormat::safeRelativeTimeMs(entry.createdMs, nowMs);
+}
+
+QList<BenchTile> benchTiles(const DoctorReport &report)
+{
+    return {
+        {u"Built-in"_s, formatFixed(report.builtinMedianMs, 2) + u" ms"_s, true},
+        {u"12x Parallel"_s, QString::number(report.parallelBurstMs) + u" ms"_s, false},
+        {report.shellBaselineLabel,
+            report.shellBaselineMs ? formatFixed(*report.shellBaselineMs, 1) + u" ms"_s : u"n/a"_s, false},
+        {u"Filesystem"_s, report.storageFs.value_or(u"APFS"_s).toUpper(), false},
+    };
+}
+
+QString benchCompletedText(const DoctorReport &report)
+{
+    return u"Completed in "_s + QString::number(report.totalMs) + u" ms"_s;
+}
+
+} // namespace gantrix

@@ -1,0 +1,101 @@
+#include "ui/commandcenter/overview/AgentSavingsCard.h"
+
+#include "ui/commandcenter/overview/IconTile.h"
+#include "core/commandcenter/overview/OverviewRules.h"
+#include "core/foundation/GantrixFormat.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/SoftBadge.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+AgentSavingsRow::AgentSavingsRow(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_divider = new GroupDivider(14, this);
+    column->addWidget(m_divider);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(12);
+    m_name = new GantrixLabel(GantrixType::body, this);
+    m_name->setFont(systemFont(12, QFont::Medium));
+    m_name->setElideMode(Qt::ElideRight);
+    m_bytes = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::placeholder(), this);
+    m_usd = new GantrixLabel(GantrixType::body, this);
+    m_usd->setFont(systemFont(12, QFont::DemiBold, 0, true));
+    m_usd->setMinimumWidth(72);
+    m_usd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_name, 1);
+    row->addWidget(m_bytes);
+    row->addWidget(m_usd);
+    column->addLayout(row);
+}
+
+void AgentSavingsRow::setRow(const ClientRow &row, bool first)
+{
+    m_divider->setVisible(!first);
+    if (m_name->text() != row.name) {
+        m_name->setText(row.name);
+        m_name->setToolTip(plainToolTip(row.name));
+    }
+    const QString bytes = Formatters::compactBytes(row.bytesSaved);
+    if (m_bytes->text() != bytes)
+        m_bytes->setText(bytes);
+    const QString usd = row.estUsdSaved ? OverviewRules::agentUsd(*row.estUsdSaved) : QString();
+    if (m_usd->text() != usd)
+        m_usd->setText(usd);
+    m_usd->setVisible(row.estUsdSaved.has_value());
+}
+
+QString AgentSavingsRow::nameText() const
+{
+    return m_name->text();
+}
+
+QString AgentSavingsRow::bytesText() const
+{
+    return m_bytes->text();
+}
+
+QString AgentSavingsRow::usdText() const
+{
+    return m_usd->isHidden() ? QString() : m_usd->text();
+}
+
+AgentSavingsCard::AgentSavingsCard(QWidget *parent)
+    : TrayCard(10, 0, parent)
+    , m_rows(nullptr)
+{
+    setObjectName(QStringLiteral("agentSavingsCard"));
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 8, 10, 8);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new IconTile(QStringLiteral("chart.bar"), header));
+    auto *title = new GantrixLabel(QStringLiteral("Estimated savings by agent"), GantrixType::cardTitle);
+    title->setElideMode(Qt::ElideRight);
+    headerRow->addWidget(title, 1);
+    m_badge = new SoftBadge(
+        QString(), SoftTone::neutral, SoftBadgeStyle{.size = SoftBadgeSize::sm, .bordered = true}, header);
+    headerRow->addWidget(m_badge);
+    setHeader(header);
+    m_rows = KeyedRows<AgentSavingsRow>(contentLayout());
+}
+
+void AgentSavingsCard::setRows(const QList<ClientRow> &rows, const QString &windowLabel)
+{
+    if (m_badge->displayLabel() != windowLabel)
+        m_badge->setText(windowLabel);
+    m_rows.sync(
+        rows, [](const ClientRow &r) { return r.id; }, [this](const ClientRow &) { return new AgentSavingsRow(this); },
+        [](AgentSavingsRow *w, const ClientRow &r, int i) { w->setRow(r, i == 0); });
+}
+
+} // namespace gantrix

@@ -1,0 +1,137 @@
+#include "ui/commandcenter/sidebar/WorkspaceRowButton.h"
+
+#include "core/commandcenter/sidebar/WorkspaceBrowserRules.h"
+#include "core/foundation/GantrixFormat.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/Painting.h"
+#include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/TactileRow.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+namespace {
+
+// The folder symbol on a faint rounded tile.
+class FolderTile : public QWidget
+{
+public:
+    explicit FolderTile(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(26, 26);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new SymbolLabel(QStringLiteral("folder"), 13, toneColors(SoftTone::info).ink, 26, this), 0,
+            Qt::AlignCenter);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Paint::fill(&p, Paint::rounded(QRectF(rect()), 7), GantrixTheme::hoverBg().resolve(this));
+    }
+};
+
+} // namespace
+
+WorkspaceRowButton::WorkspaceRowButton(
+    const ProjectRow &row, bool historical, std::function<void()> action, QWidget *parent)
+    : TactilePressButton(parent)
+    , m_row(row)
+    , m_historical(historical)
+    , m_action(std::move(action))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_content = new TactileRow(4, 8, true, this);
+    outer->addWidget(m_content);
+    auto *line = static_cast<QHBoxLayout *>(m_content->layout());
+    line->setSpacing(9);
+
+    line->addWidget(new FolderTile(m_content), 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    m_title = new GantrixLabel(GantrixType::bodyMedium, m_content);
+    m_title->setElideMode(Qt::ElideRight);
+    m_subtitle = new GantrixLabel(GantrixType::detail, m_content);
+    m_subtitle->setElideMode(Qt::ElideRight);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    line->addLayout(texts, 1);
+
+    m_bytes = new GantrixLabel(GantrixType::body, m_content);
+    m_bytes->setFont(systemFont(12, QFont::DemiBold, 0, true));
+    m_bytes->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    line->addWidget(m_bytes, 0, Qt::AlignVCenter);
+
+    line->addWidget(new SymbolLabel(QStringLiteral("chevron.right"), 10.5, GantrixTheme::muted(), 0, m_content), 0,
+        Qt::AlignVCenter);
+
+    // The labels pass the pointer on to the row (hover) and the button (press).
+    for (QWidget *child : m_content->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+    setRow(row);
+}
+
+void WorkspaceRowButton::setRow(const ProjectRow &row)
+{
+    m_row = row;
+    m_title->setText(WorkspaceBrowserRules::rowTitle(row, m_historical));
+    m_subtitle->setText(WorkspaceBrowserRules::rowSubtitle(row));
+    m_bytes->setText(Formatters::compactBytes(row.bytesSaved));
+    setToolTip(plainToolTip(WorkspaceBrowserRules::rowHelp(row)));
+    setAccessibleName(m_title->text());
+    updateGeometry();
+}
+
+QString WorkspaceRowButton::titleText() const
+{
+    return m_title->text();
+}
+
+QString WorkspaceRowButton::subtitleText() const
+{
+    return m_subtitle->text();
+}
+
+QString WorkspaceRowButton::bytesText() const
+{
+    return m_bytes->text();
+}
+
+bool WorkspaceRowButton::isHovered() const
+{
+    return m_content->isHovered();
+}
+
+QSize WorkspaceRowButton::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize WorkspaceRowButton::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+} // namespace gantrix

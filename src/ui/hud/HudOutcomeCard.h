@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/hud/HudText.h"
+#include "core/hud/ResolvedOutcome.h"
+#include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/Painting.h"
+#include "ui/foundation/StrokeCheckmark.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace gantrix::hudview {
+
+namespace outcome {
+
+inline StrokeCheckmark::Kind glyphKind(ResolvedOutcome::Kind kind)
+{
+    switch (kind) {
+    case ResolvedOutcome::Kind::approved:
+        return StrokeCheckmark::Kind::checkmark;
+    case ResolvedOutcome::Kind::blocked:
+        return StrokeCheckmark::Kind::cross;
+    case ResolvedOutcome::Kind::lockedReadOnly:
+        return StrokeCheckmark::Kind::lock;
+    case ResolvedOutcome::Kind::timedOut:
+        break;
+    }
+    return StrokeCheckmark::Kind::timeout;
+}
+
+inline SoftTone glyphTone(ResolvedOutcome::Kind kind)
+{
+    switch (kind) {
+    case ResolvedOutcome::Kind::approved:
+        return SoftTone::success;
+    case ResolvedOutcome::Kind::lockedReadOnly:
+        return SoftTone::info;
+    case ResolvedOutcome::Kind::blocked:
+    case ResolvedOutcome::Kind::timedOut:
+        break;
+    }
+    return SoftTone::danger;
+}
+
+} // namespace outcome
+
+// The outcome card: the glyph, what was decided, the request, "just now". A click continues.
+class HudOutcomeCard : public QAbstractButton
+{
+public:
+    HudOutcomeCard(bool animateGlyph, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(52);
+        setToolTip(QStringLiteral("Click or press Esc to continue immediately"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 0, 14, 0);
+        row->setSpacing(11);
+        m_glyph = new StrokeCheckmark(22, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
+        row->addWidget(m_glyph, 0, Qt::AlignVCenter);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(1);
+        m_title = new GantrixLabel(gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), this);
+        m_title->setMaxLines(1);
+        m_title->setElideMode(Qt::ElideRight);
+        m_detail = new GantrixLabel(monoFont(11.5), GantrixTheme::muted(), this);
+        m_detail->setMaxLines(1);
+        m_detail->setElideMode(Qt::ElideRight);
+        col->addStretch(1);
+        col->addWidget(m_title);
+        col->addWidget(m_detail);
+        col->addStretch(1);
+        row->addLayout(col, 1);
+        row->addSpacing(8);
+        m_when = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
+        m_when->setText(QStringLiteral("just now"));
+        m_when->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->addWidget(m_when, 0, Qt::AlignVCenter);
+        for (QWidget *w : findChildren<QWidget *>())
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void set(const ResolvedOutcome &outcome, const ApprovalRequest &request)
+    {
+        m_glyph->setTone(outcome::glyphTone(outcome.kind));
+        m_glyph->setKind(outcome::glyphKind(outcome.kind));
+        m_title->setText(outcome.title());
+        m_detail->setText(HudText::visible(request.client) + QStringLiteral(" · ") + HudText::visible(request.cmd));
+        setAccessibleName(outcome.title());
+    }
+    QString title() const { return m_title->text(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(isDown() ? 0.7 : 1.0);
+        const QRectF r(rect());
+        Paint::shadow(&p, r, 14, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
+        Paint::fill(&p, Paint::rounded(r, 14), GantrixTheme::surface().resolve(this));
+        Paint::strokeInside(&p, r, 14, GantrixTheme::cardStroke().resolve(this), 0.5);
+    }
+
+private:
+    StrokeCheckmark *m_glyph;
+    GantrixLabel *m_title;
+    GantrixLabel *m_detail;
+    GantrixLabel *m_when;
+};
+
+} // namespace gantrix::hudview

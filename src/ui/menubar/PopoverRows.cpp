@@ -1,0 +1,209 @@
+#include "ui/menubar/PopoverRows.h"
+
+#include "ui/foundation/GantrixLabel.h"
+#include "ui/foundation/TextRowLayout.h"
+#include "core/menubar/PopoverRules.h"
+#include "ui/foundation/PopoverSwitch.h"
+#include "ui/foundation/BrandLogos.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/GantrixType.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+namespace {
+
+QFont titleFont()
+{
+    return systemFont(11.5, QFont::Medium, -0.08);
+}
+
+SymbolLabel *iconColumn(const QString &symbol, QWidget *parent)
+{
+    return new SymbolLabel(symbol, 11.5, GantrixTheme::muted(), 18, parent);
+}
+
+SymbolLabel *chevron(QWidget *parent)
+{
+    return new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::placeholder(), 0, parent);
+}
+
+} // namespace
+
+// The tone dot over the agent tile's bottom-trailing corner, ringed in the card's surface.
+class ToneDot : public QWidget
+{
+public:
+    explicit ToneDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setTone(SoftTone tone)
+    {
+        m_tone = tone;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF dot(0, 0, 6.5, 6.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(toneColors(m_tone).dot.resolve(this));
+        p.drawEllipse(dot);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(GantrixTheme::surface().resolve(this), 1.2));
+        p.drawEllipse(dot.adjusted(0.6, 0.6, -0.6, -0.6));
+    }
+
+private:
+    SoftTone m_tone = SoftTone::danger;
+};
+
+PopoverSwitchRow::PopoverSwitchRow(const QString &symbol, const QString &title, bool singleLine, QWidget *parent)
+    : PopoverRow(false, 10, parent)
+{
+    content()->addWidget(iconColumn(symbol, this));
+    auto *label = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
+    label->setText(title);
+    if (singleLine)
+        label->setElideMode(Qt::ElideRight);
+    content()->addWidget(label, 1);
+    content()->addStretch(0);
+    m_switch = new PopoverSwitch(this);
+    m_switch->setAccessibleName(title);
+    content()->addWidget(m_switch);
+}
+
+PopoverAgentsRow::PopoverAgentsRow(QWidget *parent)
+    : PopoverRow(true, 8, parent)
+{
+    setObjectName(QStringLiteral("agentsRow"));
+    setAccessibleName(QStringLiteral("AI Agents"));
+    content()->addWidget(iconColumn(QStringLiteral("square.grid.3x3"), this));
+    auto *title = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
+    title->setText(QStringLiteral("AI Agents"));
+    content()->addWidget(title);
+    content()->addStretch(1);
+    m_logos = new AgentLogoStack({}, 3, 17, this);
+    m_logos->hide();
+    content()->addWidget(m_logos);
+    m_protection = new GantrixLabel(systemFont(11.5, QFont::Medium, 0, true), GantrixTheme::muted(), this);
+    content()->addWidget(m_protection);
+    content()->addWidget(chevron(this));
+}
+
+void PopoverAgentsRow::setAgents(const QStringList &configuredIds, qint64 connected, qint64 detected, bool unanswered)
+{
+    if (configuredIds != m_ids) {
+        m_ids = configuredIds;
+        m_logos->setAgentIds(configuredIds);
+    }
+    m_logos->setVisible(!configuredIds.isEmpty());
+    m_protection->setText(menubar::protectedAgentsText(connected, detected, unanswered));
+    m_protection->setColor(
+        menubar::protectedAgentsHighlighted(connected) ? toneColors(SoftTone::success).ink : GantrixTheme::muted());
+}
+
+QString PopoverAgentsRow::protectionText() const
+{
+    return m_protection->text();
+}
+
+PopoverRewindRow::PopoverRewindRow(QWidget *parent)
+    : PopoverRow(true, 8, parent)
+{
+    setObjectName(QStringLiteral("rewindRow"));
+    setAccessibleName(QStringLiteral("Rewind"));
+    content()->addWidget(iconColumn(QStringLiteral("arrow.counterclockwise.circle"), this));
+    auto *title = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
+    title->setText(QStringLiteral("Rewind"));
+    content()->addWidget(title);
+    content()->addStretch(1);
+
+    // The project gives way first, losing characters in its middle; the dot and the time stay whole.
+    auto *detail = new TextRowLayout;
+    detail->setAnchoredRight(true);
+    detail->setSpacing(4);
+    m_project = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), this);
+    m_project->setElideMode(Qt::ElideMiddle);
+    auto *dot = new GantrixLabel(systemFont(11.5), GantrixTheme::placeholder(), this);
+    dot->setText(QStringLiteral("·"));
+    m_time = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
+    detail->addWidget(m_project);
+    detail->addWidget(dot);
+    detail->addWidget(m_time);
+    content()->addLayout(detail);
+    content()->addWidget(chevron(this));
+}
+
+void PopoverRewindRow::setCheckpoint(const QString &project, const QString &cmd, const QString &time)
+{
+    m_project->setText(project);
+    m_time->setText(time);
+    setToolTip(plainToolTip(menubar::rewindTooltip(project, cmd)));
+}
+
+PopoverAttentionRow::PopoverAttentionRow(QWidget *parent)
+    : PopoverRow(true, 9, parent)
+{
+    setObjectName(QStringLiteral("attentionRow"));
+    m_tile = new QWidget(this);
+    m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tile->setFixedSize(26, 26); // the 24-pt tile and the dot's overhang
+    m_dot = new ToneDot(m_tile);
+    m_dot->setGeometry(QRect(24 - 6 + 1, 24 - 6 + 1, 7, 7));
+    content()->addWidget(m_tile);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(1);
+    text->setContentsMargins(0, 0, 0, 0);
+    m_title = new GantrixLabel(monoFont(11.5), GantrixTheme::ink(), this);
+    m_title->setElideMode(Qt::ElideRight);
+    m_subtitle = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), this);
+    m_subtitle->setElideMode(Qt::ElideRight);
+    text->addWidget(m_title);
+    text->addWidget(m_subtitle);
+    content()->addLayout(text, 1);
+    content()->addWidget(chevron(this));
+}
+
+void PopoverAttentionRow::setEvent(
+    const QString &client, const QString &commandPreview, const QString &subtitle, SoftTone tone)
+{
+    // The tile is the one child rebuilt, and only when the event's agent changes.
+    if (!m_logo || client != m_client) {
+        delete m_logo;
+        m_logo = new AgentLogoBadge(client, true, 24, m_tile);
+        m_logo->move(0, 0);
+        m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_logo->show();
+        m_dot->raise();
+        m_client = client;
+    }
+    m_title->setText(commandPreview);
+    m_subtitle->setText(subtitle);
+    m_tone = tone;
+    m_dot->setTone(tone);
+    setToolTip(plainToolTip(commandPreview));
+    setAccessibleName(commandPreview);
+}
+
+QString PopoverAttentionRow::title() const
+{
+    return m_title->text();
+}
+
+QString PopoverAttentionRow::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+} // namespace gantrix

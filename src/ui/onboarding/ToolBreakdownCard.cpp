@@ -1,0 +1,304 @@
+#include "ui/onboarding/ToolBreakdownCard.h"
+
+#include "ui/commandcenter/overview/FitPairLayout.h"
+#include "ui/onboarding/FlowWrapLayout.h"
+#include "ui/foundation/BrandLogos.h"
+#include "core/foundation/GantrixFormat.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/SegmentedControls.h"
+#include "ui/foundation/TactileRow.h"
+#include "ui/foundation/TrayCard.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+namespace {
+
+// The brand colour of the Claude tools: the same in both appearances.
+const DynamicColor &claudeColor()
+{
+    static const DynamicColor c{QColor(0xD9, 0x77, 0x57), QColor(0xD9, 0x77, 0x57)};
+    return c;
+}
+
+const DynamicColor &windsurfColor()
+{
+    static const DynamicColor c{QColor(0x09, 0xB6, 0xA2), QColor(0x2D, 0xD4, 0xBF)};
+    return c;
+}
+
+GantrixLabel *text(const QString &s, double size, QFont::Weight weight, const DynamicColor &color, bool tabular)
+{
+    auto *l = new GantrixLabel(s, GantrixType::body, color);
+    l->setFont(systemFont(size, weight, 0, tabular));
+    return l;
+}
+
+class Swatch : public QWidget
+{
+public:
+    explicit Swatch(DynamicColor color)
+        : m_color(std::move(color))
+    {
+        setFixedSize(7, 7);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.resolve(this));
+        p.drawRoundedRect(rect(), 2, 2);
+    }
+
+private:
+    DynamicColor m_color;
+};
+
+// The usage bar: the saved part in the success colour, then the rest of the usage in the tool's.
+class UsageBarView : public QWidget
+{
+public:
+    UsageBarView(double value, double total, double savedPct, DynamicColor tool)
+        : m_value(value)
+        , m_total(total)
+        , m_savedPct(savedPct)
+        , m_tool(std::move(tool))
+    {
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(GantrixTheme::recessedBg().resolve(this));
+        p.drawRoundedRect(rect(), 3, 3);
+        const onboarding::UsageBar bar = onboarding::usageBar(m_value, m_total, m_savedPct, width());
+        p.setBrush(toneColors(SoftTone::success).vivid.resolve(this));
+        p.drawRoundedRect(QRectF(0, 0, bar.saved, 6), 2.5, 2.5);
+        QColor rest = m_tool.resolve(this);
+        rest.setAlphaF(rest.alphaF() * 0.75);
+        p.setBrush(rest);
+        p.drawRoundedRect(QRectF(bar.saved + 1.5, 0, bar.rest, 6), 2.5, 2.5);
+    }
+
+private:
+    double m_value;
+    double m_total;
+    double m_savedPct;
+    DynamicColor m_tool;
+};
+
+QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double total, bool compact)
+{
+    using namespace Formatters;
+    auto *row = new TactileRow(compact ? 12 : 14, 7, false);
+    auto *line = static_cast<QBoxLayout *>(row->layout());
+    line->setSpacing(compact ? 10 : 12);
+    line->addWidget(new AgentLogoBadge(s.id, true, compact ? 26 : 28), 0, Qt::AlignVCenter);
+
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(5);
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    auto *name = new GantrixLabel(s.name, GantrixType::bodyMedium);
+    name->setElideMode(Qt::ElideRight);
+    nameLine->addWidget(name);
+    nameLine->addWidget(text(QStringLiteral("\u00b7 ") + GantrixFormat::plural(s.sessions, QStringLiteral("session")),
+        11.5, QFont::Normal, GantrixTheme::muted(), true));
+    nameLine->addStretch(1);
+    middle->addLayout(nameLine);
+    middle->addWidget(new UsageBarView(onboarding::metricValue(s, metric), total, s.usageSavedPct, toolColor(s.id)));
+    auto *share = new QHBoxLayout;
+    share->setSpacing(8);
+    share->addWidget(text(onboarding::formatPct(s.usageSharePct) + QStringLiteral("% of total usage"), 10.5,
+        QFont::Normal, GantrixTheme::placeholder(), true));
+    share->addWidget(text(QStringLiteral("\u00b7"), 10.5, QFont::Normal, GantrixTheme::placeholder(), false));
+    share->addWidget(text(onboarding::formatPct(s.usageSavedPct) + QStringLiteral("% saved"), 10.5, QFont::Medium,
+        toneColors(SoftTone::success).ink, true));
+    share->addStretch(1);
+    middle->addLayout(share);
+    line->addLayout(middle, 1);
+
+    QString upper, lower;
+    DynamicColor upperColor = GantrixTheme::ink(), lowerColor = GantrixTheme::muted();
+    double upperSize = 12.5;
+    switch (metric) {
+    case UsageBreakdownMetric::usagePct:
+        upper = onboarding::formatPct(s.usageSharePct) + QLatin1Char('%');
+        upperSize = 12;
+        lower = QStringLiteral("-") + compactTokens(s.estGantrixSavedTokens) + QStringLiteral(" \u00b7 ")
+            + currencyWithCommas(s.estGantrixSavedUsd);
+        lowerColor = toneColors(SoftTone::success).ink;
+        break;
+    case UsageBreakdownMetric::savings:
+        upper = QStringLiteral("Save ") + currencyWithCommas(s.estGantrixSavedUsd);
+        upperColor = toneColors(SoftTone::success).ink;
+        lower = compactTokens(s.estGantrixSavedTokens) + QStringLiteral(" saved \u00b7 ")
+            + onboarding::formatPct(s.usageSavedPct) + QLatin1Char('%');
+        break;
+    case UsageBreakdownMetric::tokens:
+        upper = compactTokens(s.totalTokens);
+        lower = compactTokens(s.cachedReadTokens) + QStringLiteral(" cached \u00b7 ") + compactTokens(s.outputTokens)
+            + QStringLiteral(" out");
+        break;
+    }
+    auto *figures = new QVBoxLayout;
+    figures->setSpacing(2);
+    figures->addWidget(text(upper, upperSize, QFont::DemiBold, upperColor, true), 0, Qt::AlignRight);
+    figures->addWidget(text(lower, 11, QFont::Normal, lowerColor, true), 0, Qt::AlignRight);
+    line->addLayout(figures);
+    return row;
+}
+
+} // namespace
+
+bool ToolBreakdownCard::headerIsRow() const
+{
+    return m_header->isRow();
+}
+
+DynamicColor toolColor(const QString &id)
+{
+    if (id == QLatin1String("claude-code") || id == QLatin1String("claude-desktop"))
+        return claudeColor();
+    if (id == QLatin1String("antigravity"))
+        return GantrixTheme::chartBlue();
+    if (id == QLatin1String("codex"))
+        return GantrixTheme::chartGreen();
+    if (id == QLatin1String("cursor")) {
+        // The accent, except that in the dark appearance it equals Codex's chart green: there
+        // Cursor keeps the accent's deeper light-appearance green, so the two stay apart.
+        const DynamicColor &accent = GantrixTheme::accent();
+        return {accent.light, accent.light};
+    }
+    if (id == QLatin1String("windsurf"))
+        return windsurfColor();
+    return GantrixTheme::chartPurple();
+}
+
+ToolTickStrip::ToolTickStrip(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(17);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ToolTickStrip::setTicks(QList<DynamicColor> colors)
+{
+    m_ticks = std::move(colors);
+    update();
+}
+
+void ToolTickStrip::paintEvent(QPaintEvent *)
+{
+    if (m_ticks.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double gap = 2.5;
+    const double w = std::max(0.0, (width() - gap * (m_ticks.size() - 1)) / m_ticks.size());
+    for (int i = 0; i < m_ticks.size(); ++i) {
+        p.setBrush(m_ticks[i].resolve(this));
+        p.drawRoundedRect(QRectF(i * (w + gap), 0, w, height()), 2, 2);
+    }
+}
+
+ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdownMetric metric, bool compact,
+    bool narrow, std::function<void(UsageBreakdownMetric)> onMetric, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new TrayCard(10, 0);
+    outer->addWidget(card);
+
+    QList<TraySegmentedOption> options;
+    for (UsageBreakdownMetric m : onboarding::allMetrics())
+        options.append({onboarding::rawValue(m), onboarding::rawValue(m)});
+    m_metric
+        = new TraySegmentedControl(options, onboarding::rawValue(metric), 21, 9, false, [onMetric](const QString &raw) {
+              for (UsageBreakdownMetric m : onboarding::allMetrics())
+                  if (onboarding::rawValue(m) == raw)
+                      onMetric(m);
+          });
+    m_metric->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The title and the control on one line (8, at least 8, 8 apart) when both fit at their
+    // ideal widths, else the control under the title.
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("breakdownHeader"));
+    m_header
+        = new FitPairLayout(new GantrixLabel(QStringLiteral("Usage & Savings by Coding Tool"), GantrixType::cardTitle),
+            m_metric, {.rowGap = 24, .columnSpacing = 6, .firstFills = false});
+    m_header->setContentsMargins(10, 6, 10, 8);
+    header->setLayout(m_header);
+    card->setHeader(header);
+
+    const double total = onboarding::metricTotal(report, metric);
+    QList<double> values;
+    for (const SourceUsageEntry &s : report.sources)
+        values.append(onboarding::metricValue(s, metric));
+    const int tickCount = narrow ? 36 : compact ? 48 : 60;
+    QList<DynamicColor> colors;
+    for (int index : onboarding::tickFill(values, total, tickCount))
+        colors.append(index < 0 ? GantrixTheme::tickEmpty() : toolColor(report.sources.at(index).id));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *stripBlock = new QWidget;
+    auto *stripColumn = new QVBoxLayout(stripBlock);
+    stripColumn->setContentsMargins(14, 14, 14, 12);
+    stripColumn->setSpacing(8);
+    m_strip = new ToolTickStrip;
+    m_strip->setTicks(colors);
+    stripColumn->addWidget(m_strip);
+    auto *legend = new QWidget;
+    auto *wrap = new FlowWrapLayout(14, 5, legend);
+    for (int i = 0; i < report.sources.size(); ++i) {
+        const SourceUsageEntry &s = report.sources.at(i);
+        auto *item = new QWidget;
+        auto *itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(0, 0, 0, 0);
+        itemRow->setSpacing(5);
+        itemRow->addWidget(new Swatch(toolColor(s.id)), 0, Qt::AlignVCenter);
+        itemRow->addWidget(text(s.name, 11.5, QFont::Medium, GantrixTheme::ink(), false));
+        itemRow->addWidget(text(onboarding::formatPct(values.at(i) / total * 100) + QLatin1Char('%'), 11, QFont::Normal,
+            GantrixTheme::muted(), true));
+        wrap->addWidget(item);
+    }
+    stripColumn->addWidget(legend);
+    column->addWidget(stripBlock);
+    column->addWidget(new GroupDivider(14));
+    for (int i = 0; i < report.sources.size(); ++i) {
+        if (i > 0)
+            column->addWidget(new GroupDivider(48));
+        column->addWidget(toolRow(report.sources.at(i), metric, total, narrow));
+    }
+    card->setContent(content);
+
+    auto *footer = new GantrixLabel(QStringLiteral("Tool-wise totals computed from local session logs using live ")
+            + report.pricingSource
+            + QStringLiteral(" rates. Savings apply only to prompt and cached context (0% on model output)."),
+        GantrixType::detail, GantrixTheme::muted());
+    footer->setFont(systemFont(11));
+    footer->setWordWrap(true);
+    footer->setContentsMargins(10, 7, 10, 4);
+    card->setFooter(footer);
+}
+
+} // namespace gantrix

@@ -1,0 +1,415 @@
+#include "ui/onboarding/UsageAuditStep.h"
+
+#include "core/store/AppState.h"
+#include "ui/commandcenter/overview/FitPairLayout.h"
+#include "ui/onboarding/FitChoiceLayout.h"
+#include "ui/onboarding/OnboardingFlowState.h"
+#include "ui/onboarding/ToolBreakdownCard.h"
+#include "ui/foundation/AffectShimmerText.h"
+#include "ui/foundation/AffectSkeletonBlock.h"
+#include "ui/foundation/ApertureEmblem.h"
+#include "ui/foundation/Buttons.h"
+#include "core/foundation/GantrixFormat.h"
+#include "core/foundation/GantrixMotion.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/SegmentedControls.h"
+#include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/TrayCard.h"
+#include "ui/foundation/UsageMetric.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace gantrix {
+
+using namespace Formatters;
+using onboarding::formatPct;
+using onboarding::roundHalfAway;
+
+namespace {
+
+GantrixLabel *text(
+    const QString &s, double size, QFont::Weight weight, const DynamicColor &color, bool tabular, double tracking = 0)
+{
+    auto *l = new GantrixLabel(s, GantrixType::body, color);
+    l->setFont(systemFont(size, weight, tracking, tabular));
+    return l;
+}
+
+GantrixLabel *wrapping(const QString &s, GantrixType style)
+{
+    auto *l = new GantrixLabel(s, style);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A card whose content brings its own padding.
+TrayCard *card(QWidget *content)
+{
+    auto *c = new TrayCard(10, 0);
+    c->setContent(content);
+    return c;
+}
+
+QWidget *column(int spacing, int padding, std::initializer_list<QWidget *> children)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(padding, padding, padding, padding);
+    l->setSpacing(spacing);
+    for (QWidget *c : children)
+        l->addWidget(c);
+    return w;
+}
+
+// The hero card of the saved usage: a faint green wash from the top leading corner.
+class SavedWash : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QColor start = toneColors(SoftTone::success).fill.resolve(this);
+        start.setAlphaF(start.alphaF() * 0.42);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, start);
+        g.setColorAt(1, Qt::transparent);
+        p.fillRect(rect(), g);
+    }
+};
+
+QWidget *heroPair(QWidget *a, QWidget *b, bool compact)
+{
+    auto *w = new QWidget;
+    auto *l = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(compact ? 10 : 12);
+    l->addWidget(a, 1);
+    l->addWidget(b, 1);
+    return w;
+}
+
+QWidget *skeletonHero()
+{
+    return card(column(10, 12,
+        {new AffectSkeletonBlock(125, 10, 6), new AffectSkeletonBlock(155, 30, 8),
+            new AffectSkeletonBlock(185, 11, 6)}));
+}
+
+} // namespace
+
+// Dims the figures while a rescan runs: the window colour over them at 15 %, as if they were drawn
+// at 85 % opacity; clicks pass through.
+class FiguresDim : public QWidget
+{
+public:
+    explicit FiguresDim(QWidget *figures)
+        : QWidget(figures)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        figures->installEventFilter(this);
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(static_cast<QWidget *>(watched)->rect());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor veil = GantrixTheme::windowBg().resolve(this);
+        veil.setAlphaF(0.15);
+        QPainter(this).fillRect(rect(), veil);
+    }
+};
+
+UsageAuditStep::UsageAuditStep(AppState &state, OnboardingFlowState &flow, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_flow(flow)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+}
+
+double UsageAuditStep::figuresOpacity() const
+{
+    return m_dim && m_dim->isVisible() ? 0.85 : 1.0;
+}
+
+QString UsageAuditStep::headlineText() const
+{
+    return m_headline;
+}
+
+void UsageAuditStep::sync(bool compact, bool narrow)
+{
+    const auto &report = m_state.usageScan();
+    Key key{State::empty, report, m_state.onboardingWindow(), m_flow.usageMetric, compact, narrow,
+        int(onboarding::detectedAgents(m_state.status()).size())};
+    if (m_state.isScanningUsage() && !report)
+        key.state = State::scanning;
+    else if (report && report->totalTokens > 0)
+        key.state = State::loaded;
+    if (key.state != State::loaded)
+        key.report.reset();
+    if (!m_key || !(*m_key == key))
+        rebuild(key);
+    // A rescan keeps the old figures, dimmed until the new report arrives.
+    if (m_dim)
+        m_dim->setVisible(m_state.isScanningUsage() && !GantrixTheme::isStaticPreview());
+}
+
+void UsageAuditStep::rebuild(const Key &key)
+{
+    m_key = key;
+    m_shown = key.state;
+    m_figures = nullptr;
+    m_dim = nullptr;
+    m_headline.clear();
+    if (m_content) {
+        m_column->removeWidget(m_content);
+        // The rebuild may come from a click inside the old content (the window filter).
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    switch (key.state) {
+    case State::scanning:
+        m_content = scanning(key.compact);
+        break;
+    case State::loaded:
+        m_content = loaded(*key.report, key);
+        break;
+    case State::empty:
+        m_content = empty(key);
+        break;
+    }
+    m_column->addWidget(m_content);
+}
+
+QWidget *UsageAuditStep::windowFilter()
+{
+    QList<TraySegmentedOption> options;
+    for (OnboardingTimeWindow w : onboarding::allWindows())
+        options.append({onboarding::rawValue(w), onboarding::label(w)});
+    auto *filter
+        = new TraySegmentedControl(options, onboarding::rawValue(onboarding::windowOrAll(m_state.onboardingWindow())),
+            22, 9, false, [this](const QString &raw) { m_state.setOnboardingWindow(raw); });
+    filter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return filter;
+}
+
+QWidget *UsageAuditStep::scanning(bool compact)
+{
+    auto *lead = new QWidget;
+    auto *leadRow = new QHBoxLayout(lead);
+    leadRow->setContentsMargins(0, 0, 0, 0);
+    leadRow->setSpacing(10);
+    leadRow->addWidget(new ApertureEmblem(24, GantrixTheme::info(), true));
+    leadRow->addWidget(new AffectShimmerText(
+        QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), 12, QFont::Medium, 2));
+    leadRow->addStretch(1);
+    auto *list = new QWidget;
+    auto *listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(12, 12, 12, 12);
+    listColumn->setSpacing(12);
+    listColumn->addWidget(new AffectSkeletonBlock(std::nullopt, 20, 6));
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new AffectSkeletonBlock(24, 24, 6));
+        row->addWidget(new AffectSkeletonBlock(130, 12, 6));
+        row->addStretch(1);
+        row->addWidget(new AffectSkeletonBlock(90, 12, 6));
+        listColumn->addLayout(row);
+    }
+    return column(16, 0,
+        {column(6, 0,
+             {lead,
+                 wrapping(QStringLiteral("Calculating tool-wise token usage, usage share, and recoverable savings "
+                                         "locally on this computer."),
+                     GantrixType::detail)}),
+            heroPair(skeletonHero(), skeletonHero(), compact), card(list)});
+}
+
+QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
+{
+    const bool compact = key.compact;
+    // Status line: the badges and the window filter.
+    auto *badges = new QWidget;
+    auto *badgeRow = new QHBoxLayout(badges);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->setSpacing(7);
+    badgeRow->addWidget(
+        new SoftBadge(onboarding::sessionsBadge(r), SoftTone::info, {.size = SoftBadgeSize::sm, .leadingDot = true}));
+    if (key.detected > 0)
+        badgeRow->addWidget(new SoftBadge(QString::number(key.detected) + QStringLiteral(" detected"),
+            SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}));
+    // On one line (10, at least 10, 10 apart) when both fit at their ideal widths, else stacked.
+    auto *status = new QWidget;
+    status->setObjectName(QStringLiteral("statusLine"));
+    status->setLayout(
+        new FitPairLayout(badges, windowFilter(), {.rowGap = 30, .columnSpacing = 8, .firstFills = false}));
+
+    m_headline = onboarding::headline(r);
+    auto *headlineBlock = column(5, 0,
+        {wrapping(m_headline, GantrixType::pageTitle),
+            wrapping(onboarding::measuredAcross(r, key.window), GantrixType::detail)});
+
+    // Total usage card.
+    auto *totalTop = new QHBoxLayout;
+    totalTop->setSpacing(6);
+    totalTop->addWidget(
+        text(QStringLiteral("TOTAL CODING USAGE"), 10.5, QFont::DemiBold, GantrixTheme::muted(), false, 0.55));
+    totalTop->addStretch(1);
+    totalTop->addWidget(text(currencyWithCommas(r.estTotalSpendUsd) + QStringLiteral(" API equiv."), 11, QFont::Medium,
+        GantrixTheme::muted(), true));
+    auto *totalBody = new QWidget;
+    auto *totalColumn = new QVBoxLayout(totalBody);
+    const int pad = compact ? 14 : 16;
+    totalColumn->setContentsMargins(pad, pad, pad, pad);
+    totalColumn->setSpacing(6);
+    totalColumn->addLayout(totalTop);
+    totalColumn->addWidget(
+        new UsageMetric(compactTokens(r.totalTokens), compact ? 23 : 26, QFont::DemiBold, GantrixTheme::ink()));
+    auto *context = text(formatPct(r.contextSharePct) + QStringLiteral("% prompt context \u00b7 ")
+            + compactTokens(r.totalCachedReadTokens) + QStringLiteral(" cached"),
+        11.5, QFont::Normal, GantrixTheme::muted(), true);
+    context->setElideMode(Qt::ElideRight);
+    totalColumn->addWidget(context);
+    totalColumn->addStretch(1);
+
+    // Saved usage card.
+    auto *savedBody = new SavedWash;
+    auto *savedColumn = new QVBoxLayout(savedBody);
+    savedColumn->setContentsMargins(pad, pad, pad, pad);
+    savedColumn->setSpacing(6);
+    auto *savedTop = new QHBoxLayout;
+    savedTop->setSpacing(6);
+    savedTop->addWidget(text(QStringLiteral("USAGE SAVED BY CORVANTIX"), 10.5, QFont::DemiBold,
+        toneColors(SoftTone::success).ink, false, 0.55));
+    savedTop->addStretch(1);
+    savedTop->addWidget(new SoftBadge(
+        QStringLiteral("+") + QString::number(roundHalfAway(r.quotaRunwayGainPct)) + QStringLiteral("% quota runway"),
+        SoftTone::success, {.size = SoftBadgeSize::sm}));
+    savedColumn->addLayout(savedTop);
+    auto *savedFigures = new QHBoxLayout;
+    savedFigures->setSpacing(10);
+    savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'), compact ? 23 : 26,
+        QFont::DemiBold, toneColors(SoftTone::success).ink));
+    auto *dollars = text(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd), compact ? 13 : 14,
+        QFont::DemiBold, GantrixTheme::ink(), true);
+    dollars->setContentsMargins(0, 5, 0, 0);
+    savedFigures->addWidget(dollars, 0, Qt::AlignTop);
+    savedFigures->addStretch(1);
+    savedColumn->addLayout(savedFigures);
+    auto *trim = text(compactTokens(r.estGantrixSavedTokens) + QStringLiteral(" tokens trimmed at ")
+            + QString::number(roundHalfAway(r.measuredCompressionPct)) + QStringLiteral("% output trim"),
+        11.5, QFont::Normal, GantrixTheme::muted(), true);
+    trim->setElideMode(Qt::ElideRight);
+    savedColumn->addWidget(trim);
+    savedColumn->addStretch(1);
+
+    // Usage math card.
+    auto *mathCard = new QWidget;
+    auto *mathColumn = new QVBoxLayout(mathCard);
+    const int mathPad = compact ? 9 : 11;
+    mathColumn->setContentsMargins(mathPad, mathPad, mathPad, mathPad);
+    mathColumn->setSpacing(10);
+    auto *quotaLead = new QWidget;
+    auto *quotaLeadRow = new QHBoxLayout(quotaLead);
+    quotaLeadRow->setContentsMargins(0, 0, 0, 0);
+    quotaLeadRow->setSpacing(10);
+    auto *bolt = new SymbolLabel(QStringLiteral("bolt.shield.fill"), 12.5, toneColors(SoftTone::success).ink);
+    quotaLeadRow->addWidget(bolt);
+    auto *quotaText = text(onboarding::quotaLine(r), 11.5, QFont::Medium, GantrixTheme::ink(), false, -0.08);
+    quotaText->setWordWrap(true);
+    quotaLeadRow->addWidget(quotaText, 1);
+    if (r.gantrixAlreadySavedTokens != 0) {
+        // The badge beside the text (10, at least 8, 10 apart) when the text fits on one line
+        // beside it, else under it.
+        auto *quota = new QWidget;
+        quota->setObjectName(QStringLiteral("quotaLine"));
+        auto *pair = new FitPairLayout(quotaLead,
+            new SoftBadge(compactTokens(r.gantrixAlreadySavedTokens) + QStringLiteral(" live saved"), SoftTone::success,
+                {.size = SoftBadgeSize::sm, .leadingDot = true}),
+            {.rowGap = 28, .columnSpacing = 6, .firstFills = true});
+        pair->setFirstIdealWidth([bolt, quotaText] {
+            return bolt->sizeHint().width() + 10
+                + int(std::ceil(QFontMetricsF(quotaText->font()).horizontalAdvance(quotaText->text())));
+        });
+        quota->setLayout(pair);
+        mathColumn->addWidget(quota);
+    } else {
+        mathColumn->addWidget(quotaLead);
+    }
+    // One line at 11 pt when it fits, else wrapped at 10.5 pt: the result after "=" is never cut.
+    auto *mathLine = new GantrixLabel(onboarding::usageMath(r), GantrixType::monoSmall, GantrixTheme::muted());
+    mathLine->setObjectName(QStringLiteral("usageMathWide"));
+    mathLine->setFont(monoFont(11));
+    mathLine->setElideMode(Qt::ElideRight);
+    auto *mathWrapped = new GantrixLabel(onboarding::usageMath(r), GantrixType::monoSmall, GantrixTheme::muted());
+    mathWrapped->setObjectName(QStringLiteral("usageMathNarrow"));
+    mathWrapped->setFont(monoFont(10.5));
+    mathWrapped->setWordWrap(true);
+    auto *math = new QWidget;
+    math->setLayout(new FitChoiceLayout(mathLine, mathWrapped));
+    mathColumn->addWidget(math);
+
+    auto *figures = new QWidget;
+    auto *figuresColumn = new QVBoxLayout(figures);
+    figuresColumn->setContentsMargins(0, 0, 0, 0);
+    figuresColumn->setSpacing(compact ? 9 : 11);
+    figuresColumn->addWidget(heroPair(card(totalBody), card(savedBody), compact));
+    figuresColumn->addWidget(card(mathCard));
+    figuresColumn->addWidget(new ToolBreakdownCard(r, key.metric, compact, key.narrow, [this](UsageBreakdownMetric m) {
+        m_flow.usageMetric = m;
+        m_flow.notify();
+    }));
+    m_figures = figures;
+    m_dim = new FiguresDim(figures);
+
+    return column(compact ? 10 : 12, 0, {status, headlineBlock, figures});
+}
+
+QWidget *UsageAuditStep::empty(const Key &key)
+{
+    const onboarding::EmptyAudit e = onboarding::emptyAudit(key.window);
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("windowHeader"));
+    header->setLayout(
+        new FitPairLayout(new SoftBadge(e.badge, SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true}),
+            windowFilter(), {.rowGap = 28, .columnSpacing = 8, .firstFills = false}));
+
+    auto *actions = new QWidget;
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(12, 12, 12, 12);
+    actionRow->setSpacing(8);
+    actionRow->addStretch(1);
+    if (e.offersAllTime) {
+        auto *all = new BeveledPrimaryButton(QStringLiteral("Show All Time"), {.controlHeight = 25, .cornerRadius = 7});
+        connect(all, &QAbstractButton::clicked, this, [this] { m_state.setOnboardingWindow(QStringLiteral("all")); });
+        actionRow->addWidget(all);
+    }
+    auto *rescan = new QuietSecondaryButton(QStringLiteral("Rescan Disk"), {.controlHeight = 25, .cornerRadius = 7});
+    connect(rescan, &QAbstractButton::clicked, this, [this] { m_state.runUsageScan(); });
+    actionRow->addWidget(rescan);
+    m_headline = e.title;
+    return column(16, 0,
+        {header, wrapping(e.title, GantrixType::pageTitle), wrapping(e.subtitle, GantrixType::detail), card(actions)});
+}
+
+} // namespace gantrix

@@ -1,0 +1,281 @@
+#include "ui/preview/PreviewRun.h"
+
+#include "ui/hud/ApprovalHUDView.h"
+#include "ui/commandcenter/CommandCenterView.h"
+#include "ui/commandcenter/sidebar/WorkspaceBrowser.h"
+#include "core/store/AppState.h"
+#include "ui/menubar/MenuBarPopoverView.h"
+#include "ui/onboarding/OnboardingFlowView.h"
+#include "core/preview/PreviewData.h"
+#include "core/preview/PreviewManifest.h"
+#include "ui/preview/PreviewRenderer.h"
+#include "ui/settings/SettingsTabView.h"
+#include "ui/foundation/Dropdown.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "core/foundation/PricingModelOption.h"
+#include "ui/foundation/PricingModelPicker.h"
+#include "ui/foundation/ThemedScrollBar.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <memory>
+
+namespace gantrix::PreviewRenderer {
+
+namespace {
+
+using preview::PreviewData;
+using preview::PreviewDataSet;
+using preview::PreviewImage;
+using preview::PreviewView;
+
+// A padded column on the window background: the frame of the dropdown, HUD and settings images.
+class Backdrop : public QWidget
+{
+public:
+    Backdrop(QWidget *content, int padding, int spacing = 0)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(padding, padding, padding, padding);
+        column->setSpacing(spacing);
+        if (content)
+            column->addWidget(content);
+    }
+    QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), GantrixTheme::windowBg().resolve(this)); }
+};
+
+// A store without services with one data set on it, and the restore that puts it back.
+struct Bundle
+{
+    std::unique_ptr<AppState> state = std::make_unique<AppState>(false);
+    PreviewData data;
+    bool withUsageScan = false;
+    bool withOnboardingHidden = false;
+
+    void apply() const
+    {
+        AppState &s = *state;
+        s.setStatus(data.status);
+        s.setRedactInput(data.redactInput);
+        s.setRedactReport(data.redactReport);
+        s.setDoctorReport(data.doctorReport);
+        s.setCheckpointDiffs(data.checkpointDiffs);
+        s.setRewindingCheckpointId(std::nullopt);
+        s.setBusyMcpServerId(std::nullopt);
+        s.setCliInstalledOnPath(true);
+        if (withOnboardingHidden)
+            s.setShowOnboarding(false);
+        if (withUsageScan)
+            s.setUsageScan(preview::makePreviewUsageScan());
+        s.setToastText(std::nullopt);
+    }
+};
+
+ActiveApproval activeApproval(const ApprovalRequest &request, std::chrono::milliseconds age)
+{
+    ActiveApproval a;
+    a.request = request;
+    a.createdAt = QDateTime::currentDateTime().addMSecs(-age.count());
+    a.receivedAt = std::chrono::steady_clock::now() - age;
+    const auto timeout = std::chrono::milliseconds(std::clamp<quint64>(request.timeoutMs, 5'000, 120'000));
+    a.deadline = a.receivedAt + timeout;
+    a.respond = [](const ApprovalResponse &) { return false; };
+    return a;
+}
+
+void setCollapsed(AppState &state, bool collapsed)
+{
+    SidebarVisibility sidebar = state.sidebar();
+    sidebar.collapsed = collapsed;
+    state.setSidebar(sidebar);
+}
+
+QWidget *dropdownColumn()
+{
+    QList<DropdownOption> options;
+    for (const PricingModelOption &o : PricingModelOption::builtIn())
+        options.append({o.id, o.name, o.rateLabel, o.icon});
+    auto *frame = new Backdrop(nullptr, 24, 6);
+    frame->column()->addWidget(
+        new PricingModelPicker(QStringLiteral("claude-code"), {}, 29, true, [](const QString &) {}), 0, Qt::AlignRight);
+    frame->column()->addWidget(
+        AffectDropdownMenuCard::preview(options, QStringLiteral("claude-code"), 236), 0, Qt::AlignRight);
+    return frame;
+}
+
+QWidget *protectionColumn(AppState &state)
+{
+    auto *tab = new SettingsTabView(state, SettingsSection::Protection);
+    tab->setChildSpacing(18);
+    auto *frame = new Backdrop(tab, 28);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The app's own bar, as the Command Center's: the platform's draws a pale trough on dark.
+    ThemedScrollBar::install(scroll);
+    scroll->setWidget(frame);
+    return scroll;
+}
+
+void draw(const PreviewImage &image, const ThemeVariant &variant, const QString &path, AppState &state,
+    const RestoreState &restore)
+{
+    const auto fixed = [&](const ViewFactory &make) { render(make, image.size, variant, restore, path); };
+    const auto fitted = [&](const ViewFactory &make) { renderFitted(make, image.size, variant, restore, path); };
+    switch (image.view) {
+    case PreviewView::commandCenter:
+    case PreviewView::commandCenterCollapsed:
+        fixed([&] { return new CommandCenterView(state); });
+        break;
+    case PreviewView::commandCenterOffline: {
+        AppState offline(false);
+        offline.setStatusUnavailable(true);
+        render([&] { return new CommandCenterView(offline); }, image.size, variant, {}, path);
+        break;
+    }
+    case PreviewView::workspaceBrowser: {
+        const QList<ProjectRow> projects = state.projects();
+        if (projects.isEmpty())
+            return;
+        const ProjectRow first = projects.constFirst();
+        // The sheet is 416 wide; on the window background it fills the image's 456.
+        fitted([&] { return new Backdrop(new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}), 20); });
+        break;
+    }
+    case PreviewView::dropdown:
+        fitted([] { return dropdownColumn(); });
+        break;
+    case PreviewView::onboarding:
+        fixed([&] { return new OnboardingFlowView(state, OnboardingStep(image.onboardingStep)); });
+        break;
+    case PreviewView::settingsProtection:
+        fixed([&] { return protectionColumn(state); });
+        break;
+    case PreviewView::popover:
+        fitted([&] { return new MenuBarPopoverView(&state); });
+        break;
+    case PreviewView::hud:
+        fitted([&] { return new Backdrop(new ApprovalHUDView(state, true), 28); });
+        break;
+    }
+}
+
+void renderStressPreviews(const QString &dir)
+{
+    const QString home = QDir::homePath();
+    const quint64 now = preview::demoClockNow();
+    Bundle stress;
+    stress.data = preview::makeStressData(home, now);
+    stress.state->setConnectedWorkspaces(stress.data.connectedWorkspaces);
+    stress.apply();
+    Bundle empty;
+    empty.data = preview::makeEmptyData(now);
+    empty.state->setConnectedWorkspaces(empty.data.connectedWorkspaces);
+    empty.apply();
+
+    const RestoreState stressRestore = [&] { stress.apply(); };
+    const RestoreState popoverRestore = [&] {
+        stress.apply();
+        stress.state->setToastText(preview::stressToastText());
+        stress.state->setToastAccent(ToastAccent::amber);
+    };
+    const RestoreState emptyRestore = [&] {
+        empty.apply();
+        empty.state->setActiveApproval(std::nullopt);
+        empty.state->setApprovalQueue({});
+    };
+
+    for (const ThemeVariant &variant : variants()) {
+        for (const PreviewImage &image : preview::stressPreviewImages()) {
+            const QString path = dir + QLatin1Char('/') + image.fileName(variant.prefix);
+            switch (image.data) {
+            case PreviewDataSet::stress:
+            case PreviewDataSet::demo: {
+                AppState &s = *stress.state;
+                stress.apply();
+                if (image.view == PreviewView::hud) {
+                    s.setActiveApproval(activeApproval(
+                        preview::makeStressApprovalRequest(home, now), std::chrono::milliseconds(36'200)));
+                    QList<ActiveApproval> queue;
+                    int i = 1;
+                    for (const ApprovalRequest &r : preview::makeStressQueuedRequests(home, now, 12))
+                        queue.append(activeApproval(r, std::chrono::seconds(i++)));
+                    s.setApprovalQueue(queue);
+                } else {
+                    s.setActiveApproval(std::nullopt);
+                    s.setApprovalQueue({});
+                }
+                if (image.tab)
+                    s.visit(*image.tab);
+                draw(image, variant, path, s, stressRestore);
+                break;
+            }
+            case PreviewDataSet::stressPopover:
+                popoverRestore();
+                stress.state->setActiveApproval(std::nullopt);
+                stress.state->setApprovalQueue({});
+                draw(image, variant, path, *stress.state, popoverRestore);
+                break;
+            case PreviewDataSet::empty:
+                emptyRestore();
+                empty.state->visit(CommandTab::Overview);
+                draw(image, variant, path, *empty.state, emptyRestore);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void renderAll(const QString &directory)
+{
+    // A directory that cannot be made leaves every write to fail quietly; the run still ends.
+    QDir().mkpath(directory);
+    const QString dir = QDir(directory).absolutePath();
+    const QString home = QDir::homePath();
+    const quint64 now = preview::demoClockNow();
+
+    Bundle demo;
+    demo.data = preview::makeDemoData(home, now);
+    demo.withUsageScan = true;
+    demo.withOnboardingHidden = true;
+    demo.state->setConnectedWorkspaces(demo.data.connectedWorkspaces);
+    demo.apply();
+    AppState &state = *demo.state;
+    const RestoreState restore = [&] { demo.apply(); };
+
+    for (const ThemeVariant &variant : variants()) {
+        demo.apply();
+        state.setActiveApproval(std::nullopt);
+        state.setApprovalQueue({});
+        state.visit(CommandTab::Overview);
+        for (const PreviewImage &image : preview::mainPreviewImages()) {
+            if (image.darkOnly && variant.prefix != QLatin1String("dark"))
+                continue;
+            if (image.view == PreviewView::commandCenterOffline)
+                setCollapsed(state, false);
+            if (image.view == PreviewView::commandCenterCollapsed)
+                setCollapsed(state, true);
+            if (image.view == PreviewView::commandCenter && image.tab)
+                state.visit(*image.tab);
+            if (image.view == PreviewView::hud) {
+                state.setActiveApproval(
+                    activeApproval(preview::makePreviewApprovalRequest(home, now), std::chrono::seconds(6)));
+                state.setApprovalQueue({});
+            }
+            draw(image, variant, dir + QLatin1Char('/') + image.fileName(variant.prefix), state, restore);
+        }
+    }
+    renderStressPreviews(dir);
+}
+
+} // namespace gantrix::PreviewRenderer

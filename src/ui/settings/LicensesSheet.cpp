@@ -1,0 +1,72 @@
+#include "ui/settings/LicensesSheet.h"
+
+#include "core/store/AppState.h"
+#include "ui/foundation/Buttons.h"
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/ThemedScrollBar.h"
+#include "ui/foundation/TrayCard.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+LicensesSheet::LicensesSheet(AppState &state, QWidget *parent)
+    : QDialog(parent)
+    , m_state(state)
+    , m_text(new QPlainTextEdit)
+{
+    setWindowTitle(QStringLiteral("Third-Party Open-Source Notices"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(640, 480);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(new GantrixLabel(QStringLiteral("Third-Party Open-Source Notices"), GantrixType::panelTitle));
+    header->addStretch(1);
+    auto *done = new BeveledPrimaryButton(QStringLiteral("Done"), {.controlHeight = 25, .cornerRadius = 7});
+    connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
+    header->addWidget(done);
+    column->addLayout(header);
+
+    auto *card = new TrayCard(10, 0);
+    m_text->setReadOnly(true);
+    ThemedScrollBar::install(m_text);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setFont(gantrixFont(GantrixType::monoSmall));
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->document()->setDocumentMargin(12);
+    m_text->setAutoFillBackground(false);
+    m_text->viewport()->setAutoFillBackground(false);
+    card->setContent(m_text);
+    column->addWidget(card, 1);
+
+    connect(&m_state, &AppState::licenseTextChanged, this, &LicensesSheet::sync);
+    sync();
+}
+
+QString LicensesSheet::shownText() const
+{
+    return m_text->toPlainText();
+}
+
+void LicensesSheet::sync()
+{
+    QPalette p = m_text->palette();
+    p.setColor(QPalette::Text, GantrixTheme::muted().resolve(this));
+    p.setColor(QPalette::Base, GantrixTheme::recessedBg().resolve(this));
+    m_text->setPalette(p);
+    m_text->setPlainText(m_state.licenseText().isEmpty() ? QStringLiteral("Loading...") : m_state.licenseText());
+}
+
+void LicensesSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), GantrixTheme::windowBg().resolve(this));
+}
+
+} // namespace gantrix

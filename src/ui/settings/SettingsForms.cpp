@@ -1,0 +1,165 @@
+#include "ui/settings/SettingsForms.h"
+
+#include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/GantrixType.h"
+#include "ui/foundation/GroupDivider.h"
+#include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/SymbolLabel.h"
+#include "ui/foundation/TrayCard.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace gantrix {
+
+SettingsCard::SettingsCard(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_card(new TrayCard(12, 0, this))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+
+    auto *header = new QWidget;
+    m_header = new QHBoxLayout(header);
+    m_header->setContentsMargins(10, 6, 10, 8);
+    m_header->setSpacing(8);
+    m_header->addWidget(new GantrixLabel(title, GantrixType::cardTitle));
+    m_header->addStretch(1);
+    m_card->setHeader(header);
+
+    auto *content = new QWidget;
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    m_card->setContent(content);
+}
+
+void SettingsCard::addRow(QWidget *row, bool dividerBefore, double dividerInset)
+{
+    if (dividerBefore) {
+        auto *divider = new GroupDivider(dividerInset);
+        m_body->addWidget(divider);
+        m_dividers.insert(row, divider);
+    }
+    m_body->addWidget(row);
+}
+
+void SettingsCard::setRowVisible(QWidget *row, bool visible)
+{
+    row->setVisible(visible);
+    if (QWidget *divider = m_dividers.value(row))
+        divider->setVisible(visible);
+}
+
+void SettingsCard::setBadge(const std::optional<settings::BadgeLook> &badge, bool dot)
+{
+    if (!badge) {
+        if (m_badge)
+            m_badge->hide();
+        return;
+    }
+    if (!m_badge) {
+        m_badge = new SoftBadge(badge->text, badge->tone, {.size = SoftBadgeSize::sm, .leadingDot = dot});
+        m_header->addWidget(m_badge, 0, Qt::AlignVCenter);
+    }
+    m_badge->setText(badge->text);
+    m_badge->setTone(badge->tone);
+    m_badge->show();
+}
+
+SettingsRow::SettingsRow(const QString &icon, const QString &title, const QString &subtitle, QWidget *control,
+    bool stackWhenCompact, QWidget *parent)
+    : TactileRow(12, 8, true, parent)
+    , m_control(control)
+    , m_subtitle(new GantrixLabel(subtitle, GantrixType::detail))
+    , m_stackWhenCompact(stackWhenCompact)
+{
+    // The row's own layout carries the padding; the two lines stack inside it.
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    static_cast<QBoxLayout *>(layout())->addLayout(column, 1);
+
+    m_top = new QHBoxLayout;
+    m_top->setSpacing(10);
+    m_top->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new GantrixLabel(title, GantrixType::bodyMedium);
+    texts->addWidget(titleLabel);
+    m_subtitle->setWordWrap(true);
+    texts->addWidget(m_subtitle);
+    m_top->addLayout(texts, 1);
+    column->addLayout(m_top);
+
+    m_bottom = new QHBoxLayout;
+    m_bottom->setContentsMargins(28, 0, 0, 0);
+    column->addLayout(m_bottom);
+    place();
+}
+
+void SettingsRow::setSubtitle(const QString &subtitle)
+{
+    if (m_subtitle->text() != subtitle)
+        m_subtitle->setText(subtitle);
+}
+
+QString SettingsRow::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void SettingsRow::setContentWidth(double contentWidth)
+{
+    const bool stacked = m_stackWhenCompact && settings::rowsStack(contentWidth);
+    if (stacked == m_stacked)
+        return;
+    m_stacked = stacked;
+    place();
+}
+
+void SettingsRow::setControl(QWidget *control)
+{
+    if (m_control) {
+        m_top->removeWidget(m_control);
+        m_bottom->removeWidget(m_control);
+        m_control->hide();
+    }
+    m_control = control;
+    if (m_stacked) {
+        while (QLayoutItem *item = m_bottom->takeAt(0))
+            delete item;
+    }
+    place();
+}
+
+void SettingsRow::place()
+{
+    if (!m_control)
+        return;
+    m_top->removeWidget(m_control);
+    m_bottom->removeWidget(m_control);
+    if (m_stacked) {
+        m_bottom->addWidget(m_control, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        m_bottom->addStretch(1);
+    } else {
+        // The stretch left behind by the stacked form goes with it.
+        while (QLayoutItem *item = m_bottom->takeAt(0))
+            delete item;
+        m_top->addWidget(m_control, 0, Qt::AlignVCenter);
+    }
+}
+
+QWidget *controlGroup(std::initializer_list<QWidget *> items)
+{
+    auto *group = new QWidget;
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (QWidget *item : items)
+        row->addWidget(item, 0, Qt::AlignVCenter);
+    return group;
+}
+
+} // namespace gantrix

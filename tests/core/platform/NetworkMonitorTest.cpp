@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QNetworkInformation>
+
+#include "core/platform/NetworkMonitor.h"
+#include "support/TestSupport.h"
+
+using namespace gantrix;
+
+// Whatever backend this machine has (NetworkManager, glib, or none): starting never blocks, a
+// running monitor reports the state at start exactly once (unless the backend cannot tell), and
+// a stopped one is silent.
+TEST(NetworkMonitor, StartsWithoutBlockingAndReportsTheStateOnce)
+{
+    platform::NetworkMonitor monitor;
+    QList<bool> updates;
+    QObject::connect(&monitor, &platform::NetworkMonitor::pathUpdated, [&](bool s) { updates << s; });
+    QElapsedTimer clock;
+    clock.start();
+    const bool running = monitor.start();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(monitor.isRunning(), running);
+    EXPECT_TRUE(updates.isEmpty()) << "the first report is queued, not delivered inside start()";
+
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    const bool known = running && info && info->reachability() != QNetworkInformation::Reachability::Unknown;
+    if (known) {
+        ASSERT_TRUE(test::pumpUntil([&] { return !updates.isEmpty(); })) << "no report of the state at start";
+        EXPECT_EQ(updates.first(), info->reachability() == QNetworkInformation::Reachability::Online);
+    }
+    test::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(updates.size(), known ? 1 : 0);
+
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    monitor.start();
+    monitor.stop();
+    test::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(updates.size(), known ? 1 : 0) << "a report queued before stop() is dropped";
+}

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "core/platform/WakeMonitor.h"
+#include "support/TestSupport.h"
+
+using namespace gantrix;
+
+namespace {
+
+// A private message bus for the test, standing in for the system bus.
+struct PrivateBus
+{
+    QProcess daemon;
+    QString address;
+
+    PrivateBus()
+    {
+        const QString exe = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (exe.isEmpty())
+            return;
+        daemon.start(exe,
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(5000))
+            return;
+        QDeadlineTimer deadline(5000);
+        while (!daemon.canReadLine() && !deadline.hasExpired())
+            daemon.waitForReadyRead(100);
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        daemon.kill();
+        daemon.waitForFinished(2000);
+    }
+};
+
+} // namespace
+
+TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
+{
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    QDBusConnection listener = QDBusConnection::connectToBus(bus.address, QStringLiteral("wake-listener"));
+    QDBusConnection logind = QDBusConnection::connectToBus(bus.address, QStringLiteral("wake-logind"));
+    ASSERT_TRUE(listener.isConnected());
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+    platform::WakeMonitor monitor(listener);
+    ASSERT_TRUE(monitor.start());
+    int wakes = 0;
+    QObject::connect(&monitor, &platform::WakeMonitor::woke, [&] { ++wakes; });
+
+    auto send = [&](bool sleeping) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+        signal << sleeping;
+        ASSERT_TRUE(logind.send(signal));
+    };
+    send(true);
+    send(false);
+    ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 1; }));
+    send(true);
+    send(false);
+    ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 2; }));
+    test::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(wakes, 2) << "a suspend raises nothing";
+
+    monitor.stop();
+    send(false);
+    test::pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(wakes, 2);
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("wake-listener"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("wake-logind"));
+}
+
+TEST(WakeMonitor, NoBusMeansNoEventsAndNoFailure)
+{
+    QDBusConnection none
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("wake-none"));
+    platform::WakeMonitor monitor(none);
+    EXPECT_FALSE(monitor.start());
+    EXPECT_FALSE(monitor.isListening());
+    QDBusConnection::disconnectFromBus(QStringLiteral("wake-none"));
+}
