@@ -60,6 +60,13 @@ QFont monoFont(double size, QFont::Weight weight)
     return Fonts::make(Fonts::monoFamily(), size, weight);
 }
 
+QFont gantrixFont(const TextStyle &style)
+{
+    if (style.monospacedDesign)
+        return Fonts::make(Fonts::monoFamily(), style.size, style.weight, style.tracking);
+    return systemFont(style.size, style.weight, style.tracking, style.monospacedDigits);
+}
+
 double gantrixContentWidth(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {

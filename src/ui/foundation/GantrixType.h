@@ -38,6 +38,18 @@ GantrixTypeSpec typeSpec(GantrixType style);
 QFont gantrixFont(GantrixType style);
 const DynamicColor &defaultColor(GantrixType style);
 
+// A view's own text style where none of the named styles fits its Part: declared once, named,
+// in the view's metrics (`constexpr TextStyle kLink{11.5, QFont::Medium};`), never inline.
+struct TextStyle
+{
+    double size; // points
+    QFont::Weight weight = QFont::Normal;
+    double tracking = 0; // points
+    bool monospacedDigits = false;
+    bool monospacedDesign = false; // JetBrains Mono
+};
+QFont gantrixFont(const TextStyle &style);
+
 // Fonts the controls ask for by size and weight ("system font 11.5 pt medium"): Inter, or
 // the tabular family when `monospacedDigits`; `mono` is the monospaced design.
 QFont systemFont(double size, QFont::Weight weight = QFont::Normal, double tracking = 0, bool monospacedDigits = false);
