@@ -59,8 +59,8 @@ public:
 
 // The workspace discovery runs beside every refresh, and a refresh ends only when both its
 // engine run and its discovery have. Holding one discovery on its worker thread fixes the order
-// in which overlapping refreshes end, with no timing involved. Like the stub it stands in for,
-// it finds nothing.
+// in which overlapping refreshes end, with no timing involved. Like the tests' default
+// discovery, it finds nothing.
 class DiscoveryGate
 {
 public:

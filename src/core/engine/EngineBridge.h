@@ -25,16 +25,9 @@ namespace gantrix {
 // Every operation returns at once with a QFuture; the engine runs and its reply is decoded on a
 // worker thread, never on the caller's. A failed operation's future carries an EngineError
 // (not found, launch failure, non-zero exit with the engine's own message, time limit, decoding
-// error); result() rethrows it. Consume it on the main thread:
-//
-//     EngineBridge::shared().fetchStatus(u"24h"_s)
-//         .then(this, [this](const GantrixStatusPayload &status) { applyStatus(status); })
-//         .onFailed(this, [this](const EngineError &error) { showErrorToast(error.message); });
-//
-// With Qt 6.4, .then(context, ...) must not outlive its context object (it asserts when the
-// context is destroyed first). Where the receiver may go away, continue with
-// .then(QtFuture::Launch::Sync, ...) and post the value to the main thread through a
-// QPointer-guarded queued call instead (AppState does so).
+// error); result() rethrows it. Continue with .then(QtFuture::Launch::Sync, ...) and post the
+// value to the main thread through a QPointer-guarded queued call (AppState does so): Qt 6.4's
+// .then(context, ...) asserts when its context is destroyed first.
 //
 // Never call result() or waitForFinished() on the main thread. An operation cannot be cancelled:
 // the engine is left to finish (or to reach its time limit) and the result is simply ignored.
