@@ -174,6 +174,17 @@ int main(int argc, char **argv)
         wall.append(double(clock.nsecsElapsed()) / 1e6);
     }
 
+    // The floor: the same full paint, with no publish before it.
+    QList<double> floorWall;
+    for (int n = 0; n < polls; ++n) {
+        QElapsedTimer clock;
+        clock.start();
+        window.layout()->activate();
+        image.fill(Qt::transparent);
+        tab->render(&image, {}, {}, QWidget::DrawChildren);
+        floorWall.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+
     // What a poll costs in the window itself: the publish, then the window's own repaint of what
     // changed into its backing store (an image on this platform).
     QList<double> pollCpu;
@@ -195,17 +206,6 @@ int main(int argc, char **argv)
         QCoreApplication::sendPostedEvents();
         pollCpu.append(threadCpuMs() - before);
         pollWall.append(double(clock.nsecsElapsed()) / 1e6);
-    }
-
-    // The floor: the same full paint, with no publish before it.
-    QList<double> floorWall;
-    for (int n = 0; n < polls; ++n) {
-        QElapsedTimer clock;
-        clock.start();
-        window.layout()->activate();
-        image.fill(Qt::transparent);
-        tab->render(&image, {}, {}, QWidget::DrawChildren);
-        floorWall.append(double(clock.nsecsElapsed()) / 1e6);
     }
 
     std::printf("overview poll: %d polls of a %.2f MB status (%lld audit events), width %d\n", polls,

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace gantrix::Paint {
 
@@ -46,6 +48,20 @@ void appendKey(QByteArray &key, double v)
     key.append(reinterpret_cast<const char *>(&q), sizeof q);
 }
 
+// While a stretched picture's short copy is drawn: a shape that covers its middle row is, in the
+// whole picture, taller by the rows the middle adds, and is stamped or not as that one would be
+// (the two blend a step apart). The added rows between `lowest` and `highest` keep every such
+// choice the same.
+struct StretchedStamps
+{
+    bool active = false;
+    int middleRow = 0;
+    qint64 added = 0;
+    qint64 lowest = 0;
+    qint64 highest = std::numeric_limits<qint64>::max();
+};
+StretchedStamps g_stretched;
+
 // Draws `paint`'s shape, which lies within `bounds` (logical), through a cached stamp when the
 // painter allows an exact copy; returns false when the caller must paint directly. A clip of the
 // painter's own would cut the copy with other roundings than the shape's.
@@ -65,7 +81,17 @@ bool drawStamped(QPainter *p, const QRectF &bounds, QByteArray key, const std::f
     const QPointF origin(std::floor(device.left()) - kStampMargin, std::floor(device.top()) - kStampMargin);
     const QSize pixels(int(std::ceil(device.right() - origin.x())) + kStampMargin,
         int(std::ceil(device.bottom() - origin.y())) + kStampMargin);
-    if (qint64(pixels.width()) * pixels.height() > kStampMaxPixels)
+    qint64 rows = pixels.height();
+    if (g_stretched.active && device.top() < g_stretched.middleRow + 1 && device.bottom() > g_stretched.middleRow) {
+        // Stamped in the whole picture while the added rows are at most this many.
+        const qint64 most = kStampMaxPixels / pixels.width() - pixels.height();
+        if (g_stretched.added <= most)
+            g_stretched.highest = std::min(g_stretched.highest, most);
+        else
+            g_stretched.lowest = std::max(g_stretched.lowest, most + 1);
+        rows += g_stretched.added;
+    }
+    if (qint64(pixels.width()) * rows > kStampMaxPixels)
         return false;
     // The stamp's painter maps `bounds` to the same sub-pixel phase inside the image.
     const QPointF shift(t.dx() - origin.x(), t.dy() - origin.y());
@@ -366,8 +392,10 @@ void LayerCache::drawStretched(QPainter *p, QSizeF size, bool dark, const QByteA
     const int width = int(std::ceil(size.width() * ratio - 1e-6));
     const int rows = int(shortHeight) * ratio;
     const int band = endPoints * ratio;
+    const int added = int(std::round(size.height() - shortHeight)) * ratio;
     const auto fits = [&](const Stretch &s) {
-        return s.valid && s.width == width && s.rows == rows && s.ratio == ratio && s.dark == dark && s.key == key;
+        return s.valid && s.width == width && s.rows == rows && s.ratio == ratio && s.dark == dark && s.key == key
+            && added >= s.addedLowest && added <= s.addedHighest;
     };
     if (!fits(m_stretch[0]))
         std::swap(m_stretch[0], m_stretch[1]);
@@ -377,11 +405,15 @@ void LayerCache::drawStretched(QPainter *p, QSizeF size, bool dark, const QByteA
         QImage image(width, rows, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
+        g_stretched = {true, band - 1, added};
         {
             QPainter layer(&image);
             paint(&layer, QSizeF(size.width(), shortHeight));
         }
+        const StretchedStamps stamps = std::exchange(g_stretched, {});
         s = Stretch{};
+        s.addedLowest = stamps.lowest;
+        s.addedHighest = stamps.highest;
         s.valid = true;
         s.width = width;
         s.rows = rows;
@@ -415,15 +447,14 @@ void LayerCache::drawStretched(QPainter *p, QSizeF size, bool dark, const QByteA
         appendBand(s.top, s.topFill, image, 0, band, x0, x1, centre, true);
         appendBand(s.bottom, s.bottomFill, image, band, rows, x0, x1, centre, false);
     }
-    const int added = int(std::round(size.height() - shortHeight)) * ratio;
     if (s.stripRows != added) {
         s.stripRows = added;
         s.leftStrip = repeatedRow(s.leftRow, added);
         s.rightStrip = repeatedRow(s.rightRow, added);
     }
     const auto logical = [ratio](const QRect &r) {
-        return QRectF(double(r.x()) / ratio, double(r.y()) / ratio, double(r.width()) / ratio,
-            double(r.height()) / ratio);
+        return QRectF(
+            double(r.x()) / ratio, double(r.y()) / ratio, double(r.width()) / ratio, double(r.height()) / ratio);
     };
     const auto at = [ratio](QPoint point) { return QPointF(double(point.x()) / ratio, double(point.y()) / ratio); };
     if (!s.topFill.isEmpty())

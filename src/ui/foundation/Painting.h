@@ -104,6 +104,9 @@ private:
         QColor runColor;
         QImage leftRow;
         QImage rightRow;
+        // The added rows (device pixels) for which the short picture stands for the whole one.
+        qint64 addedLowest = 0;
+        qint64 addedHighest = 0;
         // The rows beside the run at the last added height.
         int stripRows = -1;
         QImage leftStrip;

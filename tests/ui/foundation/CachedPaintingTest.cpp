@@ -147,8 +147,8 @@ TEST(TrayCardCache, ATallCardCopiesAShortPictureAtEveryHeight)
     const QImage top = render(*small, false);
     const int w = top.width();
     EXPECT_EQ(largestDifference(shorter.copy(0, 0, w, 200), top.copy(0, 0, w, 200)), 0);
-    EXPECT_EQ(largestDifference(shorter.copy(0, shorter.height() - 200, w, 200), top.copy(0, top.height() - 200, w, 200)),
-        0);
+    EXPECT_EQ(
+        largestDifference(shorter.copy(0, shorter.height() - 200, w, 200), top.copy(0, top.height() - 200, w, 200)), 0);
 }
 
 // What a stretched picture shows at each height, scale and appearance is what the same picture
@@ -175,8 +175,7 @@ TEST(CachedPainting, AStretchedPictureMatchesPaintingItWhole)
                 QImage direct = stretched;
                 {
                     QPainter p(&stretched);
-                    cache.drawStretched(&p, size, dark, {}, 46,
-                        [&](QPainter *q, QSizeF s) { picture(q, s, dark); });
+                    cache.drawStretched(&p, size, dark, {}, 46, [&](QPainter *q, QSizeF s) { picture(q, s, dark); });
                 }
                 {
                     QPainter p(&direct);
