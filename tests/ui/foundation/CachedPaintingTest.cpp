@@ -166,7 +166,7 @@ TEST(CachedPainting, AStretchedPictureMatchesPaintingItWhole)
     int renders = 0;
     for (double ratio : {1.0, 2.0}) {
         for (bool dark : {false, true}) {
-            for (int height : {90, 400, 1300, 401}) {
+            for (int height : {90, 400, 1300, 1700, 1301}) {
                 SCOPED_TRACE(testing::Message() << "x" << ratio << (dark ? " dark " : " light ") << height);
                 const QSizeF size(300, height);
                 QImage stretched((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -183,8 +183,9 @@ TEST(CachedPainting, AStretchedPictureMatchesPaintingItWhole)
                     picture(&p, size, dark);
                 }
                 EXPECT_LE(largestDifference(stretched, direct), 2);
-                // Only a new scale or appearance draws the picture again, not a new height.
-                if (height > 400)
+                // A new height draws nothing anew, once the shapes are too tall to stamp (as they
+                // would be in the whole picture).
+                if (height > 1300)
                     EXPECT_EQ(cache.renders(), renders);
                 renders = cache.renders();
             }
