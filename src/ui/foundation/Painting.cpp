@@ -249,6 +249,31 @@ std::optional<double> exactCopyScale(const QPainter *p)
 
 } // namespace
 
+namespace {
+
+// Whether the rectangle of device pixels `pixels` (relative to the painter's origin) meets what
+// this paint may touch: a paint of a small exposed part skips the pieces outside it.
+class Exposure
+{
+public:
+    explicit Exposure(const QPainter *p)
+        : m_origin(qRound(p->deviceTransform().dx()), qRound(p->deviceTransform().dy()))
+    {
+        if (QPaintEngine *engine = p->paintEngine())
+            m_exposed = engine->systemClip().boundingRect();
+    }
+    bool meets(const QRect &pixels) const
+    {
+        return m_exposed.isEmpty() || m_exposed.intersects(pixels.translated(m_origin));
+    }
+
+private:
+    QPoint m_origin;
+    QRect m_exposed;
+};
+
+} // namespace
+
 void LayerCache::draw(
     QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint)
 {
@@ -295,11 +320,14 @@ void LayerCache::draw(
     const auto logical = [ratio](const QRect &r) {
         return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
     };
-    if (!m_interior.isEmpty())
+    const Exposure exposure(p);
+    if (!m_interior.isEmpty() && exposure.meets(m_interior))
         p->fillRect(logical(m_interior), m_interiorColor);
     // Whole images at whole device pixels take the raster engine's plain copy.
-    for (const Piece &piece : std::as_const(m_pieces))
-        p->drawImage(logical(QRect(piece.at, QSize(1, 1))).topLeft(), piece.image);
+    for (const Piece &piece : std::as_const(m_pieces)) {
+        if (exposure.meets(QRect(piece.at, piece.image.size())))
+            p->drawImage(logical(QRect(piece.at, QSize(1, 1))).topLeft(), piece.image);
+    }
 }
 
 namespace {
@@ -457,20 +485,25 @@ void LayerCache::drawStretched(QPainter *p, QSizeF size, bool dark, const QByteA
             double(r.x()) / ratio, double(r.y()) / ratio, double(r.width()) / ratio, double(r.height()) / ratio);
     };
     const auto at = [ratio](QPoint point) { return QPointF(double(point.x()) / ratio, double(point.y()) / ratio); };
-    if (!s.topFill.isEmpty())
-        p->fillRect(logical(s.topFill), s.runColor);
+    const Exposure exposure(p);
+    const auto fill = [&](const QRect &pixels) {
+        if (!pixels.isEmpty() && exposure.meets(pixels))
+            p->fillRect(logical(pixels), s.runColor);
+    };
+    const auto copy = [&](QPoint place, const QImage &image) {
+        if (!image.isNull() && exposure.meets(QRect(place, image.size())))
+            p->drawImage(at(place), image);
+    };
+    fill(s.topFill);
     for (const Piece &piece : std::as_const(s.top))
-        p->drawImage(at(piece.at), piece.image);
+        copy(piece.at, piece.image);
     if (s.runRight > s.runLeft)
-        p->fillRect(logical(QRect(s.runLeft, s.band, s.runRight - s.runLeft, added)), s.runColor);
-    if (!s.leftStrip.isNull())
-        p->drawImage(at(QPoint(0, s.band)), s.leftStrip);
-    if (!s.rightStrip.isNull())
-        p->drawImage(at(QPoint(s.runRight, s.band)), s.rightStrip);
-    if (!s.bottomFill.isEmpty())
-        p->fillRect(logical(s.bottomFill.translated(0, added)), s.runColor);
+        fill(QRect(s.runLeft, s.band, s.runRight - s.runLeft, added));
+    copy(QPoint(0, s.band), s.leftStrip);
+    copy(QPoint(s.runRight, s.band), s.rightStrip);
+    fill(s.bottomFill.translated(0, added));
     for (const Piece &piece : std::as_const(s.bottom))
-        p->drawImage(at(piece.at + QPoint(0, added)), piece.image);
+        copy(piece.at + QPoint(0, added), piece.image);
 }
 
 void LayerCache::split()
