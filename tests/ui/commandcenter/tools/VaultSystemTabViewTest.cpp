@@ -7,6 +7,7 @@
 #include "ui/settings/LicensesSheet.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/SoftBadge.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,36 @@ TEST(VaultSystemTab, LedgerShowsFortyRowsAndCountsEveryMatch)
                 u"Showing latest 40 of "_s + (k.events == 100000 ? u"100,000"_s : QString::number(k.events))
                     + u" matching events"_s);
     }
+}
+
+// A search that matches nothing and is then erased, in a shown window, refills the rows it had
+// (none is built again), laid out in order at once, one divider between each two.
+TEST(VaultSystemTab, SearchBackFromNoMatchRefillsTheSameRows)
+{
+    AppState state(false);
+    state.setStatus(manyAudit(200));
+    VaultSystemTabView tab(state);
+    tab.resize(760, 1400);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    const qsizetype made = tab.auditList()->rowsCreated();
+    const QStringList first = tab.auditList()->ids();
+    ASSERT_EQ(first.size(), 40);
+    tab.setSearchText(u"matches no event at all"_s);
+    EXPECT_TRUE(tab.auditList()->ids().isEmpty());
+    tab.setSearchText(QString());
+    EXPECT_EQ(tab.auditList()->ids(), first);
+    EXPECT_EQ(tab.auditList()->rowsCreated(), made);
+    const QList<QWidget *> rows = tab.auditList()->rows();
+    ASSERT_EQ(rows.size(), 40);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_TRUE(rows[i]->isVisible()) << i;
+        EXPECT_GT(rows[i]->geometry().top(), rows[i - 1]->geometry().bottom()) << i;
+    }
+    int dividers = 0;
+    for (const GroupDivider *d : tab.auditList()->findChildren<GroupDivider *>())
+        dividers += d->isVisible() ? 1 : 0;
+    EXPECT_EQ(dividers, 39);
 }
 
 TEST(VaultSystemTab, FiltersAreSharedByListFooterAndEmptyState)
