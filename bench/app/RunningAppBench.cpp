@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -54,6 +53,14 @@ struct Display
     std::unique_ptr<QProcess> server;
 };
 
+bool connects(const QString &name)
+{
+    xcb_connection_t *c = xcb_connect(name.toLocal8Bit().constData(), nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok;
+}
+
 Display &display()
 {
     static Display d = [] {
@@ -61,25 +68,31 @@ Display &display()
         made.name = qEnvironmentVariable("GANTRIX_BENCH_DISPLAY");
         if (!made.name.isEmpty())
             return made;
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return made;
-        made.server = std::make_unique<QProcess>();
-        const int writeEnd = fds[1];
-        made.server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        made.server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        made.server->start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QString::number(writeEnd), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ::close(writeEnd);
-        QByteArray number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.isEmpty())
-            made.name = QStringLiteral(":") + QString::fromLatin1(number);
+        // A display number well above the ones people start by hand, free of any lock.
+        for (int n = 140; n < 240; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            const QString name = QStringLiteral(":%1").arg(n);
+            auto server = std::make_unique<QProcess>();
+            server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+            server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            server->start(QStringLiteral("Xvfb"),
+                {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!server->waitForStarted())
+                return made; // no Xvfb here
+            QDeadlineTimer deadline(20000);
+            while (server->state() == QProcess::Running && !deadline.hasExpired() && !connects(name))
+                QThread::msleep(50);
+            if (server->state() == QProcess::Running && connects(name)) {
+                made.name = name;
+                made.server = std::move(server);
+                return made;
+            }
+            server->kill();
+            server->waitForFinished();
+        }
         return made;
     }();
     return d;
@@ -213,12 +226,6 @@ void stop(QProcess &p)
     }
 }
 
-qsizetype lineCount(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-}
-
 // A home with the engine where the app looks for it, past onboarding, polling every 2 s.
 struct Home
 {
@@ -300,17 +307,22 @@ struct Run
 std::optional<Run> measure(const QString &program, const QByteArray &title, Home &home, int seconds)
 {
     MapWatch watch;
-    if (!watch.ok())
+    if (!watch.ok()) {
+        qWarning("no connection to the X server %s", qPrintable(display().name));
         return std::nullopt;
+    }
     QElapsedTimer clock;
     clock.start();
     auto p = start(program, home.env);
-    if (!p)
+    if (!p) {
+        qWarning("%s did not start", qPrintable(program));
         return std::nullopt;
+    }
     Run run;
     const auto mapped = watch.waitForMapped(title, clock, 60000);
     if (!mapped) {
-        qWarning("%s: no window titled \"%s\" mapped", qPrintable(program), title.constData());
+        qWarning("%s: no window titled \"%s\" mapped (%s)", qPrintable(program), title.constData(),
+            p->state() == QProcess::Running ? "still running" : "ended");
         stop(*p);
         return std::nullopt;
     }
@@ -342,7 +354,8 @@ std::optional<Run> measure(const QString &program, const QByteArray &title, Home
     const bool alive = p->state() == QProcess::Running;
     stop(*p);
     if (!memory || !alive) {
-        qWarning("%s: ended before it was measured", qPrintable(program));
+        qWarning("%s: ended before it was measured (exit %d, %s)", qPrintable(program), p->exitCode(),
+            p->exitStatus() == QProcess::CrashExit ? "crashed" : "exited");
         return std::nullopt;
     }
     run.memory = *memory;
