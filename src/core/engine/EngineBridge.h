@@ -16,9 +16,30 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace gantrix {
+
+// A reply's bytes in brief: equal digests are, for all practical purposes, the same bytes.
+struct ReplyDigest
+{
+    qsizetype size = -1;
+    size_t first = 0;
+    size_t second = 0;
+
+    static ReplyDigest of(QByteArrayView bytes);
+    bool operator==(const ReplyDigest &) const = default;
+};
+
+// A status reply and its digest. No payload: the reply's bytes were those the caller already
+// has, so nothing was decoded. The payload is released off the main thread whoever drops it
+// last: a large status is thousands of small allocations.
+struct StatusFetch
+{
+    std::shared_ptr<const GantrixStatusPayload> payload;
+    ReplyDigest digest;
+};
 
 // Runs the engine executable, one child process per operation, and decodes its replies.
 //
@@ -72,6 +93,8 @@ public:
 
     // The engine operations. Vectors, input, limits and fallbacks: EngineCommands.h.
     QFuture<GantrixStatusPayload> fetchStatus(const QString &window) const;
+    // The same, decoded only when the reply's digest differs from `unlessDigest`.
+    QFuture<StatusFetch> fetchStatusIfChanged(const QString &window, std::optional<ReplyDigest> unlessDigest) const;
     QFuture<PolicyConfig> updatePolicy(const QStringList &args) const;
     QFuture<QString> enableAgent(
         const QString &id, bool withRules, bool noHooks, const std::optional<QString> &root = {}) const;

@@ -45,6 +45,14 @@ AppState::AppState(bool withServices, AppStateEnvironment environment, QObject *
     m_pollTimer->setTimerType(Qt::PreciseTimer);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { schedulePoll(m_pollLoop); });
 
+    // glibc keeps what a decode and a replaced status free in the arenas of the threads that
+    // had it; a while after a new status, with the window built around it, that goes back to
+    // the system, off the main thread and at most once per interval however often it changes.
+    m_trimTimer = new QTimer(this);
+    m_trimTimer->setSingleShot(true);
+    m_trimTimer->setInterval(std::chrono::seconds(10));
+    connect(m_trimTimer, &QTimer::timeout, this, [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
+
     if (!m_servicesEnabled) {
         // Inert: defaults only, nothing read, nothing started.
         m_preferences = AppPreferences{};
@@ -109,8 +117,11 @@ void AppState::setStatus(std::optional<GantrixStatusPayload> value)
     // A large status is thousands of small allocations: the replaced one is freed on a worker
     // thread so the main thread only swaps it out.
     std::optional<GantrixStatusPayload> old = std::exchange(m_status, std::move(value));
+    m_statusDigest.reset();
     emit statusChanged();
     emit changed();
+    if (m_servicesEnabled && !m_trimTimer->isActive())
+        m_trimTimer->start();
     if (old && m_servicesEnabled)
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable {
             // Freed pages stay in the arena of the thread that decoded them, one arena per
@@ -168,6 +179,9 @@ void AppState::setPinnedProjects(const QStringList &value)
 }
 void AppState::setConnectedWorkspaces(std::optional<ConnectedWorkspaces> value)
 {
+    // Every refresh brings a discovery, most often the same one: nothing to redraw then.
+    if (value == m_connectedWorkspaces)
+        return;
     assign(m_connectedWorkspaces, std::move(value), &AppState::connectedWorkspacesChanged);
 }
 void AppState::setIsRunningDoctor(bool value)
@@ -188,6 +202,9 @@ void AppState::setLicenseText(const QString &value)
 }
 void AppState::setCliInstalledOnPath(bool value)
 {
+    // Checked at every refresh; it seldom changes.
+    if (value == m_cliInstalledOnPath)
+        return;
     assign(m_cliInstalledOnPath, value, &AppState::cliInstalledOnPathChanged);
 }
 void AppState::setRedactInput(const QString &value)

@@ -28,6 +28,7 @@ class QTimer;
 namespace gantrix {
 
 class EngineBridge;
+struct ReplyDigest;
 class KeyValueStore;
 class PricingEventMonitor;
 
@@ -416,6 +417,8 @@ private:
     DesktopHooks m_hooks;
 
     std::optional<GantrixStatusPayload> m_status;
+    // The digest of the engine reply m_status was decoded from; none when set otherwise.
+    std::shared_ptr<const ReplyDigest> m_statusDigest;
     std::optional<DoctorReport> m_doctorReport;
     QString m_selectedWindow = QStringLiteral("all");
     CommandHistory m_history;
@@ -460,6 +463,7 @@ private:
     TaskRef m_usageScanTask;
     TaskRef m_pricingSyncTask;
     QTimer *m_toastTimer = nullptr;
+    QTimer *m_trimTimer = nullptr; // returns freed memory to the system after a new status
     PricingEventMonitor *m_pricingEventMonitor = nullptr;
 
     bool m_isRefreshInFlight = false;

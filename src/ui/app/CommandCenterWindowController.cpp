@@ -183,6 +183,17 @@ void CommandCenterWindowController::setPolicy(ActivationPolicy policy)
     emit activationPolicyChanged(policy);
 }
 
+void CommandCenterWindowController::prepare()
+{
+    if (m_window)
+        return;
+    build();
+    // Polished and laid out now, so showing it later has little left to do.
+    m_window->ensurePolished();
+    if (QLayout *layout = m_window->layout())
+        layout->activate();
+}
+
 void CommandCenterWindowController::show()
 {
     m_policyResetTimer->stop();

@@ -1,6 +1,7 @@
 // Refresh, polling and initial load against the stand-in engine as a real child process.
 #include "support/StoreFixture.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -334,4 +335,84 @@ TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
     pumpFor(100ms);
     EXPECT_EQ(commandNames(), (QStringList{"status"}));
     EXPECT_FALSE(store->status().has_value()) << "a cancelled refresh publishes nothing";
+}
+
+// A reply byte for byte the status shown is not decoded or published again, yet the refresh
+// still ends as one that succeeded: the busy flag drops, a failure clears, its waiters go on.
+// A forced refresh (after a change) and a status set from elsewhere always get a fresh decode.
+TEST_F(Refresh, AnUnchangedReplyEndsTheRefreshWithoutPublishingAgain)
+{
+    makeStore();
+    waitForStartup();
+    QProcess once;
+    once.start(standinPath(), {"status", "--window", "all", "--json"});
+    ASSERT_TRUE(once.waitForFinished(30000));
+    const QByteArray reply = once.readAllStandardOutput();
+    ASSERT_FALSE(reply.isEmpty());
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
+    const auto refreshed = [&](bool silent, bool force) {
+        QFuture<void> f = store->refresh(silent, force);
+        return pumpUntil([&] { return f.isFinished(); });
+    };
+    ASSERT_TRUE(refreshed(true, true)); // the status shown is now this reply's
+    QSignalSpy statusSpy(store.get(), &AppState::statusChanged);
+    QSignalSpy ended(store.get(), &AppState::refreshEnded);
+
+    struct Case
+    {
+        const char *name;
+        bool silent;
+        bool force;
+        bool failFirst; // a failed refresh before, which the unchanged reply must clear
+        bool published;
+    };
+    const Case cases[] = {
+        {"poll", true, false, false, false},
+        {"explicit refresh", false, false, false, false},
+        {"poll after a failure", true, false, true, false},
+        {"forced refresh", true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failFirst) {
+            {
+                StandinKnobs failing;
+                failing.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_EXIT", "3");
+                ASSERT_TRUE(refreshed(true, true));
+                ASSERT_TRUE(store->statusUnavailable());
+            }
+            knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
+        }
+        statusSpy.clear();
+        ended.clear();
+        ASSERT_TRUE(refreshed(c.silent, c.force));
+        EXPECT_EQ(statusSpy.size(), c.published ? 1 : 0);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_TRUE(ended.at(0).at(0).toBool()) << "current";
+        EXPECT_TRUE(ended.at(0).at(1).toBool()) << "succeeded";
+        EXPECT_FALSE(store->statusUnavailable());
+        EXPECT_EQ(store->statusFailure(), StatusFailure{});
+        EXPECT_FALSE(store->isRefreshing());
+        EXPECT_FALSE(store->isRefreshInFlight());
+    }
+
+    // Other bytes are decoded and published.
+    const GantrixStatusPayload before = *store->status();
+    {
+        StandinKnobs other;
+        other.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STATUS_PAD", "3");
+        statusSpy.clear();
+        ASSERT_TRUE(refreshed(true, false));
+        EXPECT_EQ(statusSpy.size(), 1);
+        EXPECT_EQ(store->status()->audit.size(), before.audit.size() + 3);
+    }
+
+    // A status set from elsewhere is not the reply's: the same bytes replace it again.
+    knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
+    ASSERT_TRUE(refreshed(true, true));
+    store->setStatus(std::nullopt);
+    ASSERT_TRUE(refreshed(true, false));
+    ASSERT_TRUE(pumpUntil([&] { return store->status().has_value() && !store->isRefreshInFlight(); }));
+    EXPECT_EQ(*store->status(), before);
 }
