@@ -55,6 +55,8 @@ constexpr struct
     int lineSpacing = 1; // between what was decided and the request
     int whenGap = 8; // the least room before "just now"
     double cardRadius = 14;
+    double shadowBlur = 2;
+    QPointF shadowOffset{0, 1};
     double pressedOpacity = 0.7;
     double strokeWidth = 0.5;
 } kOutcomeCardMetrics;
@@ -114,7 +116,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(isDown() ? kOutcomeCardMetrics.pressedOpacity : 1.0);
         const QRectF r(rect());
-        Paint::shadow(&p, r, kOutcomeCardMetrics.cardRadius, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
+        Paint::shadow(&p, r, kOutcomeCardMetrics.cardRadius, GantrixTheme::cardShadow().resolve(this),
+            kOutcomeCardMetrics.shadowBlur, kOutcomeCardMetrics.shadowOffset);
         Paint::fill(&p, Paint::rounded(r, kOutcomeCardMetrics.cardRadius), GantrixTheme::surface().resolve(this));
         Paint::strokeInside(&p, r, kOutcomeCardMetrics.cardRadius, GantrixTheme::cardStroke().resolve(this),
             kOutcomeCardMetrics.strokeWidth);
