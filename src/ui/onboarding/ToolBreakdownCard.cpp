@@ -36,6 +36,7 @@ constexpr struct
     int shareLineSpacing = 8;
     int figuresSpacing = 2;
     int tickStripHeight = 17;
+    int tickStripPreferredWidth = 200;
     double tickGap = 2.5;
     double tickRadius = 2;
     int tickCount = 60;
@@ -242,6 +243,11 @@ ToolTickStrip::ToolTickStrip(QWidget *parent)
 {
     setFixedHeight(kMetrics.tickStripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ToolTickStrip::sizeHint() const
+{
+    return {kMetrics.tickStripPreferredWidth, kMetrics.tickStripHeight};
 }
 
 void ToolTickStrip::setTicks(QList<DynamicColor> colors)
