@@ -34,6 +34,16 @@ using preview::PreviewDataSet;
 using preview::PreviewImage;
 using preview::PreviewView;
 
+constexpr struct
+{
+    int dropdownFramePadding = 24;
+    int dropdownFrameSpacing = 6; // between the picker and its open menu
+    int protectionFramePadding = 28;
+    int protectionCardSpacing = 18;
+    int browserFramePadding = 20; // the 416-wide sheet fills the image's 456
+    int hudFramePadding = 28;
+} kMetrics;
+
 // A padded column on the window background: the frame of the dropdown, HUD and settings images.
 class Backdrop : public QWidget
 {
@@ -103,7 +113,7 @@ QWidget *dropdownColumn()
     QList<DropdownOption> options;
     for (const PricingModelOption &o : PricingModelOption::builtIn())
         options.append({o.id, o.name, o.rateLabel, o.icon});
-    auto *frame = new Backdrop(nullptr, 24, 6);
+    auto *frame = new Backdrop(nullptr, kMetrics.dropdownFramePadding, kMetrics.dropdownFrameSpacing);
     frame->column()->addWidget(
         new PricingModelPicker(QStringLiteral("claude-code"), {}, 29, true, [](const QString &) {}), 0, Qt::AlignRight);
     frame->column()->addWidget(
@@ -114,8 +124,8 @@ QWidget *dropdownColumn()
 QWidget *protectionColumn(AppState &state)
 {
     auto *tab = new SettingsTabView(state, SettingsSection::Protection);
-    tab->setChildSpacing(18);
-    auto *frame = new Backdrop(tab, 28);
+    tab->setChildSpacing(kMetrics.protectionCardSpacing);
+    auto *frame = new Backdrop(tab, kMetrics.protectionFramePadding);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -146,8 +156,10 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         if (projects.isEmpty())
             return;
         const ProjectRow first = projects.constFirst();
-        // The sheet is 416 wide; on the window background it fills the image's 456.
-        fitted([&] { return new Backdrop(new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}), 20); });
+        fitted([&] {
+            return new Backdrop(
+                new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}), kMetrics.browserFramePadding);
+        });
         break;
     }
     case PreviewView::dropdown:
@@ -163,7 +175,7 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         fitted([&] { return new MenuBarPopoverView(&state); });
         break;
     case PreviewView::hud:
-        fitted([&] { return new Backdrop(new ApprovalHUDView(state, true), 28); });
+        fitted([&] { return new Backdrop(new ApprovalHUDView(state, true), kMetrics.hudFramePadding); });
         break;
     }
 }

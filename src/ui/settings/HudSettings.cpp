@@ -18,6 +18,13 @@ namespace gantrix {
 
 namespace {
 
+constexpr int chimeTriggerSpacing = 6;
+constexpr int noticeHorizontalPadding = 12;
+constexpr int noticeTopPadding = 8;
+constexpr int noticeBottomPadding = 2;
+
+constexpr TextStyle kChimeTitleText{12, QFont::Medium, -0.08};
+
 QList<DropdownOption> chimeOptions()
 {
     QList<DropdownOption> options;
@@ -31,10 +38,10 @@ QWidget *chimeTrigger(const QString &title, bool open)
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(chimeTriggerSpacing);
     row->addWidget(new SymbolLabel(QStringLiteral("speaker.wave.2"), 11, GantrixTheme::muted()), 0, Qt::AlignVCenter);
     auto *label = new GantrixLabel(title, GantrixType::bodyMedium, GantrixTheme::ink());
-    label->setFont(systemFont(12, QFont::Medium, -0.08));
+    label->setFont(gantrixFont(kChimeTitleText));
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), 9,
                        open ? GantrixTheme::ink() : GantrixTheme::muted()),
@@ -51,7 +58,8 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
     m_socketNotice = new GantrixLabel(GantrixType::detail);
     m_socketNotice->setColor(toneColors(SoftTone::danger).ink);
     m_socketNotice->setWordWrap(true);
-    m_socketNotice->setContentsMargins(12, 8, 12, 2);
+    m_socketNotice->setContentsMargins(
+        noticeHorizontalPadding, noticeTopPadding, noticeHorizontalPadding, noticeBottomPadding);
     m_hudCard->addRow(m_socketNotice, false);
     m_position = segmentedControl(settings::hudPositionOptions(), 24, 8, [this](const QString &raw) {
         for (HudPosition p : allHudPositions())

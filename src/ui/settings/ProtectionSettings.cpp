@@ -45,6 +45,15 @@ const GuardRow kGuards[] = {
 };
 constexpr int kSandboxGuard = 2;
 
+constexpr struct
+{
+    int modeBlockPadding = 14;
+    int modeBlockSpacing = 10;
+    double firstGuardDividerInset = 14; // under the mode block, as far in as its text
+    double guardDividerInset = 42; // between guards, past the icon column
+    int checkNowSpacing = 5;
+} kMetrics;
+
 quint64 wallClockMs()
 {
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -60,8 +69,9 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     m_modeCard = new SettingsCard(QStringLiteral("Firewall Mode & Core Guards"));
     auto *modeBlock = new QWidget;
     auto *modeLayout = new QVBoxLayout(modeBlock);
-    modeLayout->setContentsMargins(14, 14, 14, 14);
-    modeLayout->setSpacing(10);
+    modeLayout->setContentsMargins(
+        kMetrics.modeBlockPadding, kMetrics.modeBlockPadding, kMetrics.modeBlockPadding, kMetrics.modeBlockPadding);
+    modeLayout->setSpacing(kMetrics.modeBlockSpacing);
     modeLayout->addWidget(new GantrixLabel(QStringLiteral("Protection Mode"), GantrixType::bodyMedium));
     m_mode = new ModeSegmentedControl(
         m_state.policy().mode, false, [this](ProtectionMode mode) { m_state.setMode(mode); });
@@ -79,7 +89,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
             QString::fromLatin1(g.icon), QString::fromLatin1(g.title), QString::fromLatin1(g.subtitle), sw);
         if (&g == &kGuards[kSandboxGuard])
             m_sandboxRow = row;
-        m_modeCard->addRow(row, true, first ? 14 : 42);
+        m_modeCard->addRow(row, true, first ? kMetrics.firstGuardDividerInset : kMetrics.guardDividerInset);
         first = false;
         m_guards.append(sw);
     }
@@ -102,7 +112,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     auto *checkLabel = new QWidget;
     auto *checkRow = new QHBoxLayout(checkLabel);
     checkRow->setContentsMargins(0, 0, 0, 0);
-    checkRow->setSpacing(5);
+    checkRow->setSpacing(kMetrics.checkNowSpacing);
     m_checkIcon = new SymbolLabel(QStringLiteral("arrow.clockwise"), 10.5, GantrixTheme::ink());
     m_checkSpinner = new ProgressSpinner(16, GantrixTheme::ink(), 0.72);
     m_checkText = new GantrixLabel(QStringLiteral("Check Now"), GantrixType::bodyMedium, GantrixTheme::ink());
