@@ -2,6 +2,7 @@
 
 #include "core/approval/ActiveApproval.h"
 #include "core/approval/ApprovalQueue.h"
+#include "core/hud/HudClock.h"
 #include "core/store/AppPreferences.h"
 #include "core/store/CommandHistory.h"
 #include "core/workspaces/ConnectedWorkspaces.h"
@@ -22,8 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QTimer;
 
 namespace gantrix {
 
@@ -80,6 +79,9 @@ struct AppStateEnvironment
     // Whether services start the pricing event monitor (tests that count engine runs turn it off).
     bool startPricingEventMonitor = true;
     AppStateTimings timings;
+    // What every timer of the store (polling, toasts, the refresh after an answer, the pricing
+    // file's debounce) reads. Null: systemHudClock().
+    std::shared_ptr<HudClock> clock;
 };
 
 // Why the last current refresh failed; meaningful while statusUnavailable() is true.
@@ -387,6 +389,10 @@ private:
     void startServices();
     void runInitialLoad();
     void schedulePoll(quint64 loop);
+    // Sleeps the current loop's cadence, then polls.
+    void startPollTimer();
+    void stopPollTimer();
+    void stopToastTimer();
     void refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done);
     // The end of a failed change: `settle` now, or after a refresh when its engine ended late.
     std::function<void(bool late)> settleWhenEnded(std::function<void()> settle);
@@ -452,14 +458,20 @@ private:
     QSet<QString> m_actionsInFlight;
 
     // Background work; each stored task is cancelled before it is replaced.
-    QTimer *m_pollTimer = nullptr;
+    std::shared_ptr<HudClock> m_clock;
+    // A timer's id while it runs, 0 otherwise.
+    HudClock::TimerId m_pollTimer = 0;
+    // The current loop's sleep between polls, read once as the loop starts.
+    std::chrono::milliseconds m_pollSleep{0};
     quint64 m_pollLoop = 0;
     TaskRef m_pollTask;
     TaskRef m_initialLoadTask;
     TaskRef m_windowRefreshTask;
     TaskRef m_usageScanTask;
     TaskRef m_pricingSyncTask;
-    QTimer *m_toastTimer = nullptr;
+    HudClock::TimerId m_toastTimer = 0;
+    // The refreshes after answers still to run; one per answer, as each answer asks for its own.
+    QSet<HudClock::TimerId> m_answerRefreshTimers;
     PricingEventMonitor *m_pricingEventMonitor = nullptr;
 
     bool m_isRefreshInFlight = false;
