@@ -2,6 +2,7 @@
 
 #include "core/approval/ActiveApproval.h"
 #include "core/approval/ApprovalQueue.h"
+#include "core/hud/HudClock.h"
 #include "core/store/AppPreferences.h"
 #include "core/store/CommandHistory.h"
 #include "core/workspaces/ConnectedWorkspaces.h"
@@ -22,8 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QTimer;
 
 namespace gantrix {
 
@@ -56,6 +55,8 @@ struct AppStateTimings
     std::chrono::milliseconds toastLifetime{3200};
     // The refresh after an approval was answered.
     std::chrono::milliseconds approvalRefreshDelay{200};
+    // How long after a new status freed memory goes back to the system (at most once per delay).
+    std::chrono::milliseconds memoryTrimDelay{10000};
     // Milliseconds per second of the poll cadence (2, 4 or 10 "seconds").
     int pollMillisecondsPerSecond = 1000;
     // How long quitting waits for the answers given to pending approvals to be written.
@@ -81,6 +82,9 @@ struct AppStateEnvironment
     // Whether services start the pricing event monitor (tests that count engine runs turn it off).
     bool startPricingEventMonitor = true;
     AppStateTimings timings;
+    // What every timer of the store (polling, toasts, the refresh after an answer, the pricing
+    // file's debounce) reads. Null: systemHudClock().
+    std::shared_ptr<HudClock> clock;
 };
 
 // Why the last current refresh failed; meaningful while statusUnavailable() is true.
@@ -388,6 +392,10 @@ private:
     void startServices();
     void runInitialLoad();
     void schedulePoll(quint64 loop);
+    // Sleeps the current loop's cadence, then polls.
+    void startPollTimer();
+    void stopPollTimer();
+    void stopToastTimer();
     void refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done);
     // The end of a failed change: `settle` now, or after a refresh when its engine ended late.
     std::function<void(bool late)> settleWhenEnded(std::function<void()> settle);
@@ -455,15 +463,22 @@ private:
     QSet<QString> m_actionsInFlight;
 
     // Background work; each stored task is cancelled before it is replaced.
-    QTimer *m_pollTimer = nullptr;
+    std::shared_ptr<HudClock> m_clock;
+    // A timer's id while it runs, 0 otherwise.
+    HudClock::TimerId m_pollTimer = 0;
+    // The current loop's sleep between polls, read once as the loop starts.
+    std::chrono::milliseconds m_pollSleep{0};
     quint64 m_pollLoop = 0;
     TaskRef m_pollTask;
     TaskRef m_initialLoadTask;
     TaskRef m_windowRefreshTask;
     TaskRef m_usageScanTask;
     TaskRef m_pricingSyncTask;
-    QTimer *m_toastTimer = nullptr;
-    QTimer *m_trimTimer = nullptr; // returns freed memory to the system after a new status
+    HudClock::TimerId m_toastTimer = 0;
+    // The refreshes after answers still to run; one per answer, as each answer asks for its own.
+    QSet<HudClock::TimerId> m_answerRefreshTimers;
+    // Returns freed memory to the system a while after a new status.
+    HudClock::TimerId m_trimTimer = 0;
     PricingEventMonitor *m_pricingEventMonitor = nullptr;
 
     bool m_isRefreshInFlight = false;

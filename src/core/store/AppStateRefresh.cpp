@@ -4,7 +4,6 @@
 #include "core/store/PricingEventMonitor.h"
 #include "core/engine/EngineBridge.h"
 
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -147,7 +146,7 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
 
 bool AppState::isPolling() const
 {
-    return m_pollTask && !m_pollTask->cancelled && (m_pollTimer->isActive() || m_isRefreshInFlight);
+    return m_pollTask && !m_pollTask->cancelled && (m_pollTimer != 0 || m_isRefreshInFlight);
 }
 
 void AppState::startPolling()
@@ -159,9 +158,29 @@ void AppState::startPolling()
     m_pollTask = std::make_shared<Task>();
     ++m_pollLoop;
     // The cadence is read once per loop; a new preference restarts the loop.
-    m_pollTimer->stop();
-    m_pollTimer->setInterval(pollCadence());
-    m_pollTimer->start();
+    m_pollSleep = pollCadence();
+    startPollTimer();
+}
+
+void AppState::startPollTimer()
+{
+    stopPollTimer();
+    m_pollTimer = m_clock->startTimer(m_pollSleep.count(), [this] {
+        m_pollTimer = 0;
+        schedulePoll(m_pollLoop);
+    });
+}
+
+void AppState::stopPollTimer()
+{
+    m_clock->cancelTimer(m_pollTimer);
+    m_pollTimer = 0;
+}
+
+void AppState::stopToastTimer()
+{
+    m_clock->cancelTimer(m_toastTimer);
+    m_toastTimer = 0;
 }
 
 void AppState::schedulePoll(quint64 loop)
@@ -172,7 +191,7 @@ void AppState::schedulePoll(quint64 loop)
     refreshThen(true, false, task, [this, task, loop] {
         // The next sleep starts when this refresh has ended.
         if (!task->cancelled && loop == m_pollLoop)
-            m_pollTimer->start();
+            startPollTimer();
     });
 }
 
@@ -185,13 +204,13 @@ void AppState::stopPolling()
         task->reset();
     }
     ++m_pollLoop;
-    m_pollTimer->stop();
+    stopPollTimer();
     if (m_pricingEventMonitor) {
         m_pricingEventMonitor->stop();
         m_pricingEventMonitor->deleteLater();
         m_pricingEventMonitor = nullptr;
     }
-    m_toastTimer->stop();
+    stopToastTimer();
 }
 
 void AppState::runInitialLoad()

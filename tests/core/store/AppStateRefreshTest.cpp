@@ -287,6 +287,7 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
         PollIntervalOption option;
         int seconds;
     };
+    clock = std::make_shared<ManualHudClock>();
     makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 25; });
     for (const Case &c : {Case{PollIntervalOption::Fast, 2}, Case{PollIntervalOption::Balanced, 4},
              Case{PollIntervalOption::Battery, 10}}) {
@@ -296,32 +297,42 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     clearLog();
-    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") >= 3; }, 5s));
+    // Each sleep starts when the poll before it has ended, and lasts the whole cadence.
+    for (int poll = 1; poll <= 3; ++poll) {
+        clock->advance(49);
+        EXPECT_FALSE(store->isRefreshInFlight()) << "poll " << poll << " came early";
+        clock->advance(1);
+        EXPECT_TRUE(store->isRefreshInFlight()) << "poll " << poll << " did not come";
+        ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
+    }
+    EXPECT_EQ(countRuns("status"), 3);
     for (const QStringList &argv : runs())
         EXPECT_EQ(argv, (QStringList{"status", "--window", "all", "--json"}));
+    clock->advance(50);
+    ASSERT_TRUE(store->isRefreshInFlight());
     store->stopPolling();
-    // A poll already under way ends (its engine has then logged); nothing starts after it.
+    // The poll under way ends; nothing starts after it.
     ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
-    clearLog();
-    pumpFor(300ms);
-    EXPECT_EQ(countRuns("status"), 0);
+    clock->advance(10 * 50);
+    EXPECT_FALSE(store->isRefreshInFlight());
     EXPECT_FALSE(store->isPolling());
+    EXPECT_EQ(countRuns("status"), 4);
 }
 
 TEST_F(Refresh, ANewCadenceReplacesTheOldLoopsPendingSleep)
 {
-    // Fast is 400 ms here, battery 2 s: after switching, the old loop would poll within 400 ms;
-    // the window watched ends 800 ms before the new loop's first poll.
-    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 200; });
+    // Fast is 2 s, battery 10 s: after switching, the old loop would poll 2 s on.
+    clock = std::make_shared<ManualHudClock>();
+    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 1000; });
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     store->setPollInterval(PollIntervalOption::Battery);
-    const QDeadlineTimer windowEnd(1200ms);
-    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); })); // a poll already under way
     clearLog();
-    pumpFor(std::chrono::milliseconds(windowEnd.remainingTime()));
-    EXPECT_EQ(countRuns("status"), 0);
-    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") >= 1; }));
+    clock->advance(9'999);
+    EXPECT_FALSE(store->isRefreshInFlight()) << "the old loop polled";
+    clock->advance(1);
+    EXPECT_TRUE(store->isRefreshInFlight());
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshInFlight(); }));
 }
 
 TEST_F(Refresh, StopPollingCancelsTheInitialLoad)

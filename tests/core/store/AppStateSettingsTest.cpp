@@ -276,17 +276,17 @@ TEST_F(Settings, CopyAndOpenFolderGoThroughTheDesktopHooks)
 
 TEST_F(Settings, ANewerToastKeepsItsFullLife)
 {
-    // A 1 s life: the second toast comes 0.7 s after the first and is looked at 0.4 s later,
-    // past the first one's end and 0.6 s before its own.
+    // A 1 s life: the second toast comes 0.7 s after the first, which would end it 0.3 s on.
+    clock = std::make_shared<ManualHudClock>();
     makeStore([](AppStateEnvironment &env) { env.timings.toastLifetime = 1000ms; });
     waitForStartup();
     store->showToast("first", ToastAccent::emerald);
-    const QDeadlineTimer firstEnds(1000ms);
-    pumpFor(700ms);
+    clock->advance(700);
     store->showToast("second", ToastAccent::amber);
-    pumpFor(std::max(400ms, std::chrono::milliseconds(firstEnds.remainingTime()) + 100ms));
+    clock->advance(999);
     EXPECT_EQ(store->toastText(), QStringLiteral("second"));
-    ASSERT_TRUE(pumpUntil([&] { return !store->toastText().has_value(); }, 5s));
+    clock->advance(1);
+    EXPECT_FALSE(store->toastText().has_value());
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber) << "the colour stays after the toast hides";
 }
 
@@ -367,6 +367,8 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     env.dataDirectory = dir() + "/data";
     env.timings.toastLifetime = 20ms;
     env.timings.pollMillisecondsPerSecond = 1;
+    const auto manual = std::make_shared<ManualHudClock>();
+    env.clock = manual;
     const int writes = settings->writeCount();
     const QString cliLink = QDir::homePath() + "/.local/bin/gantrix";
     const bool cliLinkBefore = QFileInfo(cliLink).isSymLink();
@@ -429,7 +431,8 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     inert.resetPreferences();
     inert.savePreferences();
     inert.stopPolling();
-    pumpFor(400ms);
+    EXPECT_EQ(manual->pendingTimers(), 0) << "a timer was started";
+    manual->advance(60'000);
 
     EXPECT_FALSE(logExists()) << "an engine process ran";
     EXPECT_EQ(settings->writeCount(), writes) << "a preference was written";
