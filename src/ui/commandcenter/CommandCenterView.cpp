@@ -36,6 +36,8 @@ namespace {
 
 const QString fenceIdentifier = QStringLiteral("workspace-fence");
 
+constexpr double kSidebarEdgeWidth = 0.5; // the hairline on the sidebar column's trailing edge
+
 // The content pane's background: the sidebar grey behind the Overview, the window colour
 // behind every other tab.
 class PaneBackground : public QWidget
@@ -69,7 +71,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), SidebarMetrics::surface().resolve(this));
-        p.fillRect(QRectF(width() - 0.5, 0, 0.5, height()), GantrixTheme::panelStroke().resolve(this));
+        p.fillRect(QRectF(width() - kSidebarEdgeWidth, 0, kSidebarEdgeWidth, height()),
+            GantrixTheme::panelStroke().resolve(this));
     }
 };
 
