@@ -53,6 +53,7 @@ ToastPill::ToastPill(QWidget *parent)
     , m_label(new GantrixLabel(gantrixFont(kToastText), GantrixTheme::ink(), this))
     , m_progress(new AnimatedValue(this))
     , m_press(new AnimatedValue(this))
+    , m_maxWidth(CommandCenterMetrics::toastCap)
 {
     m_label->setElideMode(Qt::ElideRight);
     m_label->setMaxLines(2);
