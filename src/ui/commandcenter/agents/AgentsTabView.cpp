@@ -57,6 +57,8 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kDisclosureText{11.5, QFont::Medium, -0.08};
+constexpr TextStyle kFooterNoteText{11.5};
+constexpr QMargins kFooterNotePadding{10, 8, 10, 4};
 
 const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
 const QString kMcpEmptyNote = QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
@@ -66,9 +68,9 @@ const QString kMcpEmptyNote = QStringLiteral("No third-party MCP servers discove
 GantrixLabel *footerNote(const QString &text)
 {
     auto *note = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
-    note->setFont(systemFont(11.5));
+    note->setFont(gantrixFont(kFooterNoteText));
     note->setWordWrap(true);
-    note->setContentsMargins(10, 8, 10, 4);
+    note->setContentsMargins(kFooterNotePadding);
     return note;
 }
 
