@@ -27,6 +27,12 @@ constexpr QPointF tightShadowOffset{0, 2}, shadowOffset{0, 6};
 constexpr double pressedDim = 0.3; // held down, the pill is drawn at 1 - this
 constexpr TextStyle kToastText{12.5, QFont::Medium, -0.08};
 
+// The pill comes and goes with this curve (a plain fade under Reduce Motion).
+MotionPreset toastMotion()
+{
+    return MotionPreset::easeOut(0.22);
+}
+
 // The width the text takes laid out as the label lays it out, widest paragraph first. The
 // font's plain advance can fall short of it (the font's tracking), and a line given only that
 // much wraps its last word.
@@ -96,7 +102,7 @@ void ToastPill::setToast(const std::optional<QString> &text, const DynamicColor 
 
 void ToastPill::animateTo(double target)
 {
-    const auto motion = GantrixMotion::choose(MotionPreset::easeOut(0.22), GantrixMotion::Reduced::Fade);
+    const auto motion = GantrixMotion::choose(toastMotion(), GantrixMotion::Reduced::Fade);
     m_progress->animateTo(target, motion);
     applyProgress();
 }
