@@ -25,6 +25,7 @@ constexpr double borderWidth = 0.5;
 constexpr double tightShadowRadius = 4, shadowRadius = 14;
 constexpr QPointF tightShadowOffset{0, 2}, shadowOffset{0, 6};
 constexpr double pressedDim = 0.3; // held down, the pill is drawn at 1 - this
+constexpr int maxLines = 2;
 constexpr TextStyle kToastText{12.5, QFont::Medium, -0.08};
 
 // The pill comes and goes with this curve (a plain fade under Reduce Motion).
@@ -62,7 +63,7 @@ ToastPill::ToastPill(QWidget *parent)
     , m_maxWidth(CommandCenterMetrics::toastCap)
 {
     m_label->setElideMode(Qt::ElideRight);
-    m_label->setMaxLines(2);
+    m_label->setMaxLines(maxLines);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(QStringLiteral("Click to dismiss"));
     setCursor(Qt::PointingHandCursor);

@@ -50,6 +50,7 @@ constexpr struct
     int footerSpacing = 10;
     int footerTextSpacing = 1;
     int footerTitleSpacing = 5;
+    int repoLineMaxLines = 2;
     int simulationPadding = 14;
     int simulationSpacing = 12;
     int commandLineSpacing = 8;
@@ -393,7 +394,7 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
     v->addLayout(titleLine);
     m_repoLine = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::muted());
     // Two lines where one would cut the counts out of the middle of the summary.
-    m_repoLine->setMaxLines(2);
+    m_repoLine->setMaxLines(kMetrics.repoLineMaxLines);
     m_repoLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(m_repoLine);
     m_repoHint = new GantrixLabel(

@@ -31,6 +31,8 @@ constexpr struct
     int disclosurePaddingTrailing = 8;
     int disclosureFrame = 18;
     double disclosureSymbolSize = 11.5;
+    int titleLines = 1;
+    int titleLinesOpen = 2; // while searching or expanded
     int titlePaddingY = 3;
     int titlePaddingTrailing = 8;
     int titleHintWidth = 200; // the width the title's size hint is measured at
@@ -333,7 +335,7 @@ void ProjectGroupView::ensureLinks()
 void ProjectGroupView::update(
     const ProjectRow &row, const QString &title, bool open, bool pinned, bool searching, bool auditSelected)
 {
-    const int lines = searching || open ? 2 : 1;
+    const int lines = searching || open ? kMetrics.titleLinesOpen : kMetrics.titleLines;
     if (m_shown && row == m_row && title == m_title && open == m_open && pinned == m_pinned && lines == m_titleLines
         && auditSelected == m_auditSelected)
         return;
