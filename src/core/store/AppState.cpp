@@ -350,6 +350,41 @@ void AppState::applyAppearance()
         m_hooks.applyAppearance(m_preferences.appearance);
 }
 
+void AppState::toggleSidebar()
+{
+    SidebarVisibility next = m_sidebar;
+    if (next.compact)
+        next.overlayPresented = !next.overlayPresented;
+    else
+        next.collapsed = !next.collapsed;
+    setSidebar(next);
+}
+
+void AppState::revealSidebar()
+{
+    if (m_sidebar.isShown())
+        return;
+    SidebarVisibility next = m_sidebar;
+    if (next.compact)
+        next.overlayPresented = true;
+    else
+        next.collapsed = false;
+    setSidebar(next);
+}
+
+void AppState::setSidebarCompact(bool compact)
+{
+    SidebarVisibility next = m_sidebar;
+    next.compact = compact;
+    next.overlayPresented = false;
+    setSidebar(next);
+}
+
+void AppState::resizeSidebar(double width)
+{
+    setSidebarWidth(width);
+}
+
 void AppState::dismissSidebarOverlay()
 {
     if (!m_sidebar.overlayPresented)
@@ -383,6 +418,11 @@ void AppState::showToast(const QString &text, ToastAccent accent)
             setToastText(std::nullopt);
         });
     }
+}
+
+void AppState::dismissToast()
+{
+    setToastText(std::nullopt);
 }
 
 void AppState::visit(CommandTab tab, const std::optional<QString> &auditProject)
@@ -482,6 +522,11 @@ void AppState::applyApprovalHead(ApprovalQueue::Head head)
         onApprovalPresented(*m_approvals->active());
     else if (head == ApprovalQueue::Head::emptied && onApprovalDismissed)
         onApprovalDismissed();
+}
+
+void AppState::reportApprovalSocketFailure(std::optional<QString> why)
+{
+    setApprovalSocketFailure(std::move(why));
 }
 
 void AppState::denyAllPendingOnShutdown()

@@ -207,7 +207,7 @@ void AppDelegate::startSocketServer()
         if (!self || !self->m_socketServer)
             return;
         ApprovalSocketServer *s = self->m_socketServer.get();
-        self->m_state->setApprovalSocketFailure(
+        self->m_state->reportApprovalSocketFailure(
             s->isRunning() ? std::nullopt : std::optional<QString>(s->startFailure()));
     };
     connect(m_state.get(), &AppState::dataDirectoryChanged, this, [self, publish] {

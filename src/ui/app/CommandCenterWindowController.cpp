@@ -331,26 +331,17 @@ void CommandCenterWindowController::updateSidebarAndToolbar()
 
 void CommandCenterWindowController::goBack()
 {
-    CommandHistory history = m_state.history();
-    if (history.goBack())
-        m_state.setHistory(history);
+    m_state.goBack();
 }
 
 void CommandCenterWindowController::goForward()
 {
-    CommandHistory history = m_state.history();
-    if (history.goForward())
-        m_state.setHistory(history);
+    m_state.goForward();
 }
 
 void CommandCenterWindowController::toggleSidebar()
 {
-    SidebarVisibility sidebar = m_state.sidebar();
-    if (sidebar.compact)
-        sidebar.overlayPresented = !sidebar.overlayPresented;
-    else
-        sidebar.collapsed = !sidebar.collapsed;
-    m_state.setSidebar(sidebar);
+    m_state.toggleSidebar();
 }
 
 void CommandCenterWindowController::windowWillClose()

@@ -218,7 +218,7 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
     m_column->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     m_toast = new ToastPill(m_pane);
-    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state.setToastText(std::nullopt); });
+    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state.dismissToast(); });
 
     m_dimmer = new Dimmer([this] { m_state.dismissSidebarOverlay(); }, m_shell);
     m_dimmer->hide();
@@ -235,7 +235,7 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
         m_sidebarColumn);
     columnLayout->addWidget(m_sidebar);
 
-    m_divider = new SidebarDivider([this](double width) { m_state.setSidebarWidth(width); }, m_shell);
+    m_divider = new SidebarDivider([this](double width) { m_state.resizeSidebar(width); }, m_shell);
     connect(
         m_divider, &SidebarDivider::temporaryChanged, this, [this](std::optional<double> w) { setResizedWidth(w); });
 
@@ -345,26 +345,14 @@ void CommandCenterView::updateShortcutStates()
 
 void CommandCenterView::toggleSidebar()
 {
-    SidebarVisibility sidebar = m_state.sidebar();
-    if (sidebar.compact)
-        sidebar.overlayPresented = !sidebar.overlayPresented;
-    else
-        sidebar.collapsed = !sidebar.collapsed;
-    m_state.setSidebar(sidebar);
+    m_state.toggleSidebar();
 }
 
 // ---- Actions ----
 
 void CommandCenterView::findProject()
 {
-    SidebarVisibility sidebar = m_state.sidebar();
-    if (!sidebar.isShown()) {
-        if (sidebar.compact)
-            sidebar.overlayPresented = true;
-        else
-            sidebar.collapsed = false;
-        m_state.setSidebar(sidebar);
-    }
+    m_state.revealSidebar();
     m_search->begin();
 }
 
@@ -437,10 +425,7 @@ void CommandCenterView::syncCompact()
     if (compact == m_state.sidebar().compact)
         return;
     m_resizedWidth.reset();
-    SidebarVisibility sidebar = m_state.sidebar();
-    sidebar.compact = compact;
-    sidebar.overlayPresented = false;
-    m_state.setSidebar(sidebar);
+    m_state.setSidebarCompact(compact);
 }
 
 void CommandCenterView::onSidebarChanged()

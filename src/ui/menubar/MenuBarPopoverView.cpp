@@ -135,17 +135,15 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     // The popover never filters: choosing the mode in force is sent as well.
     connect(m_modeSwitch, &ModeSegmentedControl::modeSelected, this,
         [this](ProtectionMode mode) { m_state->setMode(mode); });
-    connect(m_scrubberRow->switchControl(), &PopoverSwitch::flipRequested, this, [this](bool on) {
-        m_state->updateToggle(QStringLiteral("--secret-redaction"), on, QStringLiteral("Secret Scrubber"));
-    });
-    connect(m_destructiveRow->switchControl(), &PopoverSwitch::flipRequested, this, [this](bool on) {
-        m_state->updateToggle(QStringLiteral("--prompt-destructive"), on, QStringLiteral("Destructive Prompts"));
-    });
+    connect(m_scrubberRow->switchControl(), &PopoverSwitch::flipRequested, this,
+        [this](bool on) { m_state->updateToggle(PolicyFlag::secretRedaction, on); });
+    connect(m_destructiveRow->switchControl(), &PopoverSwitch::flipRequested, this,
+        [this](bool on) { m_state->updateToggle(PolicyFlag::promptDestructive, on); });
     connect(m_activity, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Overview); });
     connect(m_agentsRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Agents); });
     connect(m_rewindRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Rewind); });
     connect(m_attentionRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Vault); });
-    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state->setToastText(std::nullopt); });
+    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state->dismissToast(); });
 
     // Only what the popover shows; the store publishes many other fields.
     connect(m_state, &AppState::statusChanged, this, &MenuBarPopoverView::sync);

@@ -73,19 +73,19 @@ struct Bundle
     void apply() const
     {
         AppState &s = *state;
-        s.setStatus(data.status);
-        s.setRedactInput(data.redactInput);
-        s.setRedactReport(data.redactReport);
-        s.setDoctorReport(data.doctorReport);
-        s.setCheckpointDiffs(data.checkpointDiffs);
-        s.setRewindingCheckpointId(std::nullopt);
-        s.setBusyMcpServerId(std::nullopt);
-        s.setCliInstalledOnPath(true);
+        s.seed().setStatus(data.status);
+        s.seed().setRedactInput(data.redactInput);
+        s.seed().setRedactReport(data.redactReport);
+        s.seed().setDoctorReport(data.doctorReport);
+        s.seed().setCheckpointDiffs(data.checkpointDiffs);
+        s.seed().setRewindingCheckpointId(std::nullopt);
+        s.seed().setBusyMcpServerId(std::nullopt);
+        s.seed().setCliInstalledOnPath(true);
         if (withOnboardingHidden)
-            s.setShowOnboarding(false);
+            s.seed().setShowOnboarding(false);
         if (withUsageScan)
-            s.setUsageScan(preview::makePreviewUsageScan());
-        s.setToastText(std::nullopt);
+            s.seed().setUsageScan(preview::makePreviewUsageScan());
+        s.seed().setToastText(std::nullopt);
     }
 };
 
@@ -105,7 +105,7 @@ void setCollapsed(AppState &state, bool collapsed)
 {
     SidebarVisibility sidebar = state.sidebar();
     sidebar.collapsed = collapsed;
-    state.setSidebar(sidebar);
+    state.seed().setSidebar(sidebar);
 }
 
 QWidget *dropdownColumn()
@@ -147,7 +147,7 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         break;
     case PreviewView::commandCenterOffline: {
         AppState offline(false);
-        offline.setStatusUnavailable(true);
+        offline.seed().setStatusUnavailable(true);
         render([&] { return new CommandCenterView(offline); }, image.size, variant, {}, path);
         break;
     }
@@ -186,23 +186,23 @@ void renderStressPreviews(const QString &dir)
     const quint64 now = preview::demoClockNow();
     Bundle stress;
     stress.data = preview::makeStressData(home, now);
-    stress.state->setConnectedWorkspaces(stress.data.connectedWorkspaces);
+    stress.state->seed().setConnectedWorkspaces(stress.data.connectedWorkspaces);
     stress.apply();
     Bundle empty;
     empty.data = preview::makeEmptyData(now);
-    empty.state->setConnectedWorkspaces(empty.data.connectedWorkspaces);
+    empty.state->seed().setConnectedWorkspaces(empty.data.connectedWorkspaces);
     empty.apply();
 
     const RestoreState stressRestore = [&] { stress.apply(); };
     const RestoreState popoverRestore = [&] {
         stress.apply();
-        stress.state->setToastText(preview::stressToastText());
-        stress.state->setToastAccent(ToastAccent::amber);
+        stress.state->seed().setToastText(preview::stressToastText());
+        stress.state->seed().setToastAccent(ToastAccent::amber);
     };
     const RestoreState emptyRestore = [&] {
         empty.apply();
-        empty.state->setActiveApproval(std::nullopt);
-        empty.state->setApprovalQueue({});
+        empty.state->seed().setActiveApproval(std::nullopt);
+        empty.state->seed().setApprovalQueue({});
     };
 
     for (const ThemeVariant &variant : variants()) {
@@ -214,16 +214,16 @@ void renderStressPreviews(const QString &dir)
                 AppState &s = *stress.state;
                 stress.apply();
                 if (image.view == PreviewView::hud) {
-                    s.setActiveApproval(activeApproval(
+                    s.seed().setActiveApproval(activeApproval(
                         preview::makeStressApprovalRequest(home, now), std::chrono::milliseconds(36'200)));
                     QList<ActiveApproval> queue;
                     int i = 1;
                     for (const ApprovalRequest &r : preview::makeStressQueuedRequests(home, now, 12))
                         queue.append(activeApproval(r, std::chrono::seconds(i++)));
-                    s.setApprovalQueue(queue);
+                    s.seed().setApprovalQueue(queue);
                 } else {
-                    s.setActiveApproval(std::nullopt);
-                    s.setApprovalQueue({});
+                    s.seed().setActiveApproval(std::nullopt);
+                    s.seed().setApprovalQueue({});
                 }
                 if (image.tab)
                     s.visit(*image.tab);
@@ -232,8 +232,8 @@ void renderStressPreviews(const QString &dir)
             }
             case PreviewDataSet::stressPopover:
                 popoverRestore();
-                stress.state->setActiveApproval(std::nullopt);
-                stress.state->setApprovalQueue({});
+                stress.state->seed().setActiveApproval(std::nullopt);
+                stress.state->seed().setApprovalQueue({});
                 draw(image, variant, path, *stress.state, popoverRestore);
                 break;
             case PreviewDataSet::empty:
@@ -260,15 +260,15 @@ void renderAll(const QString &directory)
     demo.data = preview::makeDemoData(home, now);
     demo.withUsageScan = true;
     demo.withOnboardingHidden = true;
-    demo.state->setConnectedWorkspaces(demo.data.connectedWorkspaces);
+    demo.state->seed().setConnectedWorkspaces(demo.data.connectedWorkspaces);
     demo.apply();
     AppState &state = *demo.state;
     const RestoreState restore = [&] { demo.apply(); };
 
     for (const ThemeVariant &variant : variants()) {
         demo.apply();
-        state.setActiveApproval(std::nullopt);
-        state.setApprovalQueue({});
+        state.seed().setActiveApproval(std::nullopt);
+        state.seed().setApprovalQueue({});
         state.visit(CommandTab::Overview);
         for (const PreviewImage &image : preview::mainPreviewImages()) {
             if (image.darkOnly && variant.prefix != QLatin1String("dark"))
@@ -280,9 +280,9 @@ void renderAll(const QString &directory)
             if (image.view == PreviewView::commandCenter && image.tab)
                 state.visit(*image.tab);
             if (image.view == PreviewView::hud) {
-                state.setActiveApproval(
+                state.seed().setActiveApproval(
                     activeApproval(preview::makePreviewApprovalRequest(home, now), std::chrono::seconds(6)));
-                state.setApprovalQueue({});
+                state.seed().setApprovalQueue({});
             }
             draw(image, variant, dir + QLatin1Char('/') + image.fileName(variant.prefix), state, restore);
         }

@@ -108,9 +108,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
 
     // Critical actions are confirmed through polkit here: the desktop asks for the account password.
     auto *confirm = new SettingsCard(QStringLiteral("Password Confirmation"));
-    m_confirm = settingsSwitch([this](bool on) {
-        m_state.updateToggle(QStringLiteral("--touch-id-critical"), on, QStringLiteral("Confirmation for Critical"));
-    });
+    m_confirm = settingsSwitch([this](bool on) { m_state.updateToggle(PolicyFlag::touchIdCritical, on); });
     confirm->addRow(
         new SettingsRow(QStringLiteral("touchid"), QStringLiteral("Require Confirmation for Critical Actions"),
             QStringLiteral("Ask for your account password (through the desktop's polkit agent) before "

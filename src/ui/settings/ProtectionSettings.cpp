@@ -27,20 +27,19 @@ struct GuardRow
     const char *title;
     const char *icon;
     const char *subtitle; // empty: the sandbox row, whose subtitle follows the status
-    const char *flag;
-    const char *toastLabel;
+    PolicyFlag flag;
     bool PolicyConfig::*value;
 };
 
 const GuardRow kGuards[] = {
     {"Secret Scrubber", "eye.slash", "Redact API keys, tokens, and private keys before tool output reaches models.",
-        "--secret-redaction", "Secret Scrubber", &PolicyConfig::secretRedaction},
+        PolicyFlag::secretRedaction, &PolicyConfig::secretRedaction},
     {"Approve Destructive Commands", "hand.raised",
-        "Pause high-risk shell commands and require explicit approval in the HUD.", "--prompt-destructive",
-        "Destructive Prompts", &PolicyConfig::promptDestructive},
-    {"Kernel Sandbox", "lock.shield", "", "--kernel-sandbox", "Kernel Sandbox", &PolicyConfig::kernelSandbox},
+        "Pause high-risk shell commands and require explicit approval in the HUD.", PolicyFlag::promptDestructive,
+        &PolicyConfig::promptDestructive},
+    {"Kernel Sandbox", "lock.shield", "", PolicyFlag::kernelSandbox, &PolicyConfig::kernelSandbox},
     {"Auto Checkpoints", "arrow.counterclockwise.circle",
-        "Snapshot modified repos with zero-copy clones before risky runs.", "--auto-checkpoint", "Auto Checkpoints",
+        "Snapshot modified repos with zero-copy clones before risky runs.", PolicyFlag::autoCheckpoint,
         &PolicyConfig::autoCheckpoint},
 };
 constexpr int kSandboxGuard = 2;
@@ -82,9 +81,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     m_modeCard->addRow(modeBlock, false);
     bool first = true;
     for (const GuardRow &g : kGuards) {
-        auto *sw = settingsSwitch([this, &g](bool on) {
-            m_state.updateToggle(QString::fromLatin1(g.flag), on, QString::fromLatin1(g.toastLabel));
-        });
+        auto *sw = settingsSwitch([this, &g](bool on) { m_state.updateToggle(g.flag, on); });
         auto *row = new SettingsRow(
             QString::fromLatin1(g.icon), QString::fromLatin1(g.title), QString::fromLatin1(g.subtitle), sw);
         if (&g == &kGuards[kSandboxGuard])

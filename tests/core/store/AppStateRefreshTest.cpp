@@ -69,7 +69,7 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
     waitForStartup();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store->setSelectedWindow(QStringLiteral("all"));
+        store->seed().setSelectedWindow(QStringLiteral("all"));
         clearLog();
         // The engine runs overlap; the store's in-flight state is its own, set the moment a
         // refresh starts, so the second call meets the first in flight whatever the machine's load.
@@ -79,7 +79,7 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
         QFuture<void> first = store->refresh(c.firstSilent, true);
         ASSERT_TRUE(store->isRefreshInFlight());
         if (c.otherWindow)
-            store->setSelectedWindow(QStringLiteral("24h"));
+            store->seed().setSelectedWindow(QStringLiteral("24h"));
         QFuture<void> second = store->refresh(c.secondSilent, c.secondForce);
         if (!c.secondRuns)
             EXPECT_TRUE(second.isFinished()) << "a skipped refresh ends at once";
@@ -131,7 +131,7 @@ TEST_F(Refresh, AWindowChangeWhileRunningPublishesNothing)
     QSignalSpy statusSpy(store.get(), &AppState::statusChanged);
     QSignalSpy toastSpy(store.get(), &AppState::toastTextChanged);
     QFuture<void> f = store->refresh(false, true);
-    store->setSelectedWindow(QStringLiteral("7d"));
+    store->seed().setSelectedWindow(QStringLiteral("7d"));
     ASSERT_TRUE(pumpUntil([&] { return f.isFinished(); }));
     EXPECT_EQ(statusSpy.size(), 0);
     EXPECT_EQ(toastSpy.size(), 0) << "an overtaken failure shows nothing either";
@@ -166,7 +166,7 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const GantrixStatusPayload before = *store->status();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         {
             StandinKnobs knobs;
             knobs.set(c.knob, c.value).set("GANTRIX_STANDIN_STDERR", "  boom \n");
@@ -213,7 +213,7 @@ TEST_F(Refresh, AnOutOfRangeFieldReadsAsAnUnreadableReply)
     for (const char *value : {"4294967296", "-1", "1e999"}) {
         SCOPED_TRACE(value);
         const GantrixStatusPayload before = *store->status();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         QString bad = QString::fromUtf8(good);
         const QRegularExpressionMatch first = count.match(bad);
         bad.replace(first.capturedStart(), first.capturedLength(), QStringLiteral("\"secret_count\":") + value);

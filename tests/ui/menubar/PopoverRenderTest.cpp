@@ -99,26 +99,26 @@ TEST_P(PopoverRender, DrawsInBothVariants)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
-    ::testing::Values(RenderCase{"demo", [](AppState &s) { s.setStatus(demoStatus()); }},
-        RenderCase{"no-status", [](AppState &s) { s.setStatus(std::nullopt); }},
+    ::testing::Values(RenderCase{"demo", [](AppState &s) { s.seed().setStatus(demoStatus()); }},
+        RenderCase{"no-status", [](AppState &s) { s.seed().setStatus(std::nullopt); }},
         RenderCase{"engine-unavailable",
             [](AppState &s) {
-                s.setStatus(std::nullopt);
-                s.setStatusUnavailable(true);
-                s.setToastText(missingEngineMessage());
-                s.setToastAccent(ToastAccent::crimson);
+                s.seed().setStatus(std::nullopt);
+                s.seed().setStatusUnavailable(true);
+                s.seed().setToastText(missingEngineMessage());
+                s.seed().setToastAccent(ToastAccent::crimson);
             }},
         RenderCase{"engine-unreadable-after-a-status",
             [](AppState &s) {
-                s.setStatus(demoStatus());
-                s.setStatusUnavailable(true,
+                s.seed().setStatus(demoStatus());
+                s.seed().setStatusUnavailable(true,
                     {true, QStringLiteral("The engine\u2019s reply could not be read."),
                         QStringLiteral("reply: not valid JSON")});
             }},
         RenderCase{"approval-pending",
             [](AppState &s) {
-                s.setStatus(demoStatus());
-                s.setActiveApproval(pendingApproval());
+                s.seed().setStatus(demoStatus());
+                s.seed().setActiveApproval(pendingApproval());
             }}),
     [](const ::testing::TestParamInfo<RenderCase> &info) {
         return QString::fromLatin1(info.param.name).replace('-', '_').toStdString();

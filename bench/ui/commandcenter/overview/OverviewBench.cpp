@@ -130,8 +130,8 @@ int main(int argc, char **argv)
     const GantrixStatusPayload base = fetched.result();
 
     AppState store(false);
-    store.setConnectedWorkspaces(preview::makeDemoData(home.path(), base.snapshot.nowMs).connectedWorkspaces);
-    store.setStatus(base);
+    store.seed().setConnectedWorkspaces(preview::makeDemoData(home.path(), base.snapshot.nowMs).connectedWorkspaces);
+    store.seed().setStatus(base);
 
     QWidget window;
     auto *column = new QVBoxLayout(&window);
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         const double before = threadCpuMs();
-        store.setStatus(std::move(next));
+        store.seed().setStatus(std::move(next));
         window.layout()->activate();
         const int h = tab->heightForWidth(width);
         if (window.height() != h) {
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         const double before = threadCpuMs();
-        store.setStatus(std::move(next));
+        store.seed().setStatus(std::move(next));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::sendPostedEvents();

@@ -77,7 +77,7 @@ struct Fixture
 
     Fixture()
     {
-        state.setStatus(bigStatus());
+        state.seed().setStatus(bigStatus());
         tab = std::make_unique<VaultSystemTabView>(state);
         tab->resize(760, 1400);
         tab->show();
@@ -361,7 +361,7 @@ void typeInto(benchmark::State &state, QPlainTextEdit *editor)
 void BM_ScrubberKeystroke(benchmark::State &state)
 {
     AppState store(false);
-    store.setRedactInput(tenMegabytesOfText());
+    store.seed().setRedactInput(tenMegabytesOfText());
     VaultSystemTabView tab(store);
     tab.setSubTab(VaultSubTab::scrubber);
     tab.resize(760, 900);

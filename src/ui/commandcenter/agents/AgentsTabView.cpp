@@ -523,11 +523,8 @@ void AgentsTabView::syncAgentList(KeyedRowList *list, const QList<AgentDetail> &
             auto *row = new AgentRowView;
             connect(row, &AgentRowView::flipRequested, this,
                 [this](const AgentDetail &agent, bool enable) { m_state.toggleAgent(agent, enable); });
-            connect(row, &AgentRowView::addHookRequested, this, [this](const AgentDetail &agent) {
-                // For this session only: the stored default stays as the user set it.
-                m_state.setInstallHooksField(true);
-                m_state.toggleAgent(agent, true);
-            });
+            connect(row, &AgentRowView::addHookRequested, this,
+                [this](const AgentDetail &agent) { m_state.addAgentHooks(agent); });
             return row;
         },
         [agents, home = homeOf(m_state)](AgentRowView *row, qsizetype i) { row->setAgent(agents[i], home); });

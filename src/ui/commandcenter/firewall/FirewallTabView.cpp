@@ -259,7 +259,7 @@ FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
     const auto showChangesInFlight = [this] {
         showWaiting(m_dial->modePills(), modeSwitchingText(m_state.modeChangeInFlight()));
         for (const firewall::SwitchEntry &entry : firewall::switchEntries()) {
-            const bool waiting = m_state.policyChangesInFlight().contains(entry.flag);
+            const bool waiting = m_state.policyChangesInFlight().contains(flagText(entry.flag));
             showWaiting(m_switches.value(entry.which),
                 waiting ? std::optional<QString>(QStringLiteral("Changing ") + entry.label + QStringLiteral("\u2026"))
                         : std::nullopt);

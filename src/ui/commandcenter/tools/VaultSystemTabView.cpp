@@ -802,7 +802,7 @@ void VaultSystemTabView::sendScrubberInput()
         return;
     m_scrubInputEdited = false;
     m_sendingScrubberInput = true;
-    m_state.setRedactInput(m_scrubInput->toPlainText());
+    m_state.editRedactInput(m_scrubInput->toPlainText());
     m_sendingScrubberInput = false;
 }
 
