@@ -32,6 +32,40 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    // Successive elements of the content pane's column.
+    int elementSpacing = 12;
+    // Project row.
+    int projectRowSpacing = 6;
+    // Tool row: the least space before the search field, and the field itself.
+    double filterGap = 8;
+    double searchCornerRadius = 7;
+    int searchHeight = 28;
+    int searchInset = 10;
+    int searchSpacing = 6;
+    double searchMinWidth = 150;
+    double searchMaxWidth = 220;
+    // Ledger body while nothing matches.
+    int emptyInset = 12;
+    int emptySpacing = 10;
+    // Row: badge, detail and time columns.
+    int columnSpacing = 12;
+    int badgeColumnWidth = 100;
+    int detailLineSpacing = 3;
+    double clientNameCap = 145;
+    int clientNamePriority = 2;
+    double projectNameCap = 135;
+    int projectNamePriority = 1;
+    double reasonMinWidth = 64;
+    int reasonPriority = 0;
+} kMetrics;
+
+constexpr TextStyle kSearchText = {11.5};
+constexpr TextStyle kFooterText = {11.5, QFont::Normal, 0, true};
+constexpr TextStyle kClientText = {11.5, QFont::Medium};
+constexpr TextStyle kReasonText = {11.5};
+
 // ---- One audit row
 //
 // Built once and then filled in place: a keystroke in the search hands the page's rows new
@@ -47,22 +81,22 @@ public:
         layout()->addWidget(body);
         auto *row = new QHBoxLayout(body);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        row->setSpacing(kMetrics.columnSpacing);
 
         auto *badgeFrame = new QWidget;
-        // The column is 100 pt on every row, so the details line up; a longer label ends in an
+        // The column is as wide on every row, so the details line up; a longer label ends in an
         // ellipsis inside it (its tooltip reads it whole).
-        badgeFrame->setFixedWidth(100);
+        badgeFrame->setFixedWidth(kMetrics.badgeColumnWidth);
         auto *badgeBox = new QHBoxLayout(badgeFrame);
         badgeBox->setContentsMargins(0, 0, 0, 0);
         m_badge = new SoftBadge(QString(), SoftTone::info, {.leadingDot = true});
-        m_badge->setMaximumWidth(100);
+        m_badge->setMaximumWidth(kMetrics.badgeColumnWidth);
         badgeBox->addWidget(m_badge);
         badgeBox->addStretch(1);
         row->addWidget(badgeFrame, 0, Qt::AlignTop);
 
         auto *col = new QVBoxLayout;
-        col->setSpacing(3);
+        col->setSpacing(kMetrics.detailLineSpacing);
         // One line cut at the tail: a wrapping label would make every keystroke lay out forty
         // paragraphs again.
         m_preview = ToolWidgets::line(QString(), gantrixFont(GantrixType::mono), GantrixTheme::ink(), Qt::ElideRight);
@@ -73,13 +107,13 @@ public:
         m_meta = new MetaLine(6);
         m_glyph = new BrandLogoGlyph(BrandLogoKind::resolve(QString()), 12, true, false);
         m_meta->addFixed(m_glyph);
-        m_client = ToolWidgets::line(QString(), systemFont(11.5, QFont::Medium), GantrixTheme::muted(), Qt::ElideRight);
-        m_meta->addCapped(m_client, 145, 2);
+        m_client = ToolWidgets::line(QString(), gantrixFont(kClientText), GantrixTheme::muted(), Qt::ElideRight);
+        m_meta->addCapped(m_client, kMetrics.clientNameCap, kMetrics.clientNamePriority);
         m_project = ToolWidgets::line(
             QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder(), Qt::ElideMiddle);
-        m_meta->addCapped(m_project, 135, 1);
-        m_reason = ToolWidgets::line(QString(), systemFont(11.5), GantrixTheme::placeholder(), Qt::ElideRight);
-        m_meta->addHideIfNarrow(m_reason, 64, 0);
+        m_meta->addCapped(m_project, kMetrics.projectNameCap, kMetrics.projectNamePriority);
+        m_reason = ToolWidgets::line(QString(), gantrixFont(kReasonText), GantrixTheme::placeholder(), Qt::ElideRight);
+        m_meta->addHideIfNarrow(m_reason, kMetrics.reasonMinWidth, kMetrics.reasonPriority);
         col->addWidget(m_meta);
         row->addLayout(col, 1);
 
@@ -105,7 +139,7 @@ public:
             m_project->setToolTip(plainToolTip(e.project));
             const auto reason = auditReasonItem(e);
             // Without a reason the project name is not capped.
-            m_meta->setMaxWidth(m_project, reason ? std::optional<double>(135) : std::nullopt);
+            m_meta->setMaxWidth(m_project, reason ? std::optional<double>(kMetrics.projectNameCap) : std::nullopt);
             m_reason->setText(reason.value_or(QString()));
             m_reason->setToolTip(reason ? plainToolTip(auditReasonsHelp(e)) : QString());
             m_reason->setVisible(reason.has_value());
@@ -141,7 +175,7 @@ AuditView::AuditView(AppState &state, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kMetrics.elementSpacing);
     column->addWidget(buildProjectRow());
     column->addWidget(buildToolRow());
     column->addWidget(buildLedgerCard());
@@ -159,15 +193,15 @@ QWidget *AuditView::buildProjectRow()
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(kMetrics.projectRowSpacing);
     row->addWidget(new SymbolLabel(u"folder"_s, 12, GantrixTheme::ink()));
     // The location's project: another location builds another tab, so it holds for this one.
     const std::optional<QString> project = m_state.history().current().auditProject;
     auto *name = ToolWidgets::line(
-        project.value_or(QString()), systemFont(12, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle, true);
+        project.value_or(QString()), gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), Qt::ElideMiddle, true);
     name->setMinimumWidth(0);
     row->addWidget(name, 1);
-    auto *allProjects = new LinkButton(u"All projects"_s, QString(), systemFont(12, QFont::Medium));
+    auto *allProjects = new LinkButton(u"All projects"_s, QString(), gantrixFont(GantrixType::bodyMedium));
     connect(allProjects, &QAbstractButton::clicked, this, &AuditView::showAllProjects);
     row->addWidget(allProjects);
     box->setVisible(project.has_value());
@@ -185,15 +219,15 @@ QWidget *AuditView::buildToolRow()
     m_filter = new TraySegmentedControl(
         filters, m_filterAction, 24, 10, false, [this](const QString &value) { setFilterAction(value); });
     tools->addFixed(m_filter);
-    tools->addGap(8);
+    tools->addGap(kMetrics.filterGap);
 
-    auto *searchFrame = new InputFrame(7, GantrixTheme::surface(), true);
-    searchFrame->setFixedHeight(28);
+    auto *searchFrame = new InputFrame(kMetrics.searchCornerRadius, GantrixTheme::surface(), true);
+    searchFrame->setFixedHeight(kMetrics.searchHeight);
     auto *search = new QHBoxLayout(searchFrame);
-    search->setContentsMargins(10, 0, 10, 0);
-    search->setSpacing(6);
+    search->setContentsMargins(kMetrics.searchInset, 0, kMetrics.searchInset, 0);
+    search->setSpacing(kMetrics.searchSpacing);
     search->addWidget(new SymbolLabel(u"magnifyingglass"_s, 11, GantrixTheme::placeholder()));
-    m_searchField = plainLineEdit(u"Search events..."_s, systemFont(11.5));
+    m_searchField = plainLineEdit(u"Search events..."_s, gantrixFont(kSearchText));
     searchFrame->setInput(m_searchField);
     search->addWidget(m_searchField, 1);
     auto *clear = new TactilePressButton;
@@ -208,7 +242,7 @@ QWidget *AuditView::buildToolRow()
     m_searchClear = clear;
     search->addWidget(clear);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { setSearchText(text); });
-    tools->addRanged(searchFrame, 150, 220);
+    tools->addRanged(searchFrame, kMetrics.searchMinWidth, kMetrics.searchMaxWidth);
 
     m_export = new QuietSecondaryButton(u"Export JSON"_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(m_export, &QAbstractButton::clicked, this, &AuditView::exportAuditJson);
@@ -228,8 +262,8 @@ QWidget *AuditView::buildLedgerCard()
 
     m_empty = new QWidget;
     auto *empty = new QHBoxLayout(m_empty);
-    empty->setContentsMargins(12, 12, 12, 12);
-    empty->setSpacing(10);
+    empty->setContentsMargins(kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset);
+    empty->setSpacing(kMetrics.emptySpacing);
     m_emptyText = ToolWidgets::wrapping(auditEmptyText(false), GantrixType::detail);
     empty->addWidget(m_emptyText, 1);
     m_clearFilters
@@ -243,7 +277,7 @@ QWidget *AuditView::buildLedgerCard()
 
     m_footerBox = ToolWidgets::cardFooter(QString());
     m_footer = m_footerBox->findChild<GantrixLabel *>();
-    m_footer->setFont(systemFont(11.5, QFont::Normal, 0, true));
+    m_footer->setFont(gantrixFont(kFooterText));
     card->setFooter(m_footerBox);
     m_card = card;
     return card;

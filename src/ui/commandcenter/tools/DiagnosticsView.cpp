@@ -23,17 +23,43 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    // The two cards, as successive elements of the content pane's column.
+    int cardSpacing = 12;
+    // Benchmark card.
+    int benchBodyInset = 14;
+    int benchBodySpacing = 14;
+    int benchTopSpacing = 12;
+    int benchTextSpacing = 2;
+    int tileRowPaddingY = 10;
+    int tilePaddingX = 8;
+    int tileLineSpacing = 2;
+    double tileValueMinScale = 0.8;
+    double tileTitleMinScale = 0.85;
+    // The separator between two tiles: a hairline in a box a pixel wide.
+    int separatorBoxWidth = 1;
+    double separatorWidth = 0.5;
+    int separatorHeight = 34;
+    // Command-line card rows.
+    int cliRowSpacing = 10;
+    int cliTextSpacing = 2;
+} kMetrics;
+
+constexpr TextStyle kTileValueText = {14, QFont::DemiBold, -0.2, true};
+constexpr TextStyle kCommandNameText = {11.5, QFont::Medium, 0, false, true};
+
 // The hairline between two metric tiles.
 class VerticalRule : public QWidget
 {
 public:
-    VerticalRule() { setFixedSize(1, 34); }
+    VerticalRule() { setFixedSize(kMetrics.separatorBoxWidth, kMetrics.separatorHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, 0, 0.5, height()), GantrixTheme::borderSubtle().resolve(this));
+        p.fillRect(QRectF(0, 0, kMetrics.separatorWidth, height()), GantrixTheme::borderSubtle().resolve(this));
     }
 };
 
@@ -45,7 +71,7 @@ DiagnosticsView::DiagnosticsView(AppState &state, QWidget *parent)
 {
     auto *diagCol = new QVBoxLayout(this);
     diagCol->setContentsMargins(0, 0, 0, 0);
-    diagCol->setSpacing(12);
+    diagCol->setSpacing(kMetrics.cardSpacing);
     diagCol->addWidget(buildBenchmarkCard());
     diagCol->addWidget(buildCommandLineCard());
 
@@ -67,12 +93,13 @@ QWidget *DiagnosticsView::buildBenchmarkCard()
     bench->setHeader(headerWidget);
     auto *body = new QWidget;
     auto *bodyCol = new QVBoxLayout(body);
-    bodyCol->setContentsMargins(14, 14, 14, 14);
-    bodyCol->setSpacing(14);
+    bodyCol->setContentsMargins(
+        kMetrics.benchBodyInset, kMetrics.benchBodyInset, kMetrics.benchBodyInset, kMetrics.benchBodyInset);
+    bodyCol->setSpacing(kMetrics.benchBodySpacing);
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    top->setSpacing(kMetrics.benchTopSpacing);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.benchTextSpacing);
     texts->addWidget(ToolWidgets::wrapping(u"Native engine on this machine"_s, GantrixType::bodyMedium));
     texts->addWidget(ToolWidgets::wrapping(
         u"Measures built-in execution, 12x parallel burst, inotify file-watch cache, and shell spawn baseline."_s,
@@ -87,24 +114,24 @@ QWidget *DiagnosticsView::buildBenchmarkCard()
 
     auto *tiles = new RecessedBox(8, GantrixTheme::borderSubtle());
     auto *tileRow = new QHBoxLayout(tiles);
-    tileRow->setContentsMargins(0, 10, 0, 10);
+    tileRow->setContentsMargins(0, kMetrics.tileRowPaddingY, 0, kMetrics.tileRowPaddingY);
     tileRow->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             tileRow->addWidget(new VerticalRule, 0, Qt::AlignVCenter);
         auto *tile = new QWidget;
         auto *tileCol = new QVBoxLayout(tile);
-        tileCol->setContentsMargins(8, 0, 8, 0);
-        tileCol->setSpacing(2);
-        auto *value = ToolWidgets::line(
-            QString(), systemFont(14, QFont::DemiBold, -0.2, true), GantrixTheme::ink(), Qt::ElideRight);
+        tileCol->setContentsMargins(kMetrics.tilePaddingX, 0, kMetrics.tilePaddingX, 0);
+        tileCol->setSpacing(kMetrics.tileLineSpacing);
+        auto *value = ToolWidgets::line(QString(), gantrixFont(kTileValueText), GantrixTheme::ink(), Qt::ElideRight);
         value->setAlignment(Qt::AlignCenter);
         value->setMinimumWidth(0);
-        value->setMinimumScale(0.8);
-        auto *title = ToolWidgets::line(QString(), systemFont(11), GantrixTheme::muted(), Qt::ElideRight);
+        value->setMinimumScale(kMetrics.tileValueMinScale);
+        auto *title
+            = ToolWidgets::line(QString(), gantrixFont(GantrixType::detail), GantrixTheme::muted(), Qt::ElideRight);
         title->setAlignment(Qt::AlignCenter);
         title->setMinimumWidth(0);
-        title->setMinimumScale(0.85);
+        title->setMinimumScale(kMetrics.tileTitleMinScale);
         tileCol->addWidget(value);
         tileCol->addWidget(title);
         m_tileValues.append(value);
@@ -127,9 +154,9 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     const auto cliRow = [&](QWidget *title, const QString &description) {
         auto *row = new TactileRow(12, 8, true);
         auto *h = static_cast<QHBoxLayout *>(row->layout());
-        h->setSpacing(10);
+        h->setSpacing(kMetrics.cliRowSpacing);
         auto *text = new QVBoxLayout;
-        text->setSpacing(2);
+        text->setSpacing(kMetrics.cliTextSpacing);
         text->addWidget(title);
         text->addWidget(ToolWidgets::wrapping(description, GantrixType::detail));
         h->addLayout(text, 1);
@@ -140,7 +167,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     installTitleRow->setContentsMargins(0, 0, 0, 0);
     installTitleRow->setSpacing(0);
     installTitleRow->addWidget(new GantrixLabel(u"Install "_s, GantrixType::bodyMedium));
-    installTitleRow->addWidget(ToolWidgets::line(u"gantrix"_s, monoFont(11.5, QFont::Medium), GantrixTheme::ink()));
+    installTitleRow->addWidget(ToolWidgets::line(u"gantrix"_s, gantrixFont(kCommandNameText), GantrixTheme::ink()));
     installTitleRow->addWidget(new GantrixLabel(u" CLI"_s, GantrixType::bodyMedium));
     installTitleRow->addStretch(1);
     auto [installRow, installLayout]

@@ -31,6 +31,52 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    // Form.
+    int formInset = 14;
+    int formSpacing = 12;
+    // Where the fields and the button break onto more lines.
+    double fieldLineSpacing = 10;
+    int fieldLabelSpacing = 4;
+    double fieldCornerRadius = 7;
+    int fieldHeight = 28;
+    // With the line edit's own text margin, the field's 9 pt inset.
+    int fieldInset = 5;
+    int lineEditTextMargin = 4;
+    double nameMinWidth = 96;
+    double nameMaxWidth = 132;
+    double envVarMinWidth = 116;
+    double envVarMaxWidth = 164;
+    double valueMinWidth = 110;
+    // What takes the rest of a row.
+    double unbounded = 1e9;
+    int emptyInset = 14;
+    // Row: the identity block's two lines, and the env-var chip on the first.
+    int identityLineSpacing = 3;
+    int namePriority = 1;
+    int envChipPriority = 0;
+    int envChipPaddingX = 6;
+    int envChipPaddingY = 2;
+    double envChipFloor = 72;
+    int whenPriority = 0;
+    // The handle chip.
+    int chipPadding = 8;
+    int chipSpacing = 5;
+    int chipHeight = 24;
+    int chipMinWidth = 40;
+    double chipMaxWidth = 224;
+    double chipBorderWidth = 0.5;
+} kMetrics;
+
+// How long a copied handle keeps its checkmark.
+constexpr int kCopiedLookMs = 1400;
+
+constexpr TextStyle kFieldLabelText = {11, QFont::Medium};
+constexpr TextStyle kEnvChipText = {11, QFont::Medium, 0, false, true};
+constexpr TextStyle kUsesText = {11, QFont::Normal, 0, true};
+constexpr TextStyle kHandleText = {11, QFont::Medium, 0, false, true};
+
 const QString kVaultEmptyNote
     = u"No ghost secrets stored in the keyring yet. Save an API key or connection URL above to generate an agent-safe handle."_s;
 
@@ -48,16 +94,16 @@ public:
         : TactilePressButton(parent)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 0, 8, 0);
-        row->setSpacing(5);
+        row->setContentsMargins(kMetrics.chipPadding, 0, kMetrics.chipPadding, 0);
+        row->setSpacing(kMetrics.chipSpacing);
         m_symbol = new SymbolLabel(u"doc.on.doc"_s, 10, GantrixTheme::muted());
         m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_symbol);
-        m_text = ToolWidgets::line(QString(), monoFont(11, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle);
+        m_text = ToolWidgets::line(QString(), gantrixFont(kHandleText), GantrixTheme::ink(), Qt::ElideMiddle);
         m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_text->setMinimumWidth(0);
         row->addWidget(m_text, 1);
-        setFixedHeight(24);
+        setFixedHeight(kMetrics.chipHeight);
     }
 
     void setHandle(const QString &handle, bool copied)
@@ -76,9 +122,11 @@ public:
 
     QSize sizeHint() const override
     {
-        return {int(8 + m_symbol->sizeHint().width() + 5 + m_text->sizeHint().width() + 8), 24};
+        return {int(kMetrics.chipPadding + m_symbol->sizeHint().width() + kMetrics.chipSpacing
+                    + m_text->sizeHint().width() + kMetrics.chipPadding),
+            kMetrics.chipHeight};
     }
-    QSize minimumSizeHint() const override { return {40, 24}; }
+    QSize minimumSizeHint() const override { return {kMetrics.chipMinWidth, kMetrics.chipHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -91,7 +139,7 @@ protected:
         Paint::fill(
             &p, shape, (m_copied ? toneColors(SoftTone::success).fill : GantrixTheme::recessedBg()).resolve(this));
         if (!m_copied)
-            Paint::strokeInside(&p, r, r.height() / 2, GantrixTheme::border().resolve(this), 0.5);
+            Paint::strokeInside(&p, r, r.height() / 2, GantrixTheme::border().resolve(this), kMetrics.chipBorderWidth);
     }
 
 private:
@@ -127,7 +175,7 @@ private:
     {
         m_entry = entry;
         // The handle chip and the identity share what the key and the delete button leave, the
-        // chip never wider than its handle or 224 pt, so a narrow column keeps the name too.
+        // chip never wider than its handle or its cap, so a narrow column keeps the name too.
         auto *row = new ShareRow(10, Qt::AlignVCenter);
         auto *bodyBox = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
         bodyBox->setContentsMargins(0, 0, 0, 0);
@@ -137,38 +185,38 @@ private:
         auto *identityBox = new QWidget;
         auto *identity = new QVBoxLayout(identityBox);
         identity->setContentsMargins(0, 0, 0, 0);
-        identity->setSpacing(3);
+        identity->setSpacing(kMetrics.identityLineSpacing);
         auto *line1 = new MetaLine(6);
         auto *name = new GantrixLabel(entry.name, GantrixType::bodyMedium);
         name->setElideMode(Qt::ElideRight);
         name->setToolTip(plainToolTip(entry.name));
-        line1->addFlexible(name, 1);
+        line1->addFlexible(name, kMetrics.namePriority);
         auto *chipFrame = new RecessedBox(5, GantrixTheme::borderSubtle());
         chipFrame->setObjectName(u"vaultEnvChip"_s);
         auto *chipBox = new QHBoxLayout(chipFrame);
-        chipBox->setContentsMargins(6, 2, 6, 2);
-        auto *env
-            = ToolWidgets::line(entry.envVar, monoFont(11, QFont::Medium), GantrixTheme::muted(), Qt::ElideMiddle);
+        chipBox->setContentsMargins(
+            kMetrics.envChipPaddingX, kMetrics.envChipPaddingY, kMetrics.envChipPaddingX, kMetrics.envChipPaddingY);
+        auto *env = ToolWidgets::line(entry.envVar, gantrixFont(kEnvChipText), GantrixTheme::muted(), Qt::ElideMiddle);
         env->setToolTip(plainToolTip(entry.envVar));
         env->setMinimumWidth(0);
         chipBox->addWidget(env);
         // The name is served first, but the chip keeps its first characters beside it.
-        line1->addFlexibleWithFloor(chipFrame, 0, 72);
+        line1->addFlexibleWithFloor(chipFrame, kMetrics.envChipPriority, kMetrics.envChipFloor);
         identity->addWidget(line1);
 
         auto *line2 = new MetaLine(6);
-        const QFont small = systemFont(11, QFont::Normal, 0, true);
+        const QFont small = gantrixFont(kUsesText);
         line2->addFixed(ToolWidgets::line(vaultUsesText(entry), small, GantrixTheme::placeholder()));
         m_when = ToolWidgets::line(QString(), small, GantrixTheme::placeholder(), Qt::ElideRight);
-        line2->addFlexible(m_when, 0);
+        line2->addFlexible(m_when, kMetrics.whenPriority);
         identity->addWidget(line2);
-        row->addRanged(identityBox, 0, 1e9);
+        row->addRanged(identityBox, 0, kMetrics.unbounded);
 
         m_chip = new HandleChip;
         const QString handleName = entry.name;
         QObject::connect(
             m_chip, &QAbstractButton::clicked, m_view, [view = m_view, entry] { view->copyHandle(entry); });
-        row->addCapped(m_chip, 40, 224);
+        row->addCapped(m_chip, kMetrics.chipMinWidth, kMetrics.chipMaxWidth);
 
         m_delete = new QuietSecondaryButton(
             QString(), {.destructive = true, .ghost = true, .controlHeight = 24, .cornerRadius = 6, .iconOnly = true});
@@ -201,7 +249,7 @@ GhostVaultView::GhostVaultView(AppState &state, QWidget *parent)
 {
     m_copyReset = new QTimer(this);
     m_copyReset->setSingleShot(true);
-    m_copyReset->setInterval(1400);
+    m_copyReset->setInterval(kCopiedLookMs);
     connect(m_copyReset, &QTimer::timeout, this, &GhostVaultView::endCopiedLook);
 
     auto *column = new QVBoxLayout(this);
@@ -221,7 +269,7 @@ GhostVaultView::GhostVaultView(AppState &state, QWidget *parent)
 
     auto *emptyBox = new QWidget;
     auto *emptyCol = new QVBoxLayout(emptyBox);
-    emptyCol->setContentsMargins(14, 14, 14, 14);
+    emptyCol->setContentsMargins(kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset);
     m_empty = ToolWidgets::wrapping(kVaultEmptyNote, GantrixType::detail);
     emptyCol->addWidget(m_empty);
     card->contentLayout()->addWidget(emptyBox);
@@ -242,27 +290,26 @@ QWidget *GhostVaultView::buildForm()
 {
     auto *form = new QWidget;
     auto *formCol = new QVBoxLayout(form);
-    formCol->setContentsMargins(14, 14, 14, 14);
-    formCol->setSpacing(12);
+    formCol->setContentsMargins(kMetrics.formInset, kMetrics.formInset, kMetrics.formInset, kMetrics.formInset);
+    formCol->setSpacing(kMetrics.formSpacing);
     formCol->addWidget(ToolWidgets::wrapping(
         u"Secrets live in the system keyring. Agents receive opaque gantrix_ghost_... handles that corvantix injects only at execution and scrubs from every output."_s,
         GantrixType::detail));
     // The button keeps its ideal size and the fields give way, down to their minimums; below
     // those the button, then the Value field, move to a line of their own.
     auto *fields = new ShareRow(8, Qt::AlignBottom);
-    fields->setLineSpacing(10);
-    const auto field = [&](const QString &label, const QString &placeholder, int minW, int maxW, bool secret) {
+    fields->setLineSpacing(kMetrics.fieldLineSpacing);
+    const auto field = [&](const QString &label, const QString &placeholder, double minW, double maxW, bool secret) {
         auto *column = new QWidget;
         auto *fieldCol = new QVBoxLayout(column);
         fieldCol->setContentsMargins(0, 0, 0, 0);
-        fieldCol->setSpacing(4);
-        fieldCol->addWidget(ToolWidgets::line(label, systemFont(11, QFont::Medium), GantrixTheme::muted()));
-        auto *frame = new InputFrame(7, GantrixTheme::recessedBg(), false);
-        frame->setFixedHeight(28);
+        fieldCol->setSpacing(kMetrics.fieldLabelSpacing);
+        fieldCol->addWidget(ToolWidgets::line(label, gantrixFont(kFieldLabelText), GantrixTheme::muted()));
+        auto *frame = new InputFrame(kMetrics.fieldCornerRadius, GantrixTheme::recessedBg(), false);
+        frame->setFixedHeight(kMetrics.fieldHeight);
         auto *inner = new QHBoxLayout(frame);
-        // The line edit keeps 4 px of its own before its text: together they make the 9 pt inset.
-        inner->setContentsMargins(5, 0, 5, 0);
-        QLineEdit *edit = plainLineEdit(placeholder, monoFont(11.5));
+        inner->setContentsMargins(kMetrics.fieldInset, 0, kMetrics.fieldInset, 0);
+        QLineEdit *edit = plainLineEdit(placeholder, gantrixFont(GantrixType::mono));
         if (secret) {
             // The value is masked on screen (and so in any image of it) and never kept elsewhere.
             edit->setEchoMode(QLineEdit::Password);
@@ -273,16 +320,15 @@ QWidget *GhostVaultView::buildForm()
         fieldCol->addWidget(frame);
         // A field gives way no further than its placeholder allows (the line edit keeps 2 px
         // each side beyond the inset), within its range.
-        const double placeholderNeeds
-            = std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(placeholder)) + 2 * 5 + 2 * 4;
-        const double max = maxW > 0 ? maxW : 1e9;
-        fields->addRanged(column, std::clamp(placeholderNeeds, double(minW), max), max);
+        const double placeholderNeeds = std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(placeholder))
+            + 2 * kMetrics.fieldInset + 2 * kMetrics.lineEditTextMargin;
+        fields->addRanged(column, std::clamp(placeholderNeeds, minW, maxW), maxW);
         connect(edit, &QLineEdit::textChanged, this, &GhostVaultView::refreshSaveEnabled);
         return edit;
     };
-    m_name = field(u"Name"_s, u"stripe_live"_s, 96, 132, false);
-    m_envVar = field(u"ENV_VAR"_s, u"STRIPE_API_KEY"_s, 116, 164, false);
-    m_value = field(u"Value"_s, u"Paste secret..."_s, 110, 0, true);
+    m_name = field(u"Name"_s, u"stripe_live"_s, kMetrics.nameMinWidth, kMetrics.nameMaxWidth, false);
+    m_envVar = field(u"ENV_VAR"_s, u"STRIPE_API_KEY"_s, kMetrics.envVarMinWidth, kMetrics.envVarMaxWidth, false);
+    m_value = field(u"Value"_s, u"Paste secret..."_s, kMetrics.valueMinWidth, kMetrics.unbounded, true);
     connect(m_value, &QLineEdit::returnPressed, this, &GhostVaultView::submitVaultSecret);
     m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(m_saveButton, &QAbstractButton::clicked, this, &GhostVaultView::submitVaultSecret);

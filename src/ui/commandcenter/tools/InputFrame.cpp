@@ -12,6 +12,18 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    // The shadow is drawn inside the frame's own bounds: the shape is inset so its blur, moved
+    // down by the offset, stays within them.
+    double shadowInsetX = 1;
+    double shadowInsetTop = 0.5;
+    double shadowInsetBottom = 1.5;
+    double shadowRadius = 1.5;
+    double shadowOffsetY = 0.75;
+    double borderWidth = 0.5;
+} kMetrics;
+
 // Text inputs take the theme's ink (or another text colour) and a clear base; the frame around
 // them draws the surface.
 void themeInput(QWidget *input, const QWidget *context, const DynamicColor &text)
@@ -23,8 +35,8 @@ void themeInput(QWidget *input, const QWidget *context, const DynamicColor &text
         return;
     p.setColor(QPalette::Text, ink);
     p.setColor(QPalette::PlaceholderText, placeholder);
-    p.setColor(QPalette::Base, QColor(0, 0, 0, 0));
-    p.setColor(QPalette::Window, QColor(0, 0, 0, 0));
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Window, Qt::transparent);
     input->setPalette(p);
 }
 
@@ -54,11 +66,12 @@ void InputFrame::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QRectF r = rect();
     if (m_shadow) {
-        r.adjust(1, 0.5, -1, -1.5);
-        Paint::shadow(&p, r, m_radius, GantrixTheme::cardShadow().resolve(this), 1.5, QPointF(0, 0.75));
+        r.adjust(kMetrics.shadowInsetX, kMetrics.shadowInsetTop, -kMetrics.shadowInsetX, -kMetrics.shadowInsetBottom);
+        Paint::shadow(&p, r, m_radius, GantrixTheme::cardShadow().resolve(this), kMetrics.shadowRadius,
+            QPointF(0, kMetrics.shadowOffsetY));
     }
     Paint::fill(&p, Paint::rounded(r, m_radius), m_fill.resolve(this));
-    Paint::strokeInside(&p, r, m_radius, GantrixTheme::border().resolve(this), 0.5);
+    Paint::strokeInside(&p, r, m_radius, GantrixTheme::border().resolve(this), kMetrics.borderWidth);
 }
 
 QLineEdit *plainLineEdit(const QString &placeholder, const QFont &font)

@@ -19,6 +19,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int bodyInset = 14;
+    int bodySpacing = 14;
+    int buttonSpacing = 8;
+    // The input and output panes, side by side.
+    int paneSpacing = 12;
+    int paneLabelSpacing = 5;
+    double paneCornerRadius = 8;
+    int paneHeight = 170;
+    int paneInset = 8;
+    // The category badges' row.
+    int categorySpacing = 6;
+    int categoryRowHeight = 22;
+} kMetrics;
+
+constexpr TextStyle kPaneLabelText = {11.5, QFont::Medium};
+
+} // namespace
+
 ScrubberView::ScrubberView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -36,10 +58,10 @@ ScrubberView::ScrubberView(AppState &state, QWidget *parent)
 
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(14, 14, 14, 14);
-    col->setSpacing(14);
+    col->setContentsMargins(kMetrics.bodyInset, kMetrics.bodyInset, kMetrics.bodyInset, kMetrics.bodyInset);
+    col->setSpacing(kMetrics.bodySpacing);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(kMetrics.buttonSpacing);
     auto *sample = new QuietSecondaryButton(u"Load Sample .env Leak"_s, {.controlHeight = 25, .cornerRadius = 7});
     connect(sample, &QAbstractButton::clicked, this, [this] { m_state.loadSampleSecretLeak(); });
     buttons->addWidget(sample);
@@ -54,23 +76,23 @@ ScrubberView::ScrubberView(AppState &state, QWidget *parent)
     col->addLayout(buttons);
 
     auto *panes = new QHBoxLayout;
-    panes->setSpacing(12);
+    panes->setSpacing(kMetrics.paneSpacing);
     const auto pane = [&](const QString &label, const DynamicColor &labelColor, QPlainTextEdit *edit) {
         auto *paneCol = new QVBoxLayout;
-        paneCol->setSpacing(5);
-        paneCol->addWidget(ToolWidgets::line(label, systemFont(11.5, QFont::Medium), labelColor));
-        auto *frame = new InputFrame(8, GantrixTheme::recessedBg(), false);
-        frame->setFixedHeight(170);
+        paneCol->setSpacing(kMetrics.paneLabelSpacing);
+        paneCol->addWidget(ToolWidgets::line(label, gantrixFont(kPaneLabelText), labelColor));
+        auto *frame = new InputFrame(kMetrics.paneCornerRadius, GantrixTheme::recessedBg(), false);
+        frame->setFixedHeight(kMetrics.paneHeight);
         auto *inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(8, 8, 8, 8);
+        inner->setContentsMargins(kMetrics.paneInset, kMetrics.paneInset, kMetrics.paneInset, kMetrics.paneInset);
         inner->addWidget(edit);
         frame->setInput(edit);
         paneCol->addWidget(frame);
         panes->addLayout(paneCol, 1);
     };
-    m_input = plainTextPane(monoFont(11.5), false);
+    m_input = plainTextPane(gantrixFont(GantrixType::mono), false);
     pane(u"Input"_s, GantrixTheme::muted(), m_input);
-    m_output = plainTextPane(monoFont(11.5), true);
+    m_output = plainTextPane(gantrixFont(GantrixType::mono), true);
     pane(u"Redacted Output"_s, toneColors(SoftTone::success).ink, m_output);
     col->addLayout(panes);
     // A keystroke only marks the text as changed: copying out a long text on every key would
@@ -88,11 +110,11 @@ ScrubberView::ScrubberView(AppState &state, QWidget *parent)
     m_categoriesRow->setAutoFillBackground(false);
     auto *catRow = new QHBoxLayout(m_categoriesRow);
     catRow->setContentsMargins(0, 0, 0, 0);
-    catRow->setSpacing(6);
+    catRow->setSpacing(kMetrics.categorySpacing);
     scroll->setWidget(m_categoriesRow);
     // A scroll area paints its widget's background; the badges sit on the card.
     m_categoriesRow->setAutoFillBackground(false);
-    scroll->setFixedHeight(22);
+    scroll->setFixedHeight(kMetrics.categoryRowHeight);
     col->addWidget(m_categories);
     card->setContent(body);
     card->setFooter(ToolWidgets::cardFooter(

@@ -10,12 +10,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    // The content pane's column: the header, the sub-tab switch and the tool's elements.
+    int elementSpacing = 12;
+} kMetrics;
+
+} // namespace
+
 VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
     : CommandTabView(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kMetrics.elementSpacing);
     column->addWidget(ToolWidgets::titleBlock(u"Vault & System"_s,
         u"The security audit ledger, the live secret scrubber, the keyring ghost vault and engine benchmarks in one place."_s));
     column->addWidget(new tabparts::EngineNotice(state));
