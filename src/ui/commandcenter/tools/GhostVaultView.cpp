@@ -33,10 +33,10 @@ namespace {
 
 constexpr struct
 {
-    // Form.
+    // The form: the note, then the three fields and the button in a row.
     int formInset = 14;
     int formSpacing = 12;
-    // Where the fields and the button break onto more lines.
+    // Between the lines the fields and the button break onto when the row is narrow.
     double fieldLineSpacing = 10;
     int fieldLabelSpacing = 4;
     double fieldCornerRadius = 7;
@@ -51,6 +51,7 @@ constexpr struct
     double valueMinWidth = 110;
     // What takes the rest of a row.
     double unbounded = 1e9;
+    // The note shown in place of an empty list.
     int emptyInset = 14;
     // Row: the identity block's two lines, and the env-var chip on the first.
     int identityLineSpacing = 3;
