@@ -422,7 +422,7 @@ TEST_F(Refresh, AnUnchangedReplyEndsTheRefreshWithoutPublishingAgain)
     // A status set from elsewhere is not the reply's: the same bytes replace it again.
     knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
     ASSERT_TRUE(refreshed(true, true));
-    store->setStatus(std::nullopt);
+    store->seed().setStatus(std::nullopt);
     ASSERT_TRUE(refreshed(true, false));
     ASSERT_TRUE(pumpUntil([&] { return store->status().has_value() && !store->isRefreshInFlight(); }));
     EXPECT_EQ(*store->status(), before);

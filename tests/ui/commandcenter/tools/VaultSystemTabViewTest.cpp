@@ -82,7 +82,7 @@ TEST(VaultSystemTab, LedgerShowsFortyRowsAndCountsEveryMatch)
 TEST(VaultSystemTab, SearchBackFromNoMatchRefillsTheSameRows)
 {
     AppState state(false);
-    state.setStatus(manyAudit(200));
+    state.seed().setStatus(manyAudit(200));
     VaultSystemTabView tab(state);
     tab.resize(760, 1400);
     tab.show();
