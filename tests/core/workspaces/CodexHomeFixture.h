@@ -16,10 +16,10 @@ struct CodexThread
     QString id;
     std::optional<QString> cwd;
     QStringList turns = {QStringLiteral("inProgress")};
-    QStringList attachments;
+    QStringList attachments{};
     int archived = 0;
-    std::optional<QString> agentPath;
-    std::optional<QString> source;
+    std::optional<QString> agentPath{};
+    std::optional<QString> source{};
 };
 
 // A Codex home in a folder: the numbered main and history databases with the tables and
