@@ -69,7 +69,10 @@ struct ApprovalResponder::Slot
 
     // Under mutex. A held deadline never passes.
     bool expired(approvalwire::Clock::time_point now) const { return !held && now >= deadline; }
-    approvalwire::Clock::time_point deadlineAt(approvalwire::Clock::time_point now) const { return held ? deadline + (now - heldSince) : deadline; }
+    approvalwire::Clock::time_point deadlineAt(approvalwire::Clock::time_point now) const
+    {
+        return held ? deadline + (now - heldSince) : deadline;
+    }
 
     std::mutex mutex;
     bool answered = false;

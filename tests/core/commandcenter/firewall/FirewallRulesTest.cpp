@@ -32,8 +32,7 @@ TEST(GuardTable, EachPinSendsItsFlagNamesItsGuardAndReadsItsField)
         EXPECT_EQ(entry.label, c.label);
         // The pin shows the field its flag sets, and no other guard follows that field.
         PolicyConfig policy;
-        policy.promptDestructive = policy.guardForcePush = policy.guardPipeToShell = policy.guardSensitivePaths =
-            false;
+        policy.promptDestructive = policy.guardForcePush = policy.guardPipeToShell = policy.guardSensitivePaths = false;
         policy.*c.field = true;
         for (const Case &other : cases)
             EXPECT_EQ(guardFlag(policy, other.guard), other.guard == c.guard) << c.flag << " / " << other.flag;
