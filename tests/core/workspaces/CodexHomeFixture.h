@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,5 +63,11 @@ private:
 
 // A UUID in canonical form made from a number, so tests can name threads.
 QString threadId(int n);
+
+// Makes the folder and its parents; returns its path.
+QString makeDir(const QString &path);
+
+// The names in order, for comparing a set.
+QStringList sorted(const QSet<QString> &names);
 
 } // namespace gantrix::test

@@ -32,24 +32,9 @@ using namespace gantrix;
 using gantrix::test::CodexHome;
 using gantrix::test::CodexThread;
 using gantrix::test::DiscoveryProcess;
+using gantrix::test::makeDir;
+using gantrix::test::sorted;
 using gantrix::test::threadId;
-
-namespace {
-
-QString makeDir(const QString &path)
-{
-    QDir().mkpath(path);
-    return path;
-}
-
-QStringList sorted(const QSet<QString> &names)
-{
-    QStringList list(names.cbegin(), names.cend());
-    list.sort();
-    return list;
-}
-
-} // namespace
 
 // ---- the bound on a refresh's wait
 

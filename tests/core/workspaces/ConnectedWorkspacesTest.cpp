@@ -20,33 +20,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 using namespace gantrix;
 using gantrix::test::CodexHome;
 using gantrix::test::CodexThread;
 using gantrix::test::DiscoveryProcess;
+using gantrix::test::makeDir;
+using gantrix::test::sorted;
 using gantrix::test::threadId;
 
 namespace {
-
-QString makeDir(const QString &path)
-{
-    QDir().mkpath(path);
-    return path;
-}
 
 void writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(data);
-}
-
-QStringList sorted(const QSet<QString> &names)
-{
-    QStringList list(names.cbegin(), names.cend());
-    list.sort();
-    return list;
 }
 
 int openDescriptors()
