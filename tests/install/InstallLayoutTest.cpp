@@ -142,7 +142,7 @@ TEST(Install, LaysOutTheWholeAppUnderAnyPrefix)
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + id + QStringLiteral(".png");
     std::sort(expected.begin(), expected.end());
 
-    for (const QString prefix : {QStringLiteral("/usr"), QStringLiteral("/opt/corv antix/$HOME%f")}) {
+    for (const QString &prefix : {QStringLiteral("/usr"), QStringLiteral("/opt/corv antix/$HOME%f")}) {
         SCOPED_TRACE(prefix.toStdString());
         const Installed installed(prefix);
         ASSERT_EQ(installed.install.exitCode, 0) << installed.install.output.toStdString();

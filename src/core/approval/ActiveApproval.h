@@ -35,7 +35,7 @@ struct ActiveApproval
     std::function<void(std::function<void(bool written)> callback)> whenWritten;
     // Holds the server's deadline still while the user reads the request (true) and lets it run
     // on, later by the time held (false); empty when the channel has no deadline of its own.
-    std::function<void(bool hold)> holdDeadline;
+    std::function<void(bool hold)> holdDeadline{};
 
     const QString &id() const { return request.id; }
 };

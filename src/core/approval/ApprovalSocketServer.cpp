@@ -1,4 +1,5 @@
 #include "core/approval/ApprovalSocketServer.h"
+#include "core/approval/ApprovalWire.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -29,7 +30,9 @@
 
 namespace gantrix {
 
-using Clock = std::chrono::steady_clock;
+using approvalwire::Clock;
+using approvalwire::closeFd;
+using approvalwire::wake;
 using std::chrono::milliseconds;
 
 namespace {
@@ -41,19 +44,6 @@ constexpr int kListenBacklog = 16;
 constexpr int kAcceptBurst = 64;
 // After running out of descriptors, accepting pauses this long instead of spinning.
 constexpr milliseconds kAcceptBackoff{50};
-
-void closeFd(int fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
-void wake(int eventFd)
-{
-    const uint64_t one = 1;
-    // A full counter already means "wake up"; nothing to do on failure.
-    [[maybe_unused]] ssize_t n = ::write(eventFd, &one, sizeof one);
-}
 
 bool peerIsOurUser(int fd)
 {
@@ -99,145 +89,6 @@ PathState inspect(const char *path)
 }
 
 } // namespace
-
-// What responders share with the I/O thread: its wake-up descriptor, the answers that wait
-// to be written, and the count that waitForAnswersWritten() watches.
-struct WireShared
-{
-    explicit WireShared(int fd)
-        : eventFd(fd)
-    { }
-    ~WireShared() { closeFd(eventFd); }
-
-    const int eventFd;
-    std::mutex mutex;
-    std::condition_variable flushed;
-    // Slots holding a fresh answer. They point back here only until the I/O thread takes them.
-    std::vector<std::shared_ptr<ApprovalResponder::Slot>> answered;
-    int unwritten = 0; // answers accepted but not yet written or dropped
-    // A closure notice is on its way to the owner's thread.
-    std::atomic<bool> unanswerablePending{false};
-};
-
-struct ApprovalResponder::Slot
-{
-    uint64_t connectionId = 0;
-    Clock::time_point deadline;
-    milliseconds waitLimit{0};
-    std::shared_ptr<WireShared> shared;
-    bool held = false; // the deadline stands still; guarded by mutex
-    Clock::time_point heldSince;
-
-    // Under mutex. A held deadline never passes.
-    bool expired(Clock::time_point now) const { return !held && now >= deadline; }
-    Clock::time_point deadlineAt(Clock::time_point now) const { return held ? deadline + (now - heldSince) : deadline; }
-
-    std::mutex mutex;
-    bool answered = false;
-    bool closed = false; // the connection no longer takes an answer
-    ApprovalResponse response{ApprovalDecision::deny, std::nullopt, QStringLiteral("Approval timed out")};
-    // Told once, on the I/O thread, whether the given answer's whole line was written.
-    std::function<void(bool written)> onWritten;
-    bool settled = false;
-
-    void settle(bool written)
-    {
-        std::function<void(bool)> notify;
-        {
-            std::lock_guard lock(mutex);
-            if (settled || !answered)
-                return;
-            settled = true;
-            notify = std::move(onWritten);
-        }
-        if (notify)
-            notify(written);
-    }
-};
-
-bool ApprovalResponder::operator()(const ApprovalResponse &response) const
-{
-    if (!m_slot)
-        return false;
-    {
-        std::lock_guard lock(m_slot->mutex);
-        // Past the deadline the time-out deny is due, whether or not the I/O thread has sent it yet.
-        if (m_slot->answered || m_slot->closed || m_slot->expired(Clock::now()))
-            return false;
-        m_slot->answered = true;
-        m_slot->response = response;
-        std::lock_guard sharedLock(m_slot->shared->mutex);
-        m_slot->shared->answered.push_back(m_slot);
-        ++m_slot->shared->unwritten;
-    }
-    wake(m_slot->shared->eventFd);
-    return true;
-}
-
-void ApprovalResponder::whenWritten(std::function<void(bool written)> callback) const
-{
-    if (!m_slot || !callback)
-        return;
-    bool already = false;
-    {
-        std::lock_guard lock(m_slot->mutex);
-        // Settled before the callback came: it is told at once, as the connection already knows.
-        if (m_slot->settled)
-            already = true;
-        else
-            m_slot->onWritten = std::move(callback);
-    }
-    if (already)
-        callback(false);
-}
-
-bool ApprovalResponder::isOpen() const
-{
-    if (!m_slot)
-        return false;
-    std::lock_guard lock(m_slot->mutex);
-    return !m_slot->answered && !m_slot->closed && !m_slot->expired(Clock::now());
-}
-
-void ApprovalResponder::holdDeadline(bool hold) const
-{
-    if (!m_slot)
-        return;
-    {
-        std::lock_guard lock(m_slot->mutex);
-        const auto now = Clock::now();
-        if (hold == m_slot->held || (hold && (m_slot->answered || m_slot->closed || m_slot->expired(now))))
-            return;
-        if (hold)
-            m_slot->heldSince = now;
-        else
-            m_slot->deadline += now - m_slot->heldSince;
-        m_slot->held = hold;
-    }
-    // The I/O thread reads the deadline again when it wakes.
-    wake(m_slot->shared->eventFd);
-}
-
-Clock::time_point ApprovalResponder::deadline() const
-{
-    if (!m_slot)
-        return Clock::time_point{};
-    std::lock_guard lock(m_slot->mutex);
-    return m_slot->deadlineAt(Clock::now());
-}
-
-milliseconds ApprovalResponder::remaining() const
-{
-    if (!m_slot)
-        return milliseconds{0};
-    const auto left = std::chrono::ceil<milliseconds>(deadline() - Clock::now());
-    return left.count() > 0 ? left : milliseconds{0};
-}
-
-milliseconds ApprovalResponder::waitLimit() const
-{
-    return m_slot ? m_slot->waitLimit : milliseconds{0};
-}
 
 // The I/O thread: accepts, reads, waits and writes for every connection with one poll().
 struct ApprovalSocketServer::Loop

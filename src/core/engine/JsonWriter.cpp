@@ -160,7 +160,7 @@ JsonWriter &JsonWriter::value(bool flag)
     return *this;
 }
 
-JsonWriter &JsonWriter::value(quint64 number)
+template <typename Integer> JsonWriter &JsonWriter::integer(Integer number)
 {
     beforeValue();
     char buffer[24];
@@ -169,13 +169,14 @@ JsonWriter &JsonWriter::value(quint64 number)
     return *this;
 }
 
+JsonWriter &JsonWriter::value(quint64 number)
+{
+    return integer(number);
+}
+
 JsonWriter &JsonWriter::value(qint64 number)
 {
-    beforeValue();
-    char buffer[24];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    put(buffer, end - buffer);
-    return *this;
+    return integer(number);
 }
 
 JsonWriter &JsonWriter::value(double number)

@@ -78,6 +78,7 @@ public:
 private:
     void beforeValue();
     JsonWriter &close(char bracket);
+    template <typename Integer> JsonWriter &integer(Integer number);
     void newline();
     void writeString(QStringView text);
 

@@ -307,8 +307,9 @@ TEST_F(ServerTest, WrittenNoticeTellsWholeFromCutOff)
             reply = readToEnd(fd);
         ASSERT_TRUE(pumpUntil([&] { return outcome.load() >= 0; }));
         EXPECT_EQ(outcome.load(), c.written ? 1 : 0);
-        if (c.clientReads)
+        if (c.clientReads) {
             EXPECT_EQ(reply.bytes, line(answer));
+        }
         ::close(fd);
     }
 

@@ -57,8 +57,9 @@ protected:
         QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
         c.act(*store, dir());
         ASSERT_TRUE(pumpUntil([&] { return countRuns(c.command) == 1; })) << "no engine run";
-        if (expectRefresh)
+        if (expectRefresh) {
             ASSERT_TRUE(pumpUntil([&] { return refreshed.size() == 1; })) << "no refresh";
+        }
         ASSERT_TRUE(pumpUntil([&] {
             return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId()
                 && (!c.toastMatches || store->toastText().has_value()) && (!c.result || c.result(*store));

@@ -282,8 +282,9 @@ TEST_F(ApprovalWithServices, SoundPlaysOnceForTheFirstAndNeverForQueuedOnes)
         store->respondImmediatelyToActive(allowOnce());
         store->advanceQueueAfterResolution("a");
         EXPECT_EQ(played.size(), c.expectedSounds);
-        if (!played.isEmpty())
+        if (!played.isEmpty()) {
             EXPECT_EQ(played.first(), ApprovalAlertSound::Glass);
+        }
         waitForStartup();
         store.reset();
     }

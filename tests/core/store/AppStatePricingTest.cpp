@@ -115,8 +115,9 @@ TEST_F(Pricing, DecisionTable)
         runSync(c.userInitiated);
         EXPECT_EQ(countRuns("status"), c.refreshes ? 1 : 0);
         EXPECT_EQ(store->toastText(), c.toast);
-        if (c.toast)
+        if (c.toast) {
             EXPECT_EQ(store->toastAccent(), c.accent);
+        }
     }
 }
 

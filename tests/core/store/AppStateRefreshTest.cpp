@@ -81,8 +81,9 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
         if (c.otherWindow)
             store->seed().setSelectedWindow(QStringLiteral("24h"));
         QFuture<void> second = store->refresh(c.secondSilent, c.secondForce);
-        if (!c.secondRuns)
+        if (!c.secondRuns) {
             EXPECT_TRUE(second.isFinished()) << "a skipped refresh ends at once";
+        }
         ASSERT_TRUE(pumpUntil([&] { return first.isFinished() && second.isFinished(); }));
         EXPECT_EQ(countRuns("status"), c.secondRuns ? 2 : 1);
         if (c.secondRuns) {
@@ -189,8 +190,9 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
             EXPECT_EQ(store->statusFailure().message, QStringLiteral("boom"));
             EXPECT_TRUE(store->statusFailure().detail.isEmpty());
         }
-        if (c.toast)
+        if (c.toast) {
             EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
+        }
         // The next current success clears the flag.
         QFuture<void> ok = store->refresh(true, true);
         ASSERT_TRUE(pumpUntil([&] { return ok.isFinished(); }));

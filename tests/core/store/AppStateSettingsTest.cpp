@@ -147,8 +147,9 @@ TEST_F(Settings, SettersSaveAndToast)
         store->seed().setToastText(std::nullopt);
         c.set(*store);
         EXPECT_EQ(store->toastText(), c.toast);
-        if (c.toast)
+        if (c.toast) {
             EXPECT_EQ(store->toastAccent(), c.accent);
+        }
         const auto stored = settings->value(key(c.key));
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->toString(), c.stored.toString());

@@ -160,4 +160,17 @@ QString threadId(int n)
     return QStringLiteral("%1-0000-4000-8000-000000000000").arg(n, 8, 16, QLatin1Char('0'));
 }
 
+QString makeDir(const QString &path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+QStringList sorted(const QSet<QString> &names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    list.sort();
+    return list;
+}
+
 } // namespace gantrix::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +17,10 @@ struct CodexThread
     QString id;
     std::optional<QString> cwd;
     QStringList turns = {QStringLiteral("inProgress")};
-    QStringList attachments;
+    QStringList attachments{};
     int archived = 0;
-    std::optional<QString> agentPath;
-    std::optional<QString> source;
+    std::optional<QString> agentPath{};
+    std::optional<QString> source{};
 };
 
 // A Codex home in a folder: the numbered main and history databases with the tables and
@@ -62,5 +63,11 @@ private:
 
 // A UUID in canonical form made from a number, so tests can name threads.
 QString threadId(int n);
+
+// Makes the folder and its parents; returns its path.
+QString makeDir(const QString &path);
+
+// The names in order, for comparing a set.
+QStringList sorted(const QSet<QString> &names);
 
 } // namespace gantrix::test

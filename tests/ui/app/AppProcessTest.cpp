@@ -292,7 +292,7 @@ TEST(AppProcess, RenderPreviewsWritesEveryImageOfTheManifestAndTouchesNothingEls
     EXPECT_EQ(written, expected);
     for (const QList<preview::PreviewImage> *set : {&preview::mainPreviewImages(), &preview::stressPreviewImages()}) {
         for (const preview::PreviewImage &image : *set) {
-            for (const QString prefix : {QStringLiteral("dark"), QStringLiteral("light")}) {
+            for (const QString &prefix : {QStringLiteral("dark"), QStringLiteral("light")}) {
                 if (image.darkOnly && prefix != QLatin1String("dark"))
                     continue;
                 const QString name = image.fileName(prefix);
@@ -303,8 +303,9 @@ TEST(AppProcess, RenderPreviewsWritesEveryImageOfTheManifestAndTouchesNothingEls
                 EXPECT_TRUE(png.hasAlphaChannel()) << name.toStdString();
                 const QSize twice = (image.size * 2).toSize();
                 // The whole-window images end in a scroll view's bar.
-                if (prefix == QLatin1String("dark") && !image.fitted)
+                if (prefix == QLatin1String("dark") && !image.fitted) {
                     EXPECT_LT(lightestAtRightEdge(png), 192) << name.toStdString() << ": a pale bar at the right edge";
+                }
                 if (image.fitted) {
                     EXPECT_GE(png.width(), twice.width()) << name.toStdString();
                     EXPECT_GE(png.height(), twice.height()) << name.toStdString();

@@ -109,8 +109,9 @@ TEST(TrayCardCache, EveryChangeOfThePictureMakesANewOne)
         const QImage after = render(*card, c.dark, c.ratio);
         auto fresh = makeCard(c.size);
         EXPECT_EQ(largestDifference(after, render(*fresh, c.dark, c.ratio)), 0);
-        if (c.ratio == base.ratio)
+        if (c.ratio == base.ratio) {
             EXPECT_GT(largestDifference(after, before), 0);
+        }
     }
 }
 
@@ -185,8 +186,9 @@ TEST(CachedPainting, AStretchedPictureMatchesPaintingItWhole)
                 EXPECT_LE(largestDifference(stretched, direct), 2);
                 // A new height draws nothing anew, once the shapes are too tall to stamp (as they
                 // would be in the whole picture).
-                if (height > 1300)
+                if (height > 1300) {
                     EXPECT_EQ(cache.renders(), renders);
+                }
                 renders = cache.renders();
             }
         }

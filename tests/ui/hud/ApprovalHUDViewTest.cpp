@@ -206,9 +206,10 @@ TEST_F(ViewFixture, HostileTextIsShownLiterally)
     for (auto *label : view.findChildren<QLabel *>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     for (auto *w : view.findChildren<QWidget *>())
-        if (!w->toolTip().isEmpty() && w->toolTip().startsWith("<qt>"))
+        if (!w->toolTip().isEmpty() && w->toolTip().startsWith("<qt>")) {
             EXPECT_FALSE(w->toolTip().contains("<b>") || w->toolTip().contains("<i>") || w->toolTip().contains("<a "))
                 << w->toolTip().toStdString();
+        }
 }
 
 TEST_F(ViewFixture, CopyCopiesTheCommandAndResets)

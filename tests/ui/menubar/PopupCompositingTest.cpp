@@ -60,8 +60,9 @@ TEST_P(PopupCompositing, CornersAreRoundedSeeThroughOnlyWhenComposited)
             EXPECT_FALSE(popup.mask().contains(c)) << "cut to the rounded card: " << c.x() << "," << c.y();
     }
     EXPECT_EQ(popup.mask().isEmpty(), translucent);
-    if (!translucent)
+    if (!translucent) {
         EXPECT_TRUE(popup.mask().contains(QPoint(image.width() / 2, 1)));
+    }
     const int middle = qAlpha(image.pixel(image.width() / 2, 6));
     if (translucent)
         EXPECT_TRUE(middle > 200 && middle < 255) << "the background is slightly see-through: " << middle;

@@ -543,8 +543,9 @@ TEST(Gallery, HoverPressAndOpenStates)
             const bool dark = img == &g.dark;
             SCOPED_TRACE(testing::Message() << c.name << (dark ? " dark" : " light"));
             EXPECT_NE(pixelAt(*img, x, stateY).rgb(), pixelAt(*img, x, restY).rgb()) << "draws like rest";
-            if (c.face)
+            if (c.face) {
                 EXPECT_EQ(pixelAt(*img, x, stateY).rgb(), (dark ? c.face->dark : c.face->light).rgb());
+            }
         }
     }
     // The highlighted menu row stands out from the rows beside it.

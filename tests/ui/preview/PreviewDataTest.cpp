@@ -185,9 +185,10 @@ TEST(PreviewData, DemoCredentialsSayTheyAreFake)
         EXPECT_FALSE(live.match(data.redactInput).hasMatch()) << data.redactInput.toStdString();
         for (const QString &line : data.redactInput.split('\n')) {
             const int eq = line.indexOf('=');
-            if (eq > 0 && !line.startsWith("let "))
+            if (eq > 0 && !line.startsWith("let ")) {
                 EXPECT_TRUE(line.contains("not-real") || line.contains("not_real") || line.contains("NOTREAL"))
                     << line.toStdString();
+            }
         }
     }
 }

@@ -144,7 +144,9 @@ TEST(SettingsTab, CopiedMarkMovesToTheLatestCopyAndClearsItself)
 {
     AppState store(false);
     QStringList copied;
-    store.setDesktopHooks({.copyText = [&](const QString &t) { copied.append(t); }});
+    DesktopHooks hooks;
+    hooks.copyText = [&](const QString &t) { copied.append(t); };
+    store.setDesktopHooks(hooks);
     SettingsTabView tab(store, SettingsSection::System);
     tab.show();
     SystemSettings *s = tab.system();
@@ -244,9 +246,10 @@ void expectSectionIntact(QWidget *root, const QString &context, bool elision)
             << context.toStdString() << ": " << where(w).toStdString() << " spans " << r.left() << ".." << r.right()
             << " x " << r.top() << ".." << r.bottom() << " of " << room.width() << " x " << room.height();
         auto *label = qobject_cast<GantrixLabel *>(w);
-        if (label && label->hasHeightForWidth() && elision)
+        if (label && label->hasHeightForWidth() && elision) {
             EXPECT_GE(r.height(), label->heightForWidth(r.width()))
                 << context.toStdString() << ": " << where(w).toStdString() << " " << label->text().toStdString();
+        }
         if (label && elision) {
             if (!label->wordWrap() && label->maxLines() == 1)
                 EXPECT_EQ(label->shownText(), label->text()) << context.toStdString() << ": " << where(w).toStdString();

@@ -1,30 +1,41 @@
 #include <gtest/gtest.h>
 
 #include "core/commandcenter/firewall/FirewallRules.h"
+#include "core/foundation/AutonomyRules.h"
 
 using namespace gantrix;
 using namespace gantrix::firewall;
 
 namespace {
 
-TEST(GuardTable, EachPinSendsItsFlagAndNamesItsGuard)
+TEST(GuardTable, EachPinSendsItsFlagNamesItsGuardAndReadsItsField)
 {
     struct Case
     {
         AutonomyGuard guard;
         const char *flag;
         const char *label;
+        bool PolicyConfig::*field;
     };
     const Case cases[] = {
-        {AutonomyGuard::destructiveCommands, "--prompt-destructive", "Destructive Prompts"},
-        {AutonomyGuard::forcePush, "--guard-force-push", "Force-Push Guard"},
-        {AutonomyGuard::pipeToShell, "--guard-pipe-to-shell", "Pipe-to-Shell Guard"},
-        {AutonomyGuard::sensitivePaths, "--guard-sensitive-paths", "Sensitive Path Guard"},
+        {AutonomyGuard::destructiveCommands, "--prompt-destructive", "Destructive Prompts",
+            &PolicyConfig::promptDestructive},
+        {AutonomyGuard::forcePush, "--guard-force-push", "Force-Push Guard", &PolicyConfig::guardForcePush},
+        {AutonomyGuard::pipeToShell, "--guard-pipe-to-shell", "Pipe-to-Shell Guard", &PolicyConfig::guardPipeToShell},
+        {AutonomyGuard::sensitivePaths, "--guard-sensitive-paths", "Sensitive Path Guard",
+            &PolicyConfig::guardSensitivePaths},
     };
     for (const Case &c : cases) {
         const GuardEntry entry = guardEntry(c.guard);
+        EXPECT_EQ(entry.guard, c.guard);
         EXPECT_EQ(flagText(entry.flag), c.flag);
         EXPECT_EQ(entry.label, c.label);
+        // The pin shows the field its flag sets, and no other guard follows that field.
+        PolicyConfig policy;
+        policy.promptDestructive = policy.guardForcePush = policy.guardPipeToShell = policy.guardSensitivePaths = false;
+        policy.*c.field = true;
+        for (const Case &other : cases)
+            EXPECT_EQ(guardFlag(policy, other.guard), other.guard == c.guard) << c.flag << " / " << other.flag;
     }
 }
 

@@ -101,8 +101,9 @@ TEST(ToolsRules, RewindControlFollowsTheStoreAlone)
         EXPECT_EQ(s.kind, k.kind);
         EXPECT_EQ(s.enabled, k.enabled);
         EXPECT_EQ(s.label, k.label);
-        if (!k.restored)
+        if (!k.restored) {
             EXPECT_EQ(s.help, u"Restore web to this snapshot"_s);
+        }
     }
 }
 

@@ -247,10 +247,23 @@ TEST_F(AgentsTab, AHungProxyChangeStaysBusyUntilItsEngineEnds)
 TEST_F(AgentsTab, CopyMcpJsonPutsTheConfigurationOnTheClipboard)
 {
     open();
+    // The eight lines users paste into an agent's file, with the bridge's engine path.
+    const QString enginePath = EngineBridge::shared().binaryPath();
+    ASSERT_FALSE(enginePath.contains('"') || enginePath.contains('\\'));
+    const QString expected = "{\n"
+                             "  \"mcpServers\": {\n"
+                             "    \"gantrix\": {\n"
+                             "      \"command\": \""
+        + enginePath
+        + "\",\n"
+          "      \"args\": [\"mcp\"]\n"
+          "    }\n"
+          "  }\n"
+          "}";
     for (int press = 0; press < 2; ++press) {
         view->copyMcpJsonButton()->click();
         ASSERT_EQ(copied.size(), press + 1);
-        EXPECT_EQ(copied.last(), agents::manualMcpConfig(EngineBridge::shared().binaryPath()));
+        EXPECT_EQ(copied.last(), expected);
         EXPECT_TRUE(toastIs("Copied manual MCP config"));
         EXPECT_EQ(store->toastAccent(), ToastAccent::accent);
     }

@@ -124,16 +124,18 @@ TEST(EngineUnavailable, EveryTabSaysSoAndClaimsNoEmptyList)
                 for (const char *claim : kNothingYet)
                     for (const QString &text : texts)
                         EXPECT_FALSE(text.contains(QString::fromUtf8(claim))) << text.toStdString();
-                if (t.hasLists)
+                if (t.hasLists) {
                     EXPECT_TRUE(texts.contains(tabparts::unansweredText()));
+                }
             }
 
             // The first answer takes the notice away, and an empty list is empty again.
             h.store.seed().setStatusUnavailable(false);
             QApplication::processEvents();
             EXPECT_FALSE(h.notice()->isVisibleTo(h.view));
-            if (!s.status && t.hasLists)
+            if (!s.status && t.hasLists) {
                 EXPECT_FALSE(labelTexts(h.view).contains(tabparts::unansweredText()));
+            }
         }
     }
 }

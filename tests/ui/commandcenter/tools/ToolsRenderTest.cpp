@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -86,9 +87,21 @@ void renderBoth(const Shot &shot)
             std::unique_ptr<QWidget> probe(make());
             probe->resize(int(shot.width) + 32, 2000);
             probe->show();
-            pumpUntil([&] { return false; }, std::chrono::milliseconds(80));
-            probe->layout()->activate();
-            height = std::max(probe->heightForWidth(int(shot.width) + 32), probe->minimumSizeHint().height());
+            // Measure once the polish and layout requests the show queued have run and a
+            // further round changes nothing.
+            const auto measure = [&] {
+                QCoreApplication::sendPostedEvents();
+                probe->layout()->activate();
+                return std::max(probe->heightForWidth(int(shot.width) + 32), probe->minimumSizeHint().height());
+            };
+            int previous = -1;
+            ASSERT_TRUE(pumpUntil([&] {
+                const int now = measure();
+                const bool settled = now == previous;
+                previous = now;
+                return settled;
+            })) << shot.name.toStdString();
+            height = previous;
         }
         PreviewRenderer::render(make, QSizeF(shot.width + 32, height), variant, {}, path);
         const QImage image(path);

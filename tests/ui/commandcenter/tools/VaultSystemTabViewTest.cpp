@@ -70,10 +70,11 @@ TEST(VaultSystemTab, LedgerShowsFortyRowsAndCountsEveryMatch)
         EXPECT_LE(tab.auditList()->rowsCreated(), 40);
         EXPECT_EQ(tab.auditFooter()->parentWidget()->isVisibleTo(&tab), k.footer) << k.events;
         EXPECT_EQ(tab.auditCountBadge()->displayLabel(), k.badge);
-        if (k.footer)
+        if (k.footer) {
             EXPECT_EQ(tab.auditFooter()->text(),
                 u"Showing latest 40 of "_s + (k.events == 100000 ? u"100,000"_s : QString::number(k.events))
                     + u" matching events"_s);
+        }
     }
 }
 
@@ -225,7 +226,9 @@ TEST(VaultSystemTab, CopiedLookMovesBetweenRowsAndEndsWithTheCard)
 {
     AppState state(false);
     QStringList copied;
-    state.setDesktopHooks({.copyText = [&](const QString &t) { copied.append(t); }});
+    DesktopHooks hooks;
+    hooks.copyText = [&](const QString &t) { copied.append(t); };
+    state.setDesktopHooks(hooks);
     state.seed().setStatus(toolsStatus());
     VaultSystemTabView tab(state);
     tab.resize(760, 900);
