@@ -68,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), SidebarMetrics::surface().resolve(this));
+        p.fillRect(rect(), GantrixTheme::sidebarSurface().resolve(this));
         p.fillRect(QRectF(width() - 0.5, 0, 0.5, height()), GantrixTheme::panelStroke().resolve(this));
     }
 };
@@ -86,7 +86,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), SidebarMetrics::overlayDimmer().resolve(this));
+        p.fillRect(rect(), GantrixTheme::overlayDimmer().resolve(this));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {

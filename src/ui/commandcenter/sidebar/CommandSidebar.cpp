@@ -39,7 +39,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Paint::fill(&p, Paint::rounded(rect(), 6), SidebarMetrics::selection().resolve(this));
+        Paint::fill(&p, Paint::rounded(rect(), 6), GantrixTheme::sidebarSelection().resolve(this));
     }
 };
 
@@ -138,7 +138,7 @@ QWidget *CommandSidebar::buildHeader()
     nameRow->addWidget(emblem);
     auto *title = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::body, std::nullopt, name);
     title->setFont(systemFont(15, QFont::DemiBold, -0.3));
-    title->setColor(SidebarMetrics::foreground());
+    title->setColor(GantrixTheme::sidebarForeground());
     title->setElideMode(Qt::ElideRight);
     title->setMinimumScale(0.84);
     nameRow->addWidget(title);
@@ -191,7 +191,7 @@ QWidget *CommandSidebar::buildFindRow()
     row->addWidget(m_searchHost, 1);
     auto *close = new SidebarRowButton(pill);
     close->setSymbol(QStringLiteral("xmark.circle.fill"), 12, 16);
-    close->setSymbolColor(SidebarMetrics::secondary());
+    close->setSymbolColor(GantrixTheme::sidebarSecondary());
     close->setHighlighted(false);
     close->setPadding(0, 0);
     close->setFixedSize(16, 16);
@@ -238,10 +238,10 @@ QWidget *CommandSidebar::buildStatusLine()
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
     m_statusIcon
-        = new SymbolLabel(QStringLiteral("checkmark.shield"), 13, SidebarMetrics::secondary(), 18, m_statusLine);
+        = new SymbolLabel(QStringLiteral("checkmark.shield"), 13, GantrixTheme::sidebarSecondary(), 18, m_statusLine);
     m_statusIcon->setFixedWidth(18);
     row->addWidget(m_statusIcon);
-    m_statusText = new GantrixLabel(QString(), GantrixType::body, SidebarMetrics::foreground(), m_statusLine);
+    m_statusText = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarForeground(), m_statusLine);
     m_statusText->setFont(systemFont(11.5));
     m_statusText->setElideMode(Qt::ElideRight);
     m_statusText->setMinimumScale(0.9);
@@ -302,7 +302,7 @@ void CommandSidebar::refreshStatus()
     m_shownStatus = line;
     m_statusText->setText(line.text);
     m_statusIcon->setName(line.symbol);
-    m_statusIcon->setColor(line.iconTone ? toneColors(*line.iconTone).ink : SidebarMetrics::secondary());
+    m_statusIcon->setColor(line.iconTone ? toneColors(*line.iconTone).ink : GantrixTheme::sidebarSecondary());
     m_statusLine->setToolTip(plainToolTip(line.toolTip));
     m_statusLine->setAccessibleName(line.text);
 }

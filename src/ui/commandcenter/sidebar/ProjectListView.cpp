@@ -24,7 +24,7 @@ SidebarRowButton *makeHeadingButton(const QString &text, QWidget *parent)
     auto *button = new SidebarRowButton(parent);
     button->setText(text);
     button->setLabelFont(systemFont(11.5, QFont::Medium));
-    button->setTextColor(SidebarMetrics::secondary());
+    button->setTextColor(GantrixTheme::sidebarSecondary());
     button->setHighlighted(false);
     button->setFixedHeight(headingHeight);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -33,7 +33,7 @@ SidebarRowButton *makeHeadingButton(const QString &text, QWidget *parent)
 
 GantrixLabel *makeHeadingLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new GantrixLabel(text, GantrixType::body, SidebarMetrics::secondary(), parent);
+    auto *label = new GantrixLabel(text, GantrixType::body, GantrixTheme::sidebarSecondary(), parent);
     label->setFont(systemFont(11.5, QFont::Medium));
     label->setContentsMargins(8, 0, 8, 0);
     label->setFixedHeight(headingHeight);
@@ -102,7 +102,7 @@ public:
     {
         setText(text);
         setLabelFont(systemFont(11.5));
-        setTextColor(SidebarMetrics::secondary());
+        setTextColor(GantrixTheme::sidebarSecondary());
         setPadding(34, 0);
         setMinimumHeight(lineHeight);
     }
@@ -112,7 +112,7 @@ protected:
     {
         SidebarRowButton::paintEvent(event);
         QPainter p(this);
-        p.fillRect(QRectF(17, 0, 1, height()), SidebarMetrics::secondary().opacity(0.3).resolve(this));
+        p.fillRect(QRectF(17, 0, 1, height()), GantrixTheme::sidebarSecondary().opacity(0.3).resolve(this));
     }
 };
 
@@ -137,7 +137,7 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     m_viewAll = new SidebarRowButton(m_pinnedHeader);
     m_viewAll->setText(QStringLiteral("View all"));
     m_viewAll->setLabelFont(systemFont(11));
-    m_viewAll->setTextColor(SidebarMetrics::secondary());
+    m_viewAll->setTextColor(GantrixTheme::sidebarSecondary());
     m_viewAll->setHighlighted(false);
     m_viewAll->setPadding(0, 8);
     m_viewAll->setAccessibleName(QStringLiteral("All projects"));
@@ -156,7 +156,7 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     projectsRow->addStretch(1);
     connect(m_projectsButton, &QAbstractButton::clicked, this, [this] { m_actions.open(WorkspaceRoute::all()); });
 
-    m_empty = new GantrixLabel(QString(), GantrixType::body, SidebarMetrics::secondary(), this);
+    m_empty = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarSecondary(), this);
     m_empty->setFont(systemFont(11));
     m_empty->setContentsMargins(8, 0, 8, 0);
     m_empty->setWordWrap(true);
@@ -261,10 +261,10 @@ ProjectGroupView::ProjectGroupView(
     m_disclosure = new SidebarRowButton(m_line);
     m_disclosure->setHighlighted(false);
     m_disclosure->setPadding(8, 8);
-    m_disclosure->setSymbolColor(SidebarMetrics::secondary());
+    m_disclosure->setSymbolColor(GantrixTheme::sidebarSecondary());
     m_disclosure->setFixedSize(34, lineHeight);
     lineRow->addWidget(m_disclosure, 0, Qt::AlignTop);
-    m_titleLabel = new GantrixLabel(systemFont(12.5, QFont::Light), SidebarMetrics::projectLabel());
+    m_titleLabel = new GantrixLabel(systemFont(12.5, QFont::Light), GantrixTheme::sidebarProjectLabel());
     m_titleLabel->setElideMode(Qt::ElideRight);
     m_titleButton = new ProjectTitleButton(m_titleLabel, m_line);
     lineRow->addWidget(m_titleButton, 1);
