@@ -201,7 +201,7 @@ void ApprovalHUDView::buildPending()
     titles->addLayout(projectRow);
     header->addLayout(titles, 1);
     header->addSpacing(8);
-    m_badge = new SoftBadge(QString(), SoftTone::neutral, {.leadingDot = true}, m_card);
+    m_badge = new SoftBadge(QString(), SoftTone::neutral, badges::kDot, m_card);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     card->addLayout(header);
 

@@ -84,7 +84,7 @@ protected:
 
 TrayCard *popoverCard(QWidget *parent)
 {
-    auto *card = new TrayCard(10, 0, parent);
+    auto *card = new TrayCard(cards::kTab, parent);
     card->contentLayout()->setContentsMargins(0, 0, 0, 0);
     card->contentLayout()->setSpacing(0);
     return card;
@@ -105,7 +105,7 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     column->setSpacing(sectionSpacing);
     column->addWidget(buildHeader());
 
-    m_modeSwitch = new ModeSegmentedControl(ProtectionMode::active, true, {}, this);
+    m_modeSwitch = new ModeSegmentedControl(ProtectionMode::active, segmented::kModeCompact, {}, this);
     m_modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
     column->addWidget(m_modeSwitch);
 
@@ -170,8 +170,7 @@ QWidget *MenuBarPopoverView::buildHeader()
     row->addLayout(titles, 1);
     row->addSpacing(6 - row->spacing() > 0 ? 6 - row->spacing() : 0);
 
-    m_modeBadge = new SoftBadge(
-        QStringLiteral("Active"), SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}, header);
+    m_modeBadge = new SoftBadge(QStringLiteral("Active"), SoftTone::success, badges::kSmallDot, header);
     m_modeBadge->setObjectName(QStringLiteral("modeBadge"));
     m_modeBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_modeBadge, 0, Qt::AlignVCenter);

@@ -47,9 +47,9 @@ DetectedAgentRow::DetectedAgentRow(const AgentDetail &agent, const QString &home
     : QWidget(parent)
     , m_check(new AffectCheckbox(QString()))
     , m_name(new GantrixLabel(agent.name, GantrixType::bodyMedium))
-    , m_kind(new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm}))
+    , m_kind(new SoftBadge(QString(), SoftTone::neutral, badges::kSmall))
     , m_path(new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::placeholder()))
-    , m_status(new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm}))
+    , m_status(new SoftBadge(QString(), SoftTone::neutral, badges::kSmall))
 {
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
@@ -129,8 +129,8 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     header->setSpacing(5);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(8);
-    m_detected = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true});
-    m_selected = new SoftBadge(QString(), SoftTone::info, {.size = SoftBadgeSize::sm});
+    m_detected = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallDot);
+    m_selected = new SoftBadge(QString(), SoftTone::info, badges::kSmall);
     badges->addWidget(m_detected);
     badges->addWidget(m_selected);
     badges->addStretch(1);
@@ -153,7 +153,7 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
             = onboarding::toggledAll(m_flow.selectedAgentIds, onboarding::detectedAgents(m_state.status()));
         m_flow.notify();
     });
-    auto *agents = new TrayCard(10, 0);
+    auto *agents = new TrayCard(cards::kTab);
     agents->setHeader(cardHeader(QStringLiteral("Detected Coding Agents"), m_selectAll));
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
@@ -193,7 +193,7 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     agents->setFooter(m_footer);
     column->addWidget(agents);
 
-    auto *integration = new TrayCard(10, 0);
+    auto *integration = new TrayCard(cards::kTab);
     integration->setHeader(cardHeader(QStringLiteral("Integration Depth")));
     auto *integrationContent = new QWidget;
     auto *integrationColumn = new QVBoxLayout(integrationContent);

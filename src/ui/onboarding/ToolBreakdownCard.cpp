@@ -20,18 +20,13 @@ namespace gantrix {
 
 namespace {
 
-// The brand colour of the Claude tools: the same in both appearances.
-const DynamicColor &claudeColor()
-{
-    static const DynamicColor c{QColor(0xD9, 0x77, 0x57), QColor(0xD9, 0x77, 0x57)};
-    return c;
-}
-
-const DynamicColor &windsurfColor()
-{
-    static const DynamicColor c{QColor(0x09, 0xB6, 0xA2), QColor(0x2D, 0xD4, 0xBF)};
-    return c;
-}
+// The metric picker in the card's header: 21 tall, labels padded 9.
+constexpr SegmentedStyle kMetricSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.segmentHeight = 21;
+    s.horizontalPadding = 9;
+    return s;
+}();
 
 GantrixLabel *text(const QString &s, double size, QFont::Weight weight, const DynamicColor &color, bool tabular)
 {
@@ -173,7 +168,7 @@ bool ToolBreakdownCard::headerIsRow() const
 DynamicColor toolColor(const QString &id)
 {
     if (id == QLatin1String("claude-code") || id == QLatin1String("claude-desktop"))
-        return claudeColor();
+        return GantrixTheme::brandClaude();
     if (id == QLatin1String("antigravity"))
         return GantrixTheme::chartBlue();
     if (id == QLatin1String("codex"))
@@ -185,7 +180,7 @@ DynamicColor toolColor(const QString &id)
         return {accent.light, accent.light};
     }
     if (id == QLatin1String("windsurf"))
-        return windsurfColor();
+        return GantrixTheme::brandWindsurf();
     return GantrixTheme::chartPurple();
 }
 
@@ -223,18 +218,18 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     outer->addWidget(card);
 
     QList<TraySegmentedOption> options;
     for (UsageBreakdownMetric m : onboarding::allMetrics())
         options.append({onboarding::rawValue(m), onboarding::rawValue(m)});
-    m_metric
-        = new TraySegmentedControl(options, onboarding::rawValue(metric), 21, 9, false, [onMetric](const QString &raw) {
-              for (UsageBreakdownMetric m : onboarding::allMetrics())
-                  if (onboarding::rawValue(m) == raw)
-                      onMetric(m);
-          });
+    m_metric = new TraySegmentedControl(
+        options, onboarding::rawValue(metric), kMetricSegments, [onMetric](const QString &raw) {
+            for (UsageBreakdownMetric m : onboarding::allMetrics())
+                if (onboarding::rawValue(m) == raw)
+                    onMetric(m);
+        });
     m_metric->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The title and the control on one line (8, at least 8, 8 apart) when both fit at their
     // ideal widths, else the control under the title.

@@ -36,6 +36,14 @@ using onboarding::roundHalfAway;
 
 namespace {
 
+// The time window filter: 22 tall, labels padded 9.
+constexpr SegmentedStyle kWindowSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.segmentHeight = 22;
+    s.horizontalPadding = 9;
+    return s;
+}();
+
 GantrixLabel *text(
     const QString &s, double size, QFont::Weight weight, const DynamicColor &color, bool tabular, double tracking = 0)
 {
@@ -54,7 +62,7 @@ GantrixLabel *wrapping(const QString &s, GantrixType style)
 // A card whose content brings its own padding.
 TrayCard *card(QWidget *content)
 {
-    auto *c = new TrayCard(10, 0);
+    auto *c = new TrayCard(cards::kTab);
     c->setContent(content);
     return c;
 }
@@ -207,7 +215,7 @@ QWidget *UsageAuditStep::windowFilter()
         options.append({onboarding::rawValue(w), onboarding::label(w)});
     auto *filter
         = new TraySegmentedControl(options, onboarding::rawValue(onboarding::windowOrAll(m_state.onboardingWindow())),
-            22, 9, false, [this](const QString &raw) { m_state.setOnboardingWindow(raw); });
+            kWindowSegments, [this](const QString &raw) { m_state.setOnboardingWindow(raw); });
     filter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return filter;
 }
@@ -253,11 +261,10 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *badgeRow = new QHBoxLayout(badges);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(7);
-    badgeRow->addWidget(
-        new SoftBadge(onboarding::sessionsBadge(r), SoftTone::info, {.size = SoftBadgeSize::sm, .leadingDot = true}));
+    badgeRow->addWidget(new SoftBadge(onboarding::sessionsBadge(r), SoftTone::info, badges::kSmallDot));
     if (key.detected > 0)
-        badgeRow->addWidget(new SoftBadge(QString::number(key.detected) + QStringLiteral(" detected"),
-            SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}));
+        badgeRow->addWidget(new SoftBadge(
+            QString::number(key.detected) + QStringLiteral(" detected"), SoftTone::success, badges::kSmallDot));
     // On one line (10, at least 10, 10 apart) when both fit at their ideal widths, else stacked.
     auto *status = new QWidget;
     status->setObjectName(QStringLiteral("statusLine"));
@@ -345,7 +352,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
         quota->setObjectName(QStringLiteral("quotaLine"));
         auto *pair = new FitPairLayout(quotaLead,
             new SoftBadge(compactTokens(r.gantrixAlreadySavedTokens) + QStringLiteral(" live saved"), SoftTone::success,
-                {.size = SoftBadgeSize::sm, .leadingDot = true}),
+                badges::kSmallDot),
             {.rowGap = 28, .columnSpacing = 6, .firstFills = true});
         pair->setFirstIdealWidth([bolt, quotaText] {
             return bolt->sizeHint().width() + 10
@@ -390,9 +397,8 @@ QWidget *UsageAuditStep::empty(const Key &key)
     const onboarding::EmptyAudit e = onboarding::emptyAudit(key.window);
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("windowHeader"));
-    header->setLayout(
-        new FitPairLayout(new SoftBadge(e.badge, SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true}),
-            windowFilter(), {.rowGap = 28, .columnSpacing = 8, .firstFills = false}));
+    header->setLayout(new FitPairLayout(new SoftBadge(e.badge, SoftTone::neutral, badges::kSmallDot), windowFilter(),
+        {.rowGap = 28, .columnSpacing = 8, .firstFills = false}));
 
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
@@ -400,11 +406,11 @@ QWidget *UsageAuditStep::empty(const Key &key)
     actionRow->setSpacing(8);
     actionRow->addStretch(1);
     if (e.offersAllTime) {
-        auto *all = new BeveledPrimaryButton(QStringLiteral("Show All Time"), {.controlHeight = 25, .cornerRadius = 7});
+        auto *all = new BeveledPrimaryButton(QStringLiteral("Show All Time"), buttons::kPrimary);
         connect(all, &QAbstractButton::clicked, this, [this] { m_state.setOnboardingWindow(QStringLiteral("all")); });
         actionRow->addWidget(all);
     }
-    auto *rescan = new QuietSecondaryButton(QStringLiteral("Rescan Disk"), {.controlHeight = 25, .cornerRadius = 7});
+    auto *rescan = new QuietSecondaryButton(QStringLiteral("Rescan Disk"), buttons::kQuiet);
     connect(rescan, &QAbstractButton::clicked, this, [this] { m_state.runUsageScan(); });
     actionRow->addWidget(rescan);
     m_headline = e.title;

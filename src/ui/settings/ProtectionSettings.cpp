@@ -64,7 +64,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     modeLayout->setSpacing(10);
     modeLayout->addWidget(new GantrixLabel(QStringLiteral("Protection Mode"), GantrixType::bodyMedium));
     m_mode = new ModeSegmentedControl(
-        m_state.policy().mode, false, [this](ProtectionMode mode) { m_state.setMode(mode); });
+        m_state.policy().mode, segmented::kMode, [this](ProtectionMode mode) { m_state.setMode(mode); });
     modeLayout->addWidget(m_mode, 0, Qt::AlignLeft);
     m_description = new GantrixLabel(GantrixType::detail);
     m_description->setWordWrap(true);

@@ -14,7 +14,7 @@ namespace gantrix {
 
 SettingsCard::SettingsCard(const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_card(new TrayCard(12, 0, this))
+    , m_card(new TrayCard(cards::kForm, this))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

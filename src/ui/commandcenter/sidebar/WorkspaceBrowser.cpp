@@ -30,6 +30,13 @@ namespace gantrix {
 
 namespace {
 
+// Connected / History: two equal segments across the list.
+constexpr SegmentedStyle kModeSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.equalWidth = true;
+    return s;
+}();
+
 // The pin toggle: the symbol alone in a 22 x 22 square, the whole square clickable.
 class PinButton : public QAbstractButton
 {
@@ -203,7 +210,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     list->setSpacing(12);
     m_mode = new TraySegmentedControl({{QStringLiteral("connected"), QStringLiteral("Connected")},
                                           {QStringLiteral("history"), QStringLiteral("History")}},
-        QStringLiteral("connected"), 25, 10, true, {}, listPage);
+        QStringLiteral("connected"), kModeSegments, {}, listPage);
     m_mode->setAccessibleName(QStringLiteral("Workspaces"));
     list->addWidget(m_mode);
     auto *filter = new FilterField(listPage);

@@ -32,18 +32,6 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     return block;
 }
 
-QWidget *cardFooter(const QString &text)
-{
-    auto *footer = new QWidget;
-    auto *box = new QVBoxLayout(footer);
-    box->setContentsMargins(10, 8, 10, 4);
-    auto *label = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
-    label->setFont(systemFont(11.5));
-    label->setWordWrap(true);
-    box->addWidget(label);
-    return footer;
-}
-
 GantrixLabel *wrapping(const QString &text, GantrixType style, std::optional<DynamicColor> color)
 {
     auto *label = new GantrixLabel(text, style, std::move(color));

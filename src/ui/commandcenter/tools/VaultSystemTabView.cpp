@@ -159,7 +159,7 @@ public:
         badgeFrame->setFixedWidth(100);
         auto *badgeBox = new QHBoxLayout(badgeFrame);
         badgeBox->setContentsMargins(0, 0, 0, 0);
-        m_badge = new SoftBadge(QString(), SoftTone::info, {.leadingDot = true});
+        m_badge = new SoftBadge(QString(), SoftTone::info, badges::kDot);
         m_badge->setMaximumWidth(100);
         badgeBox->addWidget(m_badge);
         badgeBox->addStretch(1);
@@ -432,13 +432,13 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
         if (const auto tab = vaultSubTabFromRawValue(value))
             setSubTab(*tab);
     };
-    m_subTabs
-        = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 14, false, chooseSubTab);
+    m_subTabs = new TraySegmentedControl(
+        segments(vaultSubTabOptions()), rawValue(m_subTab), segmented::kSubTabs, chooseSubTab);
     column->addWidget(m_subTabs, 0, Qt::AlignLeft);
     // Narrower than the control at the clamp, the same control with tighter segments stands in,
     // so no sub-tab is cut.
-    m_subTabsNarrow
-        = new TraySegmentedControl(segments(vaultSubTabOptions()), rawValue(m_subTab), 25, 8, false, chooseSubTab);
+    m_subTabsNarrow = new TraySegmentedControl(
+        segments(vaultSubTabOptions()), rawValue(m_subTab), segmented::kSubTabsNarrow, chooseSubTab);
     column->addWidget(m_subTabsNarrow, 0, Qt::AlignLeft);
     contentWidthDidChange(contentWidth());
     buildAudit(column);
@@ -527,7 +527,7 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     // the rest, and the field moves under the filter only where even its minimum is not left.
     auto *tools = new ShareRow(8, Qt::AlignVCenter);
     m_toolRow = tools;
-    m_filter = new TraySegmentedControl(segments(auditFilterOptions()), m_filterAction, 24, 10, false,
+    m_filter = new TraySegmentedControl(segments(auditFilterOptions()), m_filterAction, segmented::kCompact,
         [this](const QString &value) { setFilterAction(value); });
     tools->addFixed(m_filter);
     tools->addGap(8);
@@ -555,17 +555,16 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { setSearchText(text); });
     tools->addRanged(searchFrame, 150, 220);
 
-    auto *exportButton = new QuietSecondaryButton(u"Export JSON"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *exportButton = new QuietSecondaryButton(u"Export JSON"_s, buttons::kQuiet);
     m_export = exportButton;
     connect(exportButton, &QAbstractButton::clicked, this, &VaultSystemTabView::exportAuditJson);
     tools->addFixed(exportButton);
     column->addWidget(m_toolRow);
 
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Security Audit Ledger"_s, &header);
-    m_auditCount
-        = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_auditCount = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
     header->addWidget(m_auditCount);
     header->addStretch(1);
     card->setHeader(headerWidget);
@@ -576,8 +575,7 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     empty->setSpacing(10);
     m_auditEmptyText = ToolWidgets::wrapping(auditEmptyText(false), GantrixType::detail);
     empty->addWidget(m_auditEmptyText, 1);
-    m_clearFilters
-        = new QuietSecondaryButton(u"Clear filters"_s, {.ghost = true, .controlHeight = 24, .cornerRadius = 6});
+    m_clearFilters = new QuietSecondaryButton(u"Clear filters"_s, buttons::kQuietRowGhost);
     connect(m_clearFilters, &QAbstractButton::clicked, this, &VaultSystemTabView::clearFilters);
     empty->addWidget(m_clearFilters);
     card->contentLayout()->addWidget(m_auditEmpty);
@@ -585,7 +583,7 @@ void VaultSystemTabView::buildAudit(QVBoxLayout *column)
     m_auditList->setRecycling(true);
     card->contentLayout()->addWidget(m_auditList);
 
-    m_auditFooterBox = ToolWidgets::cardFooter(QString());
+    m_auditFooterBox = tabparts::cardFooter(QString());
     m_auditFooter = m_auditFooterBox->findChild<GantrixLabel *>();
     m_auditFooter->setFont(systemFont(11.5, QFont::Normal, 0, true));
     card->setFooter(m_auditFooterBox);
@@ -721,7 +719,7 @@ void VaultSystemTabView::exportAuditJson()
 
 void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Interactive Secret Scrubber"_s, &header);
     header->addStretch(1);
@@ -735,10 +733,10 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
     col->setSpacing(14);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto *sample = new QuietSecondaryButton(u"Load Sample .env Leak"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *sample = new QuietSecondaryButton(u"Load Sample .env Leak"_s, buttons::kQuiet);
     connect(sample, &QAbstractButton::clicked, this, [this] { m_state.loadSampleSecretLeak(); });
     buttons->addWidget(sample);
-    auto *scrub = new BeveledPrimaryButton(u"Scrub Input"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *scrub = new BeveledPrimaryButton(u"Scrub Input"_s, buttons::kPrimary);
     m_scrubButton = scrub;
     connect(scrub, &QAbstractButton::clicked, this, [this] {
         sendScrubberInput();
@@ -790,7 +788,7 @@ void VaultSystemTabView::buildScrubber(QVBoxLayout *column)
     scroll->setFixedHeight(22);
     col->addWidget(m_categories);
     card->setContent(body);
-    card->setFooter(ToolWidgets::cardFooter(
+    card->setFooter(tabparts::cardFooter(
         u"Scrubbing runs directly through the engine's own compiled redaction code. Raw secrets are never stored."_s));
     m_scrubberCard = card;
     column->addWidget(card);
@@ -854,11 +852,10 @@ void VaultSystemTabView::refreshScrubber()
 
 void VaultSystemTabView::buildVault(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Keyring Ghost Secrets"_s, &header);
-    m_vaultCount
-        = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_vaultCount = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
     header->addWidget(m_vaultCount);
     header->addStretch(1);
     header->addWidget(ToolWidgets::badge({u"System keyring"_s, SoftTone::info, true}));
@@ -908,7 +905,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     m_vaultEnv = field(u"ENV_VAR"_s, u"STRIPE_API_KEY"_s, 116, 164, false);
     m_vaultValue = field(u"Value"_s, u"Paste secret..."_s, 110, 0, true);
     connect(m_vaultValue, &QLineEdit::returnPressed, this, &VaultSystemTabView::submitVaultSecret);
-    m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, buttons::kPrimary);
     connect(m_saveButton, &QAbstractButton::clicked, this, &VaultSystemTabView::submitVaultSecret);
     fields->addFixed(m_saveButton);
     formCol->addWidget(fields);
@@ -923,7 +920,7 @@ void VaultSystemTabView::buildVault(QVBoxLayout *column)
     card->contentLayout()->addWidget(emptyBox);
     m_vaultList = new KeyedRowList(14);
     card->contentLayout()->addWidget(m_vaultList);
-    card->setFooter(ToolWidgets::cardFooter(
+    card->setFooter(tabparts::cardFooter(
         u"Raw secrets are piped over stdin into the system keyring and never stored in corvantix config files or exposed in process arguments."_s));
     m_vaultCard = card;
     // The copied look ends with the card: shown again later, no row claims a stale copy.
@@ -1035,7 +1032,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     diagCol->setContentsMargins(0, 0, 0, 0);
     diagCol->setSpacing(12);
 
-    auto *bench = new TrayCard(10, 0);
+    auto *bench = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Engine Latency & Health"_s, &header);
     header->addStretch(1);
@@ -1055,7 +1052,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
         u"Measures built-in execution, 12x parallel burst, inotify file-watch cache, and shell spawn baseline."_s,
         GantrixType::detail));
     top->addLayout(texts, 1);
-    m_benchButton = new BeveledPrimaryButton(u"Run Benchmark"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_benchButton = new BeveledPrimaryButton(u"Run Benchmark"_s, buttons::kPrimary);
     // The label turns to "Running..." without the button changing width.
     m_benchButton->setMinimumWidth(m_benchButton->sizeHint().width());
     connect(m_benchButton, &QAbstractButton::clicked, this, [this] { m_state.runDoctorBenchmark(); });
@@ -1093,7 +1090,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     bench->setContent(body);
     diagCol->addWidget(bench);
 
-    auto *cli = new TrayCard(10, 0);
+    auto *cli = new TrayCard(cards::kTab);
     QHBoxLayout *cliHeader = nullptr;
     QWidget *cliHeaderWidget = tabparts::cardHeader(u"Terminal Command Line"_s, &cliHeader);
     cliHeader->addStretch(1);
@@ -1121,7 +1118,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
         = cliRow(installTitle, u"Links ~/.local/bin/gantrix to the bundled native binary."_s);
     m_installed = ToolWidgets::badge({u"Installed"_s, SoftTone::success, true});
     installLayout->addWidget(m_installed);
-    auto *install = new QuietSecondaryButton(u"Install CLI"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *install = new QuietSecondaryButton(u"Install CLI"_s, buttons::kQuiet);
     connect(install, &QAbstractButton::clicked, this, [this] { m_state.installCliSymlink(); });
     installLayout->addWidget(install);
     cli->contentLayout()->addWidget(installRow);
@@ -1129,7 +1126,7 @@ void VaultSystemTabView::buildDiagnostics(QVBoxLayout *column)
     auto [noticesRow, noticesLayout]
         = cliRow(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
             u"Includes MIT and permissive open-source notices for bundled components."_s);
-    auto *view = new QuietSecondaryButton(u"View Licenses"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *view = new QuietSecondaryButton(u"View Licenses"_s, buttons::kQuiet);
     connect(view, &QAbstractButton::clicked, this, [this] { setShowLicenses(true); });
     noticesLayout->addWidget(view);
     cli->contentLayout()->addWidget(noticesRow);
