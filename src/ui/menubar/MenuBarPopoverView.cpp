@@ -35,6 +35,9 @@ namespace gantrix {
 
 namespace {
 
+// "Open corvantix" takes the footer's spare width.
+constexpr BeveledPrimaryButtonStyle kOpenButton{.fullWidth = true};
+
 constexpr int columnPadding = 12;
 constexpr int sectionSpacing = 9;
 constexpr int toastInset = 14;
@@ -240,25 +243,16 @@ QWidget *MenuBarPopoverView::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    BeveledPrimaryButtonStyle primary;
-    primary.controlHeight = 25;
-    primary.cornerRadius = 7;
-    primary.fullWidth = true;
-    auto *open = new BeveledPrimaryButton(QStringLiteral("Open corvantix"), primary, footer);
+    auto *open = new BeveledPrimaryButton(QStringLiteral("Open corvantix"), kOpenButton, footer);
     open->setObjectName(QStringLiteral("openButton"));
     row->addWidget(open, 1);
 
-    QuietSecondaryButtonStyle quiet;
-    quiet.controlHeight = 25;
-    quiet.cornerRadius = 7;
-    auto *testHud = new QuietSecondaryButton(QStringLiteral("Test HUD"), quiet, footer);
+    auto *testHud = new QuietSecondaryButton(QStringLiteral("Test HUD"), buttons::kQuiet, footer);
     testHud->setObjectName(QStringLiteral("testHudButton"));
     testHud->setToolTip(QStringLiteral("Preview the floating firewall approval HUD"));
     row->addWidget(testHud);
 
-    QuietSecondaryButtonStyle icon = quiet;
-    icon.iconOnly = true;
-    auto *settings = new QuietSecondaryButton(QString(), icon, footer);
+    auto *settings = new QuietSecondaryButton(QString(), buttons::kQuietIcon, footer);
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
@@ -266,7 +260,7 @@ QWidget *MenuBarPopoverView::buildFooter()
         QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
     row->addWidget(settings);
 
-    auto *quit = new QuietSecondaryButton(QString(), icon, footer);
+    auto *quit = new QuietSecondaryButton(QString(), buttons::kQuietIcon, footer);
     quit->setObjectName(QStringLiteral("quitButton"));
     quit->setSymbol(QStringLiteral("power"));
     quit->setAccessibleName(QStringLiteral("Quit corvantix"));

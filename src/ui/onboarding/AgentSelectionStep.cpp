@@ -21,6 +21,9 @@ namespace gantrix {
 
 namespace {
 
+// "Select All" beside the list's heading: a ghost the heading's height.
+constexpr QuietSecondaryButtonStyle kSelectAllButton{.ghost = true, .controlHeight = 21, .cornerRadius = 6};
+
 QWidget *cardHeader(const QString &title, QWidget *trailing = nullptr)
 {
     auto *w = new QWidget;
@@ -145,8 +148,7 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     header->addWidget(subtitle);
     column->addLayout(header);
 
-    m_selectAll = new QuietSecondaryButton(
-        QStringLiteral("Select All"), {.ghost = true, .controlHeight = 21, .cornerRadius = 6});
+    m_selectAll = new QuietSecondaryButton(QStringLiteral("Select All"), kSelectAllButton);
     m_selectAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_selectAll, &QAbstractButton::clicked, this, [this] {
         m_flow.selectedAgentIds

@@ -311,7 +311,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     savedTop->addStretch(1);
     savedTop->addWidget(new SoftBadge(
         QStringLiteral("+") + QString::number(roundHalfAway(r.quotaRunwayGainPct)) + QStringLiteral("% quota runway"),
-        SoftTone::success, {.size = SoftBadgeSize::sm}));
+        SoftTone::success, badges::kSmall));
     savedColumn->addLayout(savedTop);
     auto *savedFigures = new QHBoxLayout;
     savedFigures->setSpacing(10);

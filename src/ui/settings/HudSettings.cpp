@@ -18,6 +18,9 @@ namespace gantrix {
 
 namespace {
 
+// The chime picker at the row's trailing edge.
+constexpr DropdownPickerStyle kChimePicker{.menuMinWidth = 168, .alignment = DropdownHorizontalAlignment::trailing};
+
 // The position picker: compact, labels padded 8.
 constexpr SegmentedStyle kPositionSegments = [] {
     SegmentedStyle s = segmented::kCompact;
@@ -76,8 +79,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
         QStringLiteral("Play a subtle chime whenever an agent requests command approval."), m_sound));
 
     m_chime = new AffectDropdownPicker(
-        chimeOptions(), rawValue(m_state.preferences().approvalSound), 25, 7, 168,
-        DropdownHorizontalAlignment::trailing,
+        chimeOptions(), rawValue(m_state.preferences().approvalSound), kChimePicker,
         [this](const QString &raw) {
             for (ApprovalAlertSound s : allApprovalAlertSounds())
                 if (rawValue(s) == raw)

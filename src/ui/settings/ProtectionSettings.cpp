@@ -157,8 +157,8 @@ void ProtectionSettings::syncPicker()
         return;
     m_pickerPreset = preset;
     m_pickerTools = tools;
-    auto *picker
-        = new PricingModelPicker(preset, tools, 25, false, [this](const QString &id) { m_state.setPricingPreset(id); });
+    auto *picker = new PricingModelPicker(
+        preset, tools, pricingpickers::kFull, [this](const QString &id) { m_state.setPricingPreset(id); });
     auto *old = m_picker;
     m_picker = picker;
     m_pickerRow->setControl(picker);

@@ -60,7 +60,7 @@ void SettingsCard::setBadge(const std::optional<settings::BadgeLook> &badge, boo
         return;
     }
     if (!m_badge) {
-        m_badge = new SoftBadge(badge->text, badge->tone, {.size = SoftBadgeSize::sm, .leadingDot = dot});
+        m_badge = new SoftBadge(badge->text, badge->tone, dot ? badges::kSmallDot : badges::kSmall);
         m_header->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
     m_badge->setText(badge->text);

@@ -295,8 +295,8 @@ TEST(Gallery, DropdownCardAndPricingPicker)
         [] {
             return board([](QVBoxLayout *col) {
                 auto *r1 = row(col, 12);
-                r1->addWidget(new PricingModelPicker("claude-code", {}, 25, false, {}));
-                r1->addWidget(new PricingModelPicker("gpt-4o", {}, 25, true, {}));
+                r1->addWidget(new PricingModelPicker("claude-code", {}, pricingpickers::kFull, {}));
+                r1->addWidget(new PricingModelPicker("gpt-4o", {}, pricingpickers::kCompact, {}));
                 r1->addStretch();
                 auto *r2 = row(col, 12);
                 r2->addWidget(AffectDropdownMenuCard::preview(PricingModelOption::dropdownOptions({}), "codex", 236), 0,

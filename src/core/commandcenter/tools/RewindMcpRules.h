@@ -28,7 +28,7 @@ struct ToolBadge
     SoftTone tone = SoftTone::neutral;
     bool leadingDot = false;
     bool bordered = false;
-    QString help;
+    QString help = {};
 
     bool operator==(const ToolBadge &) const = default;
 };

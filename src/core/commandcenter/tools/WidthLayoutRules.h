@@ -32,13 +32,13 @@ struct MetaLineItem
     // Fixed items keep their ideal width whatever is left.
     bool fixed = true;
     // A flexible item's cap (CappedWidthLayout) and vanishing width (HideIfNarrowLayout).
-    std::optional<double> maxWidth;
-    std::optional<double> hideBelow;
+    std::optional<double> maxWidth = std::nullopt;
+    std::optional<double> hideBelow = std::nullopt;
     int priority = 0;
     // What a truncating label draws when given a width (its elided text is narrower than the
     // width); none: it fills what it is given. The row lays it out at what it draws, so the next
     // item follows at the spacing and the rest goes to lower priorities.
-    std::function<double(double)> drawnWidth;
+    std::function<double(double)> drawnWidth = {};
 };
 
 // Hands out `available` points among the items of one row, `spacing` apart, as a stack does:

@@ -119,7 +119,8 @@ void OverviewTabView::syncPricingPicker()
     m_pickerPreset = preset;
     m_pickerTools = tools;
     auto *picker = new PricingModelPicker(
-        preset, tools, 25, true, [this](const QString &id) { m_state.setPricingPreset(id); }, m_controls);
+        preset, tools, pricingpickers::kCompact, [this](const QString &id) { m_state.setPricingPreset(id); },
+        m_controls);
     picker->setObjectName(QStringLiteral("pricingPicker"));
     auto *row = static_cast<QHBoxLayout *>(m_controls->layout());
     if (m_picker) {

@@ -217,9 +217,7 @@ SidebarRowButton *CommandSidebar::buildTabRow(CommandTab tab)
         m_state.dismissSidebarOverlay();
     });
     if (tab == CommandTab::Firewall) {
-        SoftBadgeStyle small;
-        small.size = SoftBadgeSize::sm;
-        m_badge = new SoftBadge(QString(), SoftTone::warning, small, button);
+        m_badge = new SoftBadge(QString(), SoftTone::warning, badges::kSmall, button);
         m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(0, 0, 8, 0);

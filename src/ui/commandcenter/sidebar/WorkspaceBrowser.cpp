@@ -30,6 +30,9 @@ namespace gantrix {
 
 namespace {
 
+// The header's back chevron.
+constexpr QuietSecondaryButtonStyle kBackButton{.ghost = true, .iconOnly = true};
+
 // Connected / History: two equal segments across the list.
 constexpr SegmentedStyle kModeSegments = [] {
     SegmentedStyle s = segmented::kTray;
@@ -166,12 +169,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    QuietSecondaryButtonStyle backStyle;
-    backStyle.ghost = true;
-    backStyle.controlHeight = 25;
-    backStyle.cornerRadius = 7;
-    backStyle.iconOnly = true;
-    auto *back = new QuietSecondaryButton(QString(), backStyle, this);
+    auto *back = new QuietSecondaryButton(QString(), kBackButton, this);
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setAccessibleName(QStringLiteral("All workspaces"));
     back->setToolTip(QStringLiteral("All workspaces"));
@@ -184,13 +182,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     auto *pin = new PinButton(this);
     m_pin = pin;
     header->addWidget(m_pin);
-    m_window = new SoftBadge(m_state.windowLabel(), SoftTone::neutral,
-        SoftBadgeStyle{.size = SoftBadgeSize::sm,
-            .leadingDot = false,
-            .livePulse = false,
-            .count = std::nullopt,
-            .bordered = true},
-        this);
+    m_window = new SoftBadge(m_state.windowLabel(), SoftTone::neutral, badges::kSmallBordered, this);
     m_window->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_window);
     outer->addLayout(header);

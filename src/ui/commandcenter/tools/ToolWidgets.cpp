@@ -54,8 +54,10 @@ GantrixLabel *line(
 
 SoftBadge *badge(const ToolBadge &b)
 {
-    auto *pill = new SoftBadge(
-        b.text, b.tone, SoftBadgeStyle{.size = SoftBadgeSize::sm, .leadingDot = b.leadingDot, .bordered = b.bordered});
+    SoftBadgeStyle style = badges::kSmall;
+    style.leadingDot = b.leadingDot;
+    style.bordered = b.bordered;
+    auto *pill = new SoftBadge(b.text, b.tone, style);
     if (!b.help.isEmpty())
         pill->setToolTip(plainToolTip(b.help));
     return pill;

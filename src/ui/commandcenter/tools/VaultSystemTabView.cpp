@@ -361,8 +361,7 @@ private:
         QObject::connect(m_chip, &QAbstractButton::clicked, m_tab, [tab = m_tab, entry] { tab->copyHandle(entry); });
         row->addCapped(m_chip, 40, 224);
 
-        m_delete = new QuietSecondaryButton(
-            QString(), {.destructive = true, .ghost = true, .controlHeight = 24, .cornerRadius = 6, .iconOnly = true});
+        m_delete = new QuietSecondaryButton(QString(), buttons::kQuietRowDelete);
         static_cast<QuietSecondaryButton *>(m_delete)->setSymbol(u"trash"_s);
         m_delete->setAccessibleName(u"Delete "_s + entry.name);
         m_delete->setToolTip(plainToolTip(u"Remove "_s + entry.name + u" from the keyring"_s));
