@@ -131,6 +131,7 @@ TEST(Install, LaysOutTheWholeAppUnderAnyPrefix)
     const QString id = platform::appId();
     QStringList expected = {
         QStringLiteral("bin/gantrix-app"),
+        QStringLiteral("lib/gantrix/libgantrix-sound.so"),
         QStringLiteral("share/applications/") + id + QStringLiteral(".desktop"),
         QStringLiteral("share/gantrix/"),
         QStringLiteral("share/icons/hicolor/scalable/apps/") + id + QStringLiteral(".svg"),

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/hud/ManualHudClock.h"
 #include "core/store/AppState.h"
 #include "core/store/KeyValueStore.h"
 #include "core/engine/EngineBridge.h"
@@ -59,8 +60,8 @@ public:
 
 // The workspace discovery runs beside every refresh, and a refresh ends only when both its
 // engine run and its discovery have. Holding one discovery on its worker thread fixes the order
-// in which overlapping refreshes end, with no timing involved. Like the stub it stands in for,
-// it finds nothing.
+// in which overlapping refreshes end, with no timing involved. Like the tests' default
+// discovery, it finds nothing.
 class DiscoveryGate
 {
 public:
@@ -191,6 +192,7 @@ protected:
         env.startPricingEventMonitor = false;
         env.timings.pollMillisecondsPerSecond = 1000000;
         env.timings.approvalRefreshDelay = std::chrono::milliseconds(20);
+        env.clock = clock;
         if (gate) {
             env.workspaceDiscovery = [gate = gate] { return gate->discover(); };
             // A held discovery must hold its refresh, however slow the machine: no bound ends it.
@@ -272,6 +274,8 @@ protected:
     std::optional<std::chrono::milliseconds> timeLimit;
     // Set before makeStore() to route the store's workspace discovery through it.
     std::shared_ptr<DiscoveryGate> gate;
+    // Set before makeStore() to move the store's timers by hand; null: the system clock.
+    std::shared_ptr<ManualHudClock> clock;
     std::unique_ptr<EngineBridge> bridge;
     std::unique_ptr<AppState> store;
 

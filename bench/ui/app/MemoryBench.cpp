@@ -1,6 +1,7 @@
 // Resident and private memory of the app with the Command Center open over a 1 MB status, beside a
-// bare Qt Widgets window of the same size started in the same run. The target is a ratio of 1.5 or
-// less: what a feature needs (sound, network watching, D-Bus) loads when it is first used.
+// bare QMainWindow of the same size with the app's fonts, started in the same run, both offscreen
+// and read as soon as they settle. The figure the target holds (after 60 s of polling, on an X
+// server) is bench/app's; this one stays for the stress case below.
 // stress:1 is the same over a 39 MB status (100,000 audit events, 200 MCP servers, 500 fence
 // roots), past onboarding (the Overview shows it), read after the app has polled it three times
 // (each poll may decode on another worker thread).

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QHash>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cerrno>
@@ -731,6 +732,36 @@ QFuture<QByteArray> EngineBridge::run(const EngineInvocation &invocation) const
 QFuture<GantrixStatusPayload> EngineBridge::fetchStatus(const QString &window) const
 {
     return runDecoded<GantrixStatusPayload>(m_binaryPath, limited(commands::fetchStatus(window)));
+}
+
+ReplyDigest ReplyDigest::of(QByteArrayView bytes)
+{
+    // Two seeds of Qt's byte hash (AES-based where the CPU has it: a 1 MB reply in well under
+    // a millisecond) make the chance of two different replies agreeing negligible.
+    return {bytes.size(), qHashBits(bytes.data(), size_t(bytes.size()), 0x9e3779b97f4a7c15u),
+        qHashBits(bytes.data(), size_t(bytes.size()), 0xc2b2ae3d27d4eb4fu)};
+}
+
+QFuture<StatusFetch> EngineBridge::fetchStatusIfChanged(
+    const QString &window, std::optional<ReplyDigest> unlessDigest) const
+{
+    return runThen<StatusFetch>(
+        m_binaryPath, limited(commands::fetchStatus(window)), [unlessDigest](const QByteArray &out) {
+            StatusFetch fetch;
+            fetch.digest = ReplyDigest::of(out);
+            if (unlessDigest && *unlessDigest == fetch.digest)
+                return fetch;
+            fetch.payload = std::shared_ptr<const GantrixStatusPayload>(
+                new GantrixStatusPayload(decodeRecordOrThrow<GantrixStatusPayload>(out)),
+                [](const GantrixStatusPayload *payload) {
+                    const QCoreApplication *app = QCoreApplication::instance();
+                    if (app && QThread::currentThread() == app->thread())
+                        QThreadPool::globalInstance()->start([payload] { delete payload; });
+                    else
+                        delete payload;
+                });
+            return fetch;
+        });
 }
 
 QFuture<PolicyConfig> EngineBridge::updatePolicy(const QStringList &args) const

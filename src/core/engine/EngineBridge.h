@@ -16,25 +16,39 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace gantrix {
+
+// A reply's bytes in brief: equal digests are, for all practical purposes, the same bytes.
+struct ReplyDigest
+{
+    qsizetype size = -1;
+    size_t first = 0;
+    size_t second = 0;
+
+    static ReplyDigest of(QByteArrayView bytes);
+    bool operator==(const ReplyDigest &) const = default;
+};
+
+// A status reply and its digest. No payload: the reply's bytes were those the caller already
+// has, so nothing was decoded. The payload is released off the main thread whoever drops it
+// last: a large status is thousands of small allocations.
+struct StatusFetch
+{
+    std::shared_ptr<const GantrixStatusPayload> payload;
+    ReplyDigest digest;
+};
 
 // Runs the engine executable, one child process per operation, and decodes its replies.
 //
 // Every operation returns at once with a QFuture; the engine runs and its reply is decoded on a
 // worker thread, never on the caller's. A failed operation's future carries an EngineError
 // (not found, launch failure, non-zero exit with the engine's own message, time limit, decoding
-// error); result() rethrows it. Consume it on the main thread:
-//
-//     EngineBridge::shared().fetchStatus(u"24h"_s)
-//         .then(this, [this](const GantrixStatusPayload &status) { applyStatus(status); })
-//         .onFailed(this, [this](const EngineError &error) { showErrorToast(error.message); });
-//
-// With Qt 6.4, .then(context, ...) must not outlive its context object (it asserts when the
-// context is destroyed first). Where the receiver may go away, continue with
-// .then(QtFuture::Launch::Sync, ...) and post the value to the main thread through a
-// QPointer-guarded queued call instead (AppState does so).
+// error); result() rethrows it. Continue with .then(QtFuture::Launch::Sync, ...) and post the
+// value to the main thread through a QPointer-guarded queued call (AppState does so): Qt 6.4's
+// .then(context, ...) asserts when its context is destroyed first.
 //
 // Never call result() or waitForFinished() on the main thread. An operation cannot be cancelled:
 // the engine is left to finish (or to reach its time limit) and the result is simply ignored.
@@ -79,6 +93,8 @@ public:
 
     // The engine operations. Vectors, input, limits and fallbacks: EngineCommands.h.
     QFuture<GantrixStatusPayload> fetchStatus(const QString &window) const;
+    // The same, decoded only when the reply's digest differs from `unlessDigest`.
+    QFuture<StatusFetch> fetchStatusIfChanged(const QString &window, std::optional<ReplyDigest> unlessDigest) const;
     QFuture<PolicyConfig> updatePolicy(const QStringList &args) const;
     QFuture<QString> enableAgent(
         const QString &id, bool withRules, bool noHooks, const std::optional<QString> &root = {}) const;

@@ -254,29 +254,6 @@ QString licensesResult(const QByteArray &out)
 
 namespace policyArgs {
 
-QString flag(Toggle toggle)
-{
-    switch (toggle) {
-    case Toggle::secretRedaction:
-        return u"--secret-redaction"_s;
-    case Toggle::promptDestructive:
-        return u"--prompt-destructive"_s;
-    case Toggle::guardForcePush:
-        return u"--guard-force-push"_s;
-    case Toggle::guardPipeToShell:
-        return u"--guard-pipe-to-shell"_s;
-    case Toggle::guardSensitivePaths:
-        return u"--guard-sensitive-paths"_s;
-    case Toggle::touchIdCritical:
-        return u"--touch-id-critical"_s;
-    case Toggle::autoCheckpoint:
-        return u"--auto-checkpoint"_s;
-    case Toggle::kernelSandbox:
-        return u"--kernel-sandbox"_s;
-    }
-    return QString();
-}
-
 QStringList mode(ProtectionMode m)
 {
     return {u"--mode"_s, rawValue(m)};

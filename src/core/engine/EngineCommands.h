@@ -98,17 +98,11 @@ QString licensesResult(const QByteArray &out);
 
 // The "policy set" vocabulary: flag and value pairs for updatePolicy(args).
 namespace policyArgs {
-enum class Toggle {
-    secretRedaction, // "--secret-redaction"
-    promptDestructive, // "--prompt-destructive"
-    guardForcePush, // "--guard-force-push"
-    guardPipeToShell, // "--guard-pipe-to-shell"
-    guardSensitivePaths, // "--guard-sensitive-paths"
-    touchIdCritical, // "--touch-id-critical"
-    autoCheckpoint, // "--auto-checkpoint"
-    kernelSandbox, // "--kernel-sandbox"
-};
-QString flag(Toggle toggle);
+using Toggle = PolicyFlag;
+inline QString flag(Toggle toggle)
+{
+    return flagText(toggle);
+}
 QStringList mode(ProtectionMode mode); // "--mode", raw value
 QStringList toggle(Toggle toggle, bool on); // flag, "true" / "false"
 QStringList pricing(const QString &presetId); // "--pricing", id

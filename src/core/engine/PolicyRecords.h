@@ -68,6 +68,23 @@ struct PolicyConfig
     bool operator==(const PolicyConfig &) const = default;
 };
 
+// The policy's switches, each set with "policy set <flag> true|false".
+enum class PolicyFlag {
+    secretRedaction,
+    promptDestructive,
+    guardForcePush,
+    guardPipeToShell,
+    guardSensitivePaths,
+    touchIdCritical,
+    autoCheckpoint,
+    kernelSandbox,
+};
+
+// "--prompt-destructive": the flag "policy set" takes for the switch.
+QString flagText(PolicyFlag flag);
+// "Destructive Prompts": the switch's name in the toast that follows a change.
+QString displayLabel(PolicyFlag flag);
+
 // One supported AI coding agent and its installation state.
 struct AgentDetail
 {

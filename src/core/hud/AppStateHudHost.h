@@ -10,8 +10,7 @@ class AppState;
 class AppStateHudHost final : public HudHost
 {
 public:
-    // The countdown's deadline comes from the store's ActiveApproval; the timings argument is
-    // no longer used.
+    // The countdown's deadline comes from the store's ActiveApproval.
     AppStateHudHost(AppState &store, HudClock &clock);
 
     std::optional<HudItem> activeApproval() const override;

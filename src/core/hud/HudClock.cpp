@@ -33,7 +33,9 @@ public:
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this, id, fire = std::move(fire)] {
+            m_firing = id;
             cancelTimer(id);
+            m_firing = 0;
             fire();
         });
         m_timers.emplace(id, timer);
@@ -46,14 +48,20 @@ public:
         const auto it = m_timers.find(id);
         if (it == m_timers.end())
             return;
-        it->second->stop();
-        // May run inside this timer's own timeout: delete it once control is back in the loop.
-        it->second->deleteLater();
+        QTimer *timer = it->second;
         m_timers.erase(it);
+        timer->stop();
+        // Inside this timer's own timeout it is deleted once control is back in the loop; any
+        // other goes now, so none is left behind when no loop runs again (a store ending at exit).
+        if (id == m_firing)
+            timer->deleteLater();
+        else
+            delete timer;
     }
 
 private:
     TimerId m_next = 0;
+    TimerId m_firing = 0;
     std::unordered_map<TimerId, QTimer *> m_timers;
 };
 

@@ -7,8 +7,8 @@
 
 namespace gantrix {
 
-// Time as the approval HUD sees it: a monotonic clock and one-shot timers. Tests drive a
-// manual clock; the app uses systemHudClock(), whose time is std::chrono::steady_clock's.
+// Time as the approval HUD and the store see it: a monotonic clock and one-shot timers. Tests
+// drive a manual clock; the app uses systemHudClock(), whose time is std::chrono::steady_clock's.
 class HudClock
 {
 public:

@@ -1,5 +1,6 @@
 #include "core/onboarding/OnboardingRules.h"
 
+#include "core/engine/EngineCommands.h"
 #include "core/foundation/GantrixFormat.h"
 #include "core/foundation/ModePresentation.h"
 
@@ -348,15 +349,9 @@ PolicyConfig dialPolicy(PolicyConfig policy, const StagedPosture &p)
 
 QStringList policyArguments(const StagedPosture &p, bool sandboxAvailable)
 {
-    const auto b = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    QStringList args{QStringLiteral("--mode"), gantrix::rawValue(p.mode), QStringLiteral("--secret-redaction"),
-        b(p.secretRedaction), QStringLiteral("--prompt-destructive"), b(p.promptDestructive),
-        QStringLiteral("--guard-force-push"), b(p.guardForcePush), QStringLiteral("--guard-pipe-to-shell"),
-        b(p.guardPipeToShell), QStringLiteral("--guard-sensitive-paths"), b(p.guardSensitivePaths),
-        QStringLiteral("--touch-id-critical"), b(p.touchId), QStringLiteral("--auto-checkpoint"), b(p.autoCheckpoint)};
-    if (sandboxAvailable)
-        args << QStringLiteral("--kernel-sandbox") << b(p.kernelSandbox);
-    return args;
+    return policyArgs::onboarding(p.mode, p.secretRedaction, p.promptDestructive, p.guardForcePush, p.guardPipeToShell,
+        p.guardSensitivePaths, p.touchId, p.autoCheckpoint,
+        sandboxAvailable ? std::optional<bool>(p.kernelSandbox) : std::nullopt);
 }
 
 QString closingToast(ProtectionMode mode, int connectedAgents)

@@ -5,8 +5,6 @@
 
 #include <QVariant>
 
-#include <tuple>
-
 namespace gantrix {
 
 namespace {
@@ -64,31 +62,6 @@ constexpr const auto &tableOf(ApprovalAlertSound)
 constexpr const auto &tableOf(HudPosition)
 {
     return kHudPositions;
-}
-
-// Each preference once: its key and its member. Its default is the member's initialiser in
-// AppPreferences, so load() and reset start from AppPreferences{}.
-template <typename M> struct PreferenceField
-{
-    const char *key;
-    M AppPreferences::*member;
-};
-
-const auto &preferenceFields()
-{
-    using K = AppPreferences::Keys;
-    using P = AppPreferences;
-    static const auto fields = std::make_tuple(PreferenceField<AppAppearance>{K::appearance, &P::appearance},
-        PreferenceField<bool>{K::openWindowOnLaunch, &P::openWindowOnLaunch},
-        PreferenceField<bool>{K::showMenuBarMetric, &P::showMenuBarMetric},
-        PreferenceField<PollIntervalOption>{K::pollInterval, &P::pollInterval},
-        PreferenceField<bool>{K::approvalSoundEnabled, &P::approvalSoundEnabled},
-        PreferenceField<ApprovalAlertSound>{K::approvalSound, &P::approvalSound},
-        PreferenceField<HudPosition>{K::hudPosition, &P::hudPosition},
-        PreferenceField<bool>{K::installWithRules, &P::installWithRules},
-        PreferenceField<bool>{K::installHooks, &P::installHooks},
-        PreferenceField<bool>{K::hasCompletedOnboarding, &P::hasCompletedOnboarding});
-    return fields;
 }
 
 // An absent or unusable value leaves the field as it is (its default).
@@ -204,21 +177,21 @@ QList<SettingsSection> allSettingsSections()
     return enumValues(kSettingsSections);
 }
 
+// Both walk the rows of GANTRIX_APP_PREFERENCES in their order.
 AppPreferences AppPreferences::load(const KeyValueStore &store)
 {
     AppPreferences p;
-    std::apply([&](const auto &...field) { (readInto(store, QLatin1String(field.key), p.*field.member), ...); },
-        preferenceFields());
+#define GANTRIX_READ_PREFERENCE(type, member, key, fallback) readInto(store, QLatin1String(key), p.member);
+    GANTRIX_APP_PREFERENCES(GANTRIX_READ_PREFERENCE)
+#undef GANTRIX_READ_PREFERENCE
     return p;
 }
 
 void AppPreferences::save(KeyValueStore &store) const
 {
-    std::apply(
-        [&](const auto &...field) {
-            (store.setValue(QLatin1String(field.key), storedValue(this->*field.member)), ...);
-        },
-        preferenceFields());
+#define GANTRIX_WRITE_PREFERENCE(type, member, key, fallback) store.setValue(QLatin1String(key), storedValue(member));
+    GANTRIX_APP_PREFERENCES(GANTRIX_WRITE_PREFERENCE)
+#undef GANTRIX_WRITE_PREFERENCE
     store.sync();
 }
 

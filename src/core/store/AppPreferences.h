@@ -38,39 +38,41 @@ QString rawValue(SettingsSection v); // also the section's title
 QString displayLabel(SettingsSection v);
 QList<SettingsSection> allSettingsSections();
 
+// Each preference once: its type, its member of AppPreferences, its key and its default. The
+// members, their keys and the fields load() and save() walk are all made from these rows; a
+// reset assigns AppPreferences{}, so the defaults. Every change is published through the store's
+// preferencesChanged().
+#define GANTRIX_APP_PREFERENCES(X)                                                                                     \
+    X(AppAppearance, appearance, "gantrix.pref.appearance", AppAppearance::System)                                     \
+    X(bool, openWindowOnLaunch, "gantrix.pref.openWindowOnLaunch", true)                                               \
+    X(bool, showMenuBarMetric, "gantrix.pref.showMenuBarMetric", false)                                                \
+    X(PollIntervalOption, pollInterval, "gantrix.pref.pollInterval", PollIntervalOption::Balanced)                     \
+    X(bool, approvalSoundEnabled, "gantrix.pref.approvalSoundEnabled", true)                                           \
+    X(ApprovalAlertSound, approvalSound, "gantrix.pref.approvalSound", ApprovalAlertSound::Tink)                       \
+    X(HudPosition, hudPosition, "gantrix.pref.hudPosition", HudPosition::TopRight)                                     \
+    X(bool, installWithRules, "gantrix.pref.installWithRules", true)                                                   \
+    X(bool, installHooks, "gantrix.pref.installHooks", true)                                                           \
+    X(bool, hasCompletedOnboarding, "gantrix.pref.hasCompletedOnboarding", false)
+
 // The user's own settings of the application (not the engine's policy).
 struct AppPreferences
 {
-    AppAppearance appearance = AppAppearance::System;
-    bool openWindowOnLaunch = true;
-    bool showMenuBarMetric = false;
-    PollIntervalOption pollInterval = PollIntervalOption::Balanced;
-    bool approvalSoundEnabled = true;
-    ApprovalAlertSound approvalSound = ApprovalAlertSound::Tink;
-    HudPosition hudPosition = HudPosition::TopRight;
-    bool installWithRules = true;
-    bool installHooks = true;
-    bool hasCompletedOnboarding = false;
+#define GANTRIX_PREFERENCE_MEMBER(type, member, key, fallback) type member = fallback;
+    GANTRIX_APP_PREFERENCES(GANTRIX_PREFERENCE_MEMBER)
+#undef GANTRIX_PREFERENCE_MEMBER
 
     bool operator==(const AppPreferences &) const = default;
 
     // Never fails: an absent or unusable value gives the field's default.
     static AppPreferences load(const KeyValueStore &store);
-    // Writes all ten keys, every time.
+    // Writes every key, every time.
     void save(KeyValueStore &store) const;
 
     struct Keys
     {
-        static constexpr const char *appearance = "gantrix.pref.appearance";
-        static constexpr const char *openWindowOnLaunch = "gantrix.pref.openWindowOnLaunch";
-        static constexpr const char *showMenuBarMetric = "gantrix.pref.showMenuBarMetric";
-        static constexpr const char *pollInterval = "gantrix.pref.pollInterval";
-        static constexpr const char *approvalSoundEnabled = "gantrix.pref.approvalSoundEnabled";
-        static constexpr const char *approvalSound = "gantrix.pref.approvalSound";
-        static constexpr const char *hudPosition = "gantrix.pref.hudPosition";
-        static constexpr const char *installWithRules = "gantrix.pref.installWithRules";
-        static constexpr const char *installHooks = "gantrix.pref.installHooks";
-        static constexpr const char *hasCompletedOnboarding = "gantrix.pref.hasCompletedOnboarding";
+#define GANTRIX_PREFERENCE_KEY(type, member, key, fallback) static constexpr const char *member = key;
+        GANTRIX_APP_PREFERENCES(GANTRIX_PREFERENCE_KEY)
+#undef GANTRIX_PREFERENCE_KEY
         // Read by the store, written by the sidebar; not part of AppPreferences.
         static constexpr const char *sidebarCollapsed = "gantrix.pref.sidebarCollapsed";
         static constexpr const char *sidebarWidth = "gantrix.pref.sidebarWidth";

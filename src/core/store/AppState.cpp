@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -28,22 +27,13 @@ AppState::AppState(bool withServices, AppStateEnvironment environment, QObject *
     : QObject(parent)
     , m_servicesEnabled(withServices)
     , m_timings(environment.timings)
+    , m_clock(environment.clock ? std::move(environment.clock) : systemHudClock())
 {
     m_homeDirectory = environment.homeDirectory.isEmpty() ? paths::homeDirectory() : environment.homeDirectory;
     m_dataDirectory = environment.dataDirectory.isEmpty() ? paths::dataDirectory() : environment.dataDirectory;
     m_startMonitor = environment.startPricingEventMonitor;
 
     initApprovalQueue();
-
-    m_toastTimer = new QTimer(this);
-    m_toastTimer->setSingleShot(true);
-    m_toastTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_toastTimer, &QTimer::timeout, this, [this] { setToastText(std::nullopt); });
-
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setSingleShot(true);
-    m_pollTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] { schedulePoll(m_pollLoop); });
 
     if (!m_servicesEnabled) {
         // Inert: defaults only, nothing read, nothing started.
@@ -68,6 +58,12 @@ AppState::~AppState()
 {
     if (m_pricingEventMonitor)
         m_pricingEventMonitor->stop();
+    // The clock may outlive the store (a test's); nothing it still holds may call back.
+    m_clock->cancelTimer(m_pollTimer);
+    m_clock->cancelTimer(m_toastTimer);
+    m_clock->cancelTimer(m_trimTimer);
+    for (const HudClock::TimerId id : std::as_const(m_answerRefreshTimers))
+        m_clock->cancelTimer(id);
 }
 
 void AppState::startServices()
@@ -109,8 +105,17 @@ void AppState::setStatus(std::optional<GantrixStatusPayload> value)
     // A large status is thousands of small allocations: the replaced one is freed on a worker
     // thread so the main thread only swaps it out.
     std::optional<GantrixStatusPayload> old = std::exchange(m_status, std::move(value));
+    m_statusDigest.reset();
     emit statusChanged();
     emit changed();
+    // glibc keeps what a decode and a replaced status free in the arenas of the threads that
+    // had it; a while after a new status, with the window built around it, that goes back to
+    // the system, off the main thread and at most once per interval however often it changes.
+    if (m_servicesEnabled && m_trimTimer == 0)
+        m_trimTimer = m_clock->startTimer(m_timings.memoryTrimDelay.count(), [this] {
+            m_trimTimer = 0;
+            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+        });
     if (old && m_servicesEnabled)
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable {
             // Freed pages stay in the arena of the thread that decoded them, one arena per
@@ -168,6 +173,9 @@ void AppState::setPinnedProjects(const QStringList &value)
 }
 void AppState::setConnectedWorkspaces(std::optional<ConnectedWorkspaces> value)
 {
+    // Every refresh brings a discovery, most often the same one: nothing to redraw then.
+    if (value == m_connectedWorkspaces)
+        return;
     assign(m_connectedWorkspaces, std::move(value), &AppState::connectedWorkspacesChanged);
 }
 void AppState::setIsRunningDoctor(bool value)
@@ -188,6 +196,9 @@ void AppState::setLicenseText(const QString &value)
 }
 void AppState::setCliInstalledOnPath(bool value)
 {
+    // Checked at every refresh; it seldom changes.
+    if (value == m_cliInstalledOnPath)
+        return;
     assign(m_cliInstalledOnPath, value, &AppState::cliInstalledOnPathChanged);
 }
 void AppState::setRedactInput(const QString &value)
@@ -339,6 +350,41 @@ void AppState::applyAppearance()
         m_hooks.applyAppearance(m_preferences.appearance);
 }
 
+void AppState::toggleSidebar()
+{
+    SidebarVisibility next = m_sidebar;
+    if (next.compact)
+        next.overlayPresented = !next.overlayPresented;
+    else
+        next.collapsed = !next.collapsed;
+    setSidebar(next);
+}
+
+void AppState::revealSidebar()
+{
+    if (m_sidebar.isShown())
+        return;
+    SidebarVisibility next = m_sidebar;
+    if (next.compact)
+        next.overlayPresented = true;
+    else
+        next.collapsed = false;
+    setSidebar(next);
+}
+
+void AppState::setSidebarCompact(bool compact)
+{
+    SidebarVisibility next = m_sidebar;
+    next.compact = compact;
+    next.overlayPresented = false;
+    setSidebar(next);
+}
+
+void AppState::resizeSidebar(double width)
+{
+    setSidebarWidth(width);
+}
+
 void AppState::dismissSidebarOverlay()
 {
     if (!m_sidebar.overlayPresented)
@@ -362,12 +408,21 @@ void AppState::togglePin(const QString &name)
 
 void AppState::showToast(const QString &text, ToastAccent accent)
 {
-    m_toastTimer->stop();
+    stopToastTimer();
     setToastText(text);
     setToastAccent(accent);
     // A store without services keeps its toast: it runs no timers.
-    if (m_servicesEnabled)
-        m_toastTimer->start(m_timings.toastLifetime);
+    if (m_servicesEnabled) {
+        m_toastTimer = m_clock->startTimer(m_timings.toastLifetime.count(), [this] {
+            m_toastTimer = 0;
+            setToastText(std::nullopt);
+        });
+    }
+}
+
+void AppState::dismissToast()
+{
+    setToastText(std::nullopt);
 }
 
 void AppState::visit(CommandTab tab, const std::optional<QString> &auditProject)
@@ -439,8 +494,14 @@ bool AppState::respondImmediatelyToActive(const ApprovalResponse &response)
     if (!m_approvals->active() || m_approvals->activeAnswered())
         return false;
     const bool taken = m_approvals->respondToActive(response);
-    if (m_servicesEnabled)
-        QTimer::singleShot(m_timings.approvalRefreshDelay, this, [this] { refresh(true, true); });
+    if (m_servicesEnabled) {
+        auto id = std::make_shared<HudClock::TimerId>();
+        *id = m_clock->startTimer(m_timings.approvalRefreshDelay.count(), [this, id] {
+            m_answerRefreshTimers.remove(*id);
+            refresh(true, true);
+        });
+        m_answerRefreshTimers.insert(*id);
+    }
     return taken;
 }
 
@@ -461,6 +522,11 @@ void AppState::applyApprovalHead(ApprovalQueue::Head head)
         onApprovalPresented(*m_approvals->active());
     else if (head == ApprovalQueue::Head::emptied && onApprovalDismissed)
         onApprovalDismissed();
+}
+
+void AppState::reportApprovalSocketFailure(std::optional<QString> why)
+{
+    setApprovalSocketFailure(std::move(why));
 }
 
 void AppState::denyAllPendingOnShutdown()

@@ -2,6 +2,7 @@
 
 #include "core/approval/ActiveApproval.h"
 #include "core/approval/ApprovalQueue.h"
+#include "core/hud/HudClock.h"
 #include "core/store/AppPreferences.h"
 #include "core/store/CommandHistory.h"
 #include "core/workspaces/ConnectedWorkspaces.h"
@@ -23,11 +24,10 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace gantrix {
 
 class EngineBridge;
+struct ReplyDigest;
 class KeyValueStore;
 class PricingEventMonitor;
 
@@ -55,6 +55,8 @@ struct AppStateTimings
     std::chrono::milliseconds toastLifetime{3200};
     // The refresh after an approval was answered.
     std::chrono::milliseconds approvalRefreshDelay{200};
+    // How long after a new status freed memory goes back to the system (at most once per delay).
+    std::chrono::milliseconds memoryTrimDelay{10000};
     // Milliseconds per second of the poll cadence (2, 4 or 10 "seconds").
     int pollMillisecondsPerSecond = 1000;
     // How long quitting waits for the answers given to pending approvals to be written.
@@ -80,6 +82,9 @@ struct AppStateEnvironment
     // Whether services start the pricing event monitor (tests that count engine runs turn it off).
     bool startPricingEventMonitor = true;
     AppStateTimings timings;
+    // What every timer of the store (polling, toasts, the refresh after an answer, the pricing
+    // file's debounce) reads. Null: systemHudClock().
+    std::shared_ptr<HudClock> clock;
 };
 
 // Why the last current refresh failed; meaningful while statusUnavailable() is true.
@@ -102,9 +107,10 @@ struct StatusFailure
     bool operator==(const StatusFailure &) const = default;
 };
 
-// The application's one store, bound to the main thread. Every published field has a getter,
-// a setter (also what views use for two-way edits), a change signal emitted after every
-// assignment, even of an equal value, and then the general changed() signal.
+// The application's one store, bound to the main thread. Every published field has a getter and
+// a change signal emitted after every assignment, even of an equal value, and then the general
+// changed() signal. Views read the fields and call the actions below; only the store assigns
+// its fields (the preview renderer and tests fill them through seed()).
 //
 // Built without services (AppState(false)) it never runs the engine, starts no timer and
 // writes no preference, whatever is called: the preview renderer fills its fields itself.
@@ -125,85 +131,50 @@ public:
 
     // ---- Published fields ----
     const std::optional<GantrixStatusPayload> &status() const { return m_status; }
-    void setStatus(std::optional<GantrixStatusPayload> value);
     const std::optional<DoctorReport> &doctorReport() const { return m_doctorReport; }
-    void setDoctorReport(std::optional<DoctorReport> value);
     // "24h", "7d" or "all" (default "all").
     const QString &selectedWindow() const { return m_selectedWindow; }
-    void setSelectedWindow(const QString &value);
     const CommandHistory &history() const { return m_history; }
-    void setHistory(const CommandHistory &value);
     // The approval queue's head and the requests waiting behind it (a reference, never a
     // copy). activeApprovalChanged fires when the head changes; approvalQueueChanged when only
     // the waiting requests (their count) change. See ApprovalQueue for the order.
     const std::optional<ActiveApproval> &activeApproval() const { return m_approvals->active(); }
-    void setActiveApproval(std::optional<ActiveApproval> value);
     const QList<ActiveApproval> &approvalQueue() const { return m_approvals->waiting(); }
-    void setApprovalQueue(QList<ActiveApproval> value);
     ApprovalQueue &approvals() const { return *m_approvals; }
     bool isRefreshing() const { return m_isRefreshing; }
-    void setIsRefreshing(bool value);
     bool statusUnavailable() const { return m_statusUnavailable; }
-    // Assigning also records why (statusFailure); clearing the flag clears the reason.
-    void setStatusUnavailable(bool value, StatusFailure why = {});
     const StatusFailure &statusFailure() const { return m_statusFailure; }
-    // Assigning stores `collapsed` when it changed.
+    // `collapsed` is stored whenever it changes.
     const SidebarVisibility &sidebar() const { return m_sidebar; }
-    void setSidebar(const SidebarVisibility &value);
-    // Assigning stores the width (not clamped).
+    // Stored whenever it is assigned (not clamped).
     double sidebarWidth() const { return m_sidebarWidth; }
-    void setSidebarWidth(double value);
     const QStringList &pinnedProjects() const { return m_pinnedProjects; }
-    void setPinnedProjects(const QStringList &value);
     const std::optional<ConnectedWorkspaces> &connectedWorkspaces() const { return m_connectedWorkspaces; }
-    void setConnectedWorkspaces(std::optional<ConnectedWorkspaces> value);
     bool isRunningDoctor() const { return m_isRunningDoctor; }
-    void setIsRunningDoctor(bool value);
     const std::optional<QString> &toastText() const { return m_toastText; }
-    void setToastText(std::optional<QString> value);
     ToastAccent toastAccent() const { return m_toastAccent; }
-    void setToastAccent(ToastAccent value);
     const QString &licenseText() const { return m_licenseText; }
-    void setLicenseText(const QString &value);
     bool cliInstalledOnPath() const { return m_cliInstalledOnPath; }
-    void setCliInstalledOnPath(bool value);
     const QString &redactInput() const { return m_redactInput; }
-    void setRedactInput(const QString &value);
     const std::optional<RedactionReport> &redactReport() const { return m_redactReport; }
-    void setRedactReport(std::optional<RedactionReport> value);
     bool installWithRules() const { return m_installWithRules; }
-    void setInstallWithRulesField(bool value);
     bool installHooks() const { return m_installHooks; }
-    void setInstallHooksField(bool value);
     const AppPreferences &preferences() const { return m_preferences; }
-    // A plain assignment (the onboarding flow edits and then saves with savePreferences()).
-    void setPreferences(const AppPreferences &value);
     const LaunchAtLoginStatus &launchAtLoginStatus() const { return m_launchAtLoginStatus; }
-    void setLaunchAtLoginStatus(const LaunchAtLoginStatus &value);
     // Why this app's approval socket is not listening, in plain words; none while it listens
-    // (and in a store that serves no socket). The application sets it from its socket server.
+    // (and in a store that serves no socket). The application reports it from its socket server.
     const std::optional<QString> &approvalSocketFailure() const { return m_approvalSocketFailure; }
-    void setApprovalSocketFailure(std::optional<QString> value);
     bool showOnboarding() const { return m_showOnboarding; }
-    void setShowOnboarding(bool value);
     const QString &onboardingWindow() const { return m_onboardingWindow; }
-    void setOnboardingWindowField(const QString &value);
     const std::optional<UsageScanReport> &usageScan() const { return m_usageScan; }
-    void setUsageScan(std::optional<UsageScanReport> value);
     bool isScanningUsage() const { return m_isScanningUsage; }
-    void setIsScanningUsage(bool value);
     bool isSyncingPricing() const { return m_isSyncingPricing; }
-    void setIsSyncingPricing(bool value);
     const QMap<QString, CheckpointDiff> &checkpointDiffs() const { return m_checkpointDiffs; }
-    void setCheckpointDiffs(const QMap<QString, CheckpointDiff> &value);
     const std::optional<QString> &rewindingCheckpointId() const { return m_rewindingCheckpointId; }
-    void setRewindingCheckpointId(std::optional<QString> value);
     const std::optional<QString> &busyMcpServerId() const { return m_busyMcpServerId; }
-    void setBusyMcpServerId(std::optional<QString> value);
     // The "policy set" changes whose engine run is still going, by flag ("--mode") with the
     // value sent ("strict"); a change stays here until the status that follows it is in.
     const QMap<QString, QString> &policyChangesInFlight() const { return m_policyChangesInFlight; }
-    void setPolicyChangesInFlight(const QMap<QString, QString> &value);
     // The mode a "policy set --mode" still running switches to.
     std::optional<ProtectionMode> modeChangeInFlight() const;
 
@@ -231,11 +202,27 @@ public:
     // The poll cadence in milliseconds for the current preference.
     std::chrono::milliseconds pollCadence() const;
 
+    // The preview renderer's and tests' one door to the published fields: each of Seed's
+    // setters assigns a field as the store itself would (its signals and what it stores
+    // included). The application and its views never use it; they call the actions.
+    class Seed;
+    Seed seed();
+
     // ---- Start-up, sidebar, toast ----
     void applyAppearance();
+    // Compact: shows or hides the sidebar's overlay; otherwise collapses or expands it.
+    void toggleSidebar();
+    // Shows a hidden sidebar (the overlay when compact); a shown one stays as it is.
+    void revealSidebar();
+    // The window crossed its compact width: a change of layout always hides the overlay.
+    void setSidebarCompact(bool compact);
     void dismissSidebarOverlay();
+    // The divider was dragged; the width is stored (not clamped).
+    void resizeSidebar(double width);
     void togglePin(const QString &name);
     void showToast(const QString &text, ToastAccent accent);
+    // The toast was clicked away.
+    void dismissToast();
 
     // ---- Navigation (changes history through its setter) ----
     void visit(CommandTab tab, const std::optional<QString> &auditProject = std::nullopt);
@@ -266,17 +253,26 @@ public:
     // entry, then waits (bounded) until the answers are written.
     void denyAllPendingOnShutdown();
     static ApprovalResponse quitResponse();
+    // Why the approval socket is not listening, or none once it listens again.
+    void reportApprovalSocketFailure(std::optional<QString> why);
 
     // ---- Engine actions ----
     void setWindow(const QString &window);
     void setMode(ProtectionMode mode);
-    void updateToggle(const QString &flag, bool value, const QString &label);
+    // The toast names the switch by its label; a view that names it its own way passes that name.
+    void updateToggle(PolicyFlag flag, bool value);
+    void updateToggle(PolicyFlag flag, bool value, const QString &label);
     void setPricingPreset(const QString &presetId);
     void addAllowedRoot(const QString &path);
     void removeAllowedRoot(const QString &path);
     void removeAllowRule(const QString &ruleId);
     void toggleAgent(const AgentDetail &agent, bool enable);
+    // Connects the agent with its hooks, and installs hooks for the rest of this session; the
+    // stored default stays as the user set it.
+    void addAgentHooks(const AgentDetail &agent);
     void runDoctorBenchmark();
+    // The secret scrubber's input was edited.
+    void editRedactInput(const QString &text);
     void runRedactPlayground();
     void loadSampleSecretLeak();
     void simulateThreat(const QString &cmd, const QString &client);
@@ -296,7 +292,12 @@ public:
     void runUsageScan(const std::optional<QString> &window = std::nullopt);
     void setOnboardingWindow(const QString &window);
     void openOnboarding();
+    // Completion saved and the flow closed, as finishing does in two steps below.
     void dismissOnboarding();
+    // Saves that setup was completed; the flow stays open.
+    void markOnboardingCompleted();
+    // Closes the flow without saving anything.
+    void closeOnboarding();
     PricingEventMonitor *pricingEventMonitor() const { return m_pricingEventMonitor; }
 
     // ---- Preference setters and settings operations ----
@@ -381,12 +382,54 @@ signals:
     void checkpointDiffFailed(const QString &id);
 
 private:
+    // ---- Field setters (see seed()) ----
+    void setStatus(std::optional<GantrixStatusPayload> value);
+    void setDoctorReport(std::optional<DoctorReport> value);
+    void setSelectedWindow(const QString &value);
+    void setHistory(const CommandHistory &value);
+    void setActiveApproval(std::optional<ActiveApproval> value);
+    void setApprovalQueue(QList<ActiveApproval> value);
+    void setIsRefreshing(bool value);
+    // Assigning also records why (statusFailure); clearing the flag clears the reason.
+    void setStatusUnavailable(bool value, StatusFailure why = {});
+    // Stores `collapsed` when it changed.
+    void setSidebar(const SidebarVisibility &value);
+    // Stores the width (not clamped).
+    void setSidebarWidth(double value);
+    void setPinnedProjects(const QStringList &value);
+    void setConnectedWorkspaces(std::optional<ConnectedWorkspaces> value);
+    void setIsRunningDoctor(bool value);
+    void setToastText(std::optional<QString> value);
+    void setToastAccent(ToastAccent value);
+    void setLicenseText(const QString &value);
+    void setCliInstalledOnPath(bool value);
+    void setRedactInput(const QString &value);
+    void setRedactReport(std::optional<RedactionReport> value);
+    void setInstallWithRulesField(bool value);
+    void setInstallHooksField(bool value);
+    void setPreferences(const AppPreferences &value);
+    void setLaunchAtLoginStatus(const LaunchAtLoginStatus &value);
+    void setApprovalSocketFailure(std::optional<QString> value);
+    void setShowOnboarding(bool value);
+    void setOnboardingWindowField(const QString &value);
+    void setUsageScan(std::optional<UsageScanReport> value);
+    void setIsScanningUsage(bool value);
+    void setIsSyncingPricing(bool value);
+    void setCheckpointDiffs(const QMap<QString, CheckpointDiff> &value);
+    void setRewindingCheckpointId(std::optional<QString> value);
+    void setBusyMcpServerId(std::optional<QString> value);
+    void setPolicyChangesInFlight(const QMap<QString, QString> &value);
+
     struct Task;
     using TaskRef = std::shared_ptr<Task>;
 
     void startServices();
     void runInitialLoad();
     void schedulePoll(quint64 loop);
+    // Sleeps the current loop's cadence, then polls.
+    void startPollTimer();
+    void stopPollTimer();
+    void stopToastTimer();
     void refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done);
     // The end of a failed change: `settle` now, or after a refresh when its engine ended late.
     std::function<void(bool late)> settleWhenEnded(std::function<void()> settle);
@@ -416,6 +459,8 @@ private:
     DesktopHooks m_hooks;
 
     std::optional<GantrixStatusPayload> m_status;
+    // The digest of the engine reply m_status was decoded from; none when set otherwise.
+    std::shared_ptr<const ReplyDigest> m_statusDigest;
     std::optional<DoctorReport> m_doctorReport;
     QString m_selectedWindow = QStringLiteral("all");
     CommandHistory m_history;
@@ -452,14 +497,22 @@ private:
     QSet<QString> m_actionsInFlight;
 
     // Background work; each stored task is cancelled before it is replaced.
-    QTimer *m_pollTimer = nullptr;
+    std::shared_ptr<HudClock> m_clock;
+    // A timer's id while it runs, 0 otherwise.
+    HudClock::TimerId m_pollTimer = 0;
+    // The current loop's sleep between polls, read once as the loop starts.
+    std::chrono::milliseconds m_pollSleep{0};
     quint64 m_pollLoop = 0;
     TaskRef m_pollTask;
     TaskRef m_initialLoadTask;
     TaskRef m_windowRefreshTask;
     TaskRef m_usageScanTask;
     TaskRef m_pricingSyncTask;
-    QTimer *m_toastTimer = nullptr;
+    HudClock::TimerId m_toastTimer = 0;
+    // The refreshes after answers still to run; one per answer, as each answer asks for its own.
+    QSet<HudClock::TimerId> m_answerRefreshTimers;
+    // Returns freed memory to the system a while after a new status.
+    HudClock::TimerId m_trimTimer = 0;
     PricingEventMonitor *m_pricingEventMonitor = nullptr;
 
     bool m_isRefreshInFlight = false;
@@ -470,5 +523,62 @@ private:
     quint64 m_redactGeneration = 0;
     int m_activeExplicitRefreshCount = 0;
 };
+
+// See AppState::seed().
+class AppState::Seed
+{
+public:
+    explicit Seed(AppState &state)
+        : m_state(state)
+    { }
+
+    void setStatus(std::optional<GantrixStatusPayload> value) { m_state.setStatus(std::move(value)); }
+    void setDoctorReport(std::optional<DoctorReport> value) { m_state.setDoctorReport(std::move(value)); }
+    void setSelectedWindow(const QString &value) { m_state.setSelectedWindow(value); }
+    void setHistory(const CommandHistory &value) { m_state.setHistory(value); }
+    void setActiveApproval(std::optional<ActiveApproval> value) { m_state.setActiveApproval(std::move(value)); }
+    void setApprovalQueue(QList<ActiveApproval> value) { m_state.setApprovalQueue(std::move(value)); }
+    void setIsRefreshing(bool value) { m_state.setIsRefreshing(value); }
+    void setStatusUnavailable(bool value, StatusFailure why = {})
+    {
+        m_state.setStatusUnavailable(value, std::move(why));
+    }
+    void setSidebar(const SidebarVisibility &value) { m_state.setSidebar(value); }
+    void setSidebarWidth(double value) { m_state.setSidebarWidth(value); }
+    void setPinnedProjects(const QStringList &value) { m_state.setPinnedProjects(value); }
+    void setConnectedWorkspaces(std::optional<ConnectedWorkspaces> value)
+    {
+        m_state.setConnectedWorkspaces(std::move(value));
+    }
+    void setIsRunningDoctor(bool value) { m_state.setIsRunningDoctor(value); }
+    void setToastText(std::optional<QString> value) { m_state.setToastText(std::move(value)); }
+    void setToastAccent(ToastAccent value) { m_state.setToastAccent(value); }
+    void setLicenseText(const QString &value) { m_state.setLicenseText(value); }
+    void setCliInstalledOnPath(bool value) { m_state.setCliInstalledOnPath(value); }
+    void setRedactInput(const QString &value) { m_state.setRedactInput(value); }
+    void setRedactReport(std::optional<RedactionReport> value) { m_state.setRedactReport(std::move(value)); }
+    void setInstallWithRulesField(bool value) { m_state.setInstallWithRulesField(value); }
+    void setInstallHooksField(bool value) { m_state.setInstallHooksField(value); }
+    void setPreferences(const AppPreferences &value) { m_state.setPreferences(value); }
+    void setLaunchAtLoginStatus(const LaunchAtLoginStatus &value) { m_state.setLaunchAtLoginStatus(value); }
+    void setApprovalSocketFailure(std::optional<QString> value) { m_state.setApprovalSocketFailure(std::move(value)); }
+    void setShowOnboarding(bool value) { m_state.setShowOnboarding(value); }
+    void setOnboardingWindowField(const QString &value) { m_state.setOnboardingWindowField(value); }
+    void setUsageScan(std::optional<UsageScanReport> value) { m_state.setUsageScan(std::move(value)); }
+    void setIsScanningUsage(bool value) { m_state.setIsScanningUsage(value); }
+    void setIsSyncingPricing(bool value) { m_state.setIsSyncingPricing(value); }
+    void setCheckpointDiffs(const QMap<QString, CheckpointDiff> &value) { m_state.setCheckpointDiffs(value); }
+    void setRewindingCheckpointId(std::optional<QString> value) { m_state.setRewindingCheckpointId(std::move(value)); }
+    void setBusyMcpServerId(std::optional<QString> value) { m_state.setBusyMcpServerId(std::move(value)); }
+    void setPolicyChangesInFlight(const QMap<QString, QString> &value) { m_state.setPolicyChangesInFlight(value); }
+
+private:
+    AppState &m_state;
+};
+
+inline AppState::Seed AppState::seed()
+{
+    return Seed(*this);
+}
 
 } // namespace gantrix

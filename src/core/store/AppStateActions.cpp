@@ -134,15 +134,19 @@ void AppState::setMode(ProtectionMode mode)
         [this, mode] { showToast(QStringLiteral("Mode switched to ") + modeTitle(mode), toastAccentForMode(mode)); });
 }
 
-void AppState::updateToggle(const QString &flag, bool value, const QString &label)
+void AppState::updateToggle(PolicyFlag flag, bool value)
 {
-    runPolicyAction({flag, value ? QStringLiteral("true") : QStringLiteral("false")},
-        QStringLiteral("changing ") + label, [this, value, label] {
-            if (value)
-                showToast(label + QStringLiteral(" enabled"), ToastAccent::emerald);
-            else
-                showToast(label + QStringLiteral(" disabled"), ToastAccent::slate);
-        });
+    updateToggle(flag, value, displayLabel(flag));
+}
+
+void AppState::updateToggle(PolicyFlag flag, bool value, const QString &label)
+{
+    runPolicyAction(policyArgs::toggle(flag, value), QStringLiteral("changing ") + label, [this, value, label] {
+        if (value)
+            showToast(label + QStringLiteral(" enabled"), ToastAccent::emerald);
+        else
+            showToast(label + QStringLiteral(" disabled"), ToastAccent::slate);
+    });
 }
 
 void AppState::setPricingPreset(const QString &presetId)
@@ -166,6 +170,12 @@ void AppState::removeAllowRule(const QString &ruleId)
 {
     runPolicyAction(policyArgs::removeRule(ruleId), QStringLiteral("removing an allowlist rule"),
         [this] { showToast(QStringLiteral("Removed allowlist rule"), ToastAccent::slate); });
+}
+
+void AppState::addAgentHooks(const AgentDetail &agent)
+{
+    setInstallHooksField(true);
+    toggleAgent(agent, true);
 }
 
 void AppState::toggleAgent(const AgentDetail &agent, bool enable)
@@ -226,6 +236,11 @@ void AppState::runDoctorBenchmark()
             showToast(error, ToastAccent::crimson);
             setIsRunningDoctor(false);
         });
+}
+
+void AppState::editRedactInput(const QString &text)
+{
+    setRedactInput(text);
 }
 
 void AppState::runRedactPlayground()

@@ -31,7 +31,17 @@ void AppState::savePreferences()
 
 void AppState::dismissOnboarding()
 {
+    markOnboardingCompleted();
+    closeOnboarding();
+}
+
+void AppState::markOnboardingCompleted()
+{
     updatePreference(&AppPreferences::hasCompletedOnboarding, true);
+}
+
+void AppState::closeOnboarding()
+{
     setShowOnboarding(false);
 }
 

@@ -31,6 +31,7 @@ void AppState::startPricingEventMonitor()
                 self->triggerPricingSync(false, true, trigger, false);
         },
         this);
+    m_pricingEventMonitor->setClock(m_clock);
     connect(m_pricingEventMonitor, &PricingEventMonitor::dataDirectoryChanged, this, &AppState::dataDirectoryChanged);
     m_pricingEventMonitor->start();
 }

@@ -4,7 +4,6 @@
 #include "core/store/PricingEventMonitor.h"
 #include "core/engine/EngineBridge.h"
 
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -24,20 +23,20 @@ namespace {
 // from an engine that could not be reached.
 struct StatusReply
 {
-    std::optional<GantrixStatusPayload> payload;
+    std::optional<StatusFetch> fetch;
     StatusFailure failure;
 };
 
-QFuture<StatusReply> statusReply(QFuture<GantrixStatusPayload> run)
+QFuture<StatusReply> statusReply(QFuture<StatusFetch> run)
 {
-    return run.then(QtFuture::Launch::Sync, [](QFuture<GantrixStatusPayload> done) {
+    return run.then(QtFuture::Launch::Sync, [](QFuture<StatusFetch> done) {
         StatusReply reply;
         try {
             done.waitForFinished(); // rethrows the run's error
             // result(), not takeResult(): taking resets the run's state, and its promise would
             // then run this continuation a second time as it goes.
             if (done.resultCount() > 0)
-                reply.payload = done.result();
+                reply.fetch = done.result();
             else
                 reply.failure.message = cancelledMessage();
         } catch (const EngineError &e) {
@@ -95,15 +94,23 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
 
     // Both the engine's reply and the discovery are joined here, on the main thread.
     auto join = [this, window, generation, silent, task, finish, discovery](
-                    std::optional<GantrixStatusPayload> payload, StatusFailure failure) {
-        const auto publish = [this, window, generation, silent, task, finish, payload, failure](
+                    std::optional<StatusFetch> fetch, StatusFailure failure) {
+        const auto publish = [this, window, generation, silent, task, finish, fetch, failure](
                                  const std::optional<ConnectedWorkspaces> &workspaces) {
             const bool current
                 = !(task && task->cancelled) && m_selectedWindow == window && m_refreshGeneration == generation;
             if (current) {
                 setConnectedWorkspaces(workspaces);
-                if (payload) {
-                    setStatus(payload);
+                if (fetch) {
+                    if (fetch->payload) {
+                        setStatus(*fetch->payload);
+                        m_statusDigest = std::make_shared<const ReplyDigest>(fetch->digest);
+                    } else if (!m_statusDigest || *m_statusDigest != fetch->digest) {
+                        // The status shown is no longer the one this reply matched (it was
+                        // set from elsewhere meanwhile): read it again, decoded.
+                        refreshThen(true, true, nullptr, {});
+                    }
+                    // Otherwise the reply is byte for byte the status shown: nothing to publish.
                     if (m_statusUnavailable)
                         setStatusUnavailable(false);
                 } else {
@@ -120,15 +127,18 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
                 m_isRefreshInFlight = false;
                 m_inFlightRefreshWindow.reset();
             }
-            emit refreshEnded(current, payload.has_value());
+            emit refreshEnded(current, fetch.has_value());
             finish();
         };
         // Discovery never fails; should it throw all the same, it counts as finding nothing.
         whenFinished(discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
     };
+    // A forced refresh follows a change: it always decodes, so whatever listens for a new status
+    // hears one. Any other refresh skips decoding a reply identical to the status shown.
+    const std::optional<ReplyDigest> unless = !force && m_statusDigest ? std::optional(*m_statusDigest) : std::nullopt;
     whenFinished(
-        statusReply(m_engine->fetchStatus(window)), this,
-        [join](const StatusReply &reply) { join(reply.payload, reply.failure); },
+        statusReply(m_engine->fetchStatusIfChanged(window, unless)), this,
+        [join](const StatusReply &reply) { join(reply.fetch, reply.failure); },
         [join](const QString &error) {
             join(std::nullopt, StatusFailure{false, error, QString()});
         });
@@ -136,7 +146,7 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
 
 bool AppState::isPolling() const
 {
-    return m_pollTask && !m_pollTask->cancelled && (m_pollTimer->isActive() || m_isRefreshInFlight);
+    return m_pollTask && !m_pollTask->cancelled && (m_pollTimer != 0 || m_isRefreshInFlight);
 }
 
 void AppState::startPolling()
@@ -148,9 +158,29 @@ void AppState::startPolling()
     m_pollTask = std::make_shared<Task>();
     ++m_pollLoop;
     // The cadence is read once per loop; a new preference restarts the loop.
-    m_pollTimer->stop();
-    m_pollTimer->setInterval(pollCadence());
-    m_pollTimer->start();
+    m_pollSleep = pollCadence();
+    startPollTimer();
+}
+
+void AppState::startPollTimer()
+{
+    stopPollTimer();
+    m_pollTimer = m_clock->startTimer(m_pollSleep.count(), [this] {
+        m_pollTimer = 0;
+        schedulePoll(m_pollLoop);
+    });
+}
+
+void AppState::stopPollTimer()
+{
+    m_clock->cancelTimer(m_pollTimer);
+    m_pollTimer = 0;
+}
+
+void AppState::stopToastTimer()
+{
+    m_clock->cancelTimer(m_toastTimer);
+    m_toastTimer = 0;
 }
 
 void AppState::schedulePoll(quint64 loop)
@@ -161,7 +191,7 @@ void AppState::schedulePoll(quint64 loop)
     refreshThen(true, false, task, [this, task, loop] {
         // The next sleep starts when this refresh has ended.
         if (!task->cancelled && loop == m_pollLoop)
-            m_pollTimer->start();
+            startPollTimer();
     });
 }
 
@@ -174,13 +204,13 @@ void AppState::stopPolling()
         task->reset();
     }
     ++m_pollLoop;
-    m_pollTimer->stop();
+    stopPollTimer();
     if (m_pricingEventMonitor) {
         m_pricingEventMonitor->stop();
         m_pricingEventMonitor->deleteLater();
         m_pricingEventMonitor = nullptr;
     }
-    m_toastTimer->stop();
+    stopToastTimer();
 }
 
 void AppState::runInitialLoad()

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QTimer>
 
 #include "core/platform/NetworkMonitor.h"
 #include "core/platform/WakeMonitor.h"
@@ -41,8 +40,8 @@ void PricingEventMonitor::stop()
 {
     // Sources are released later rather than deleted here: stop() may run from inside one
     // of their own signals.
-    if (m_debounceTimer)
-        m_debounceTimer->stop();
+    m_clock->cancelTimer(m_debounceTimer);
+    m_debounceTimer = 0;
     dropWatcher();
     m_watchedDirectory.reset();
     if (m_wake) {
@@ -99,13 +98,7 @@ void PricingEventMonitor::startFileWatcher()
     QDir().mkpath(m_dataDirectory);
     m_lastObservedMtimeNs = currentPricingMtimeNs();
 
-    m_debounceTimer = new QTimer(this);
-    m_debounceTimer->setSingleShot(true);
-    m_debounceTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_debounceTimer, &QTimer::timeout, this, [this] {
-        if (m_running && m_onFileChanged)
-            m_onFileChanged();
-    });
+    m_debounces = true;
     watchDataDirectory();
 }
 
@@ -178,8 +171,15 @@ void PricingEventMonitor::handleDirectoryEvent()
     const auto mtime = currentPricingMtimeNs();
     if (mtime != m_lastObservedMtimeNs) {
         m_lastObservedMtimeNs = mtime;
-        if (m_debounceTimer)
-            m_debounceTimer->start(m_debounce);
+        if (m_debounces) {
+            // Each change starts the quiet period again.
+            m_clock->cancelTimer(m_debounceTimer);
+            m_debounceTimer = m_clock->startTimer(m_debounce.count(), [this] {
+                m_debounceTimer = 0;
+                if (m_running && m_onFileChanged)
+                    m_onFileChanged();
+            });
+        }
     }
     emit dataDirectoryChanged();
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "core/hud/HudClock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QFileSystemWatcher;
-class QTimer;
 
 namespace gantrix {
 
@@ -55,6 +57,8 @@ public:
 
     // How long the pricing file must stay quiet before the change is reported.
     void setDebounceInterval(std::chrono::milliseconds interval) { m_debounce = interval; }
+    // What the debounce reads (systemHudClock() unless set). Set before start().
+    void setClock(std::shared_ptr<HudClock> clock) { m_clock = std::move(clock); }
 
     // The pricing file's modification time with nanoseconds; none when it is missing.
     std::optional<QDateTime> currentPricingMtime() const;
@@ -94,7 +98,10 @@ private:
     // The directory the watcher is on, by identity: a directory made again at the same path
     // is a new one, and the watch on the old one hears nothing of it.
     std::optional<std::pair<quint64, quint64>> m_watchedDirectory;
-    QTimer *m_debounceTimer = nullptr;
+    std::shared_ptr<HudClock> m_clock = systemHudClock();
+    // Reports are debounced once the file watcher has started; the timer's id while it runs.
+    bool m_debounces = false;
+    HudClock::TimerId m_debounceTimer = 0;
     platform::WakeMonitor *m_wake = nullptr;
     platform::NetworkMonitor *m_network = nullptr;
     std::optional<qint64> m_lastObservedMtimeNs;

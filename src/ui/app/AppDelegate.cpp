@@ -159,12 +159,21 @@ void AppDelegate::applicationDidFinishLaunching()
     // this desktop it always opens (unless started in the background): nothing else would
     // show that the application runs.
     QPointer<AppDelegate> self = this;
-    QTimer::singleShot(m_openDelay, this, [self] {
-        if (!self || self->m_terminated)
-            return;
+    const auto wantedOpen = [self] {
         const bool wanted = self->m_state->preferences().openWindowOnLaunch || self->m_state->showOnboarding()
             || !platform::Tray::isSystemTrayAvailable();
-        const bool open = !self->m_options.background && wanted;
+        return !self->m_options.background && wanted;
+    };
+    // A window that is to open is built while the delay runs, so it is only shown at its end.
+    if (wantedOpen())
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->m_terminated && self->m_commandCenter)
+                self->m_commandCenter->prepare();
+        });
+    QTimer::singleShot(m_openDelay, this, [self, wantedOpen] {
+        if (!self || self->m_terminated)
+            return;
+        const bool open = wantedOpen();
         if (open && self->m_commandCenter)
             self->m_commandCenter->show();
         emit self->openDelayElapsed(open);
@@ -198,7 +207,7 @@ void AppDelegate::startSocketServer()
         if (!self || !self->m_socketServer)
             return;
         ApprovalSocketServer *s = self->m_socketServer.get();
-        self->m_state->setApprovalSocketFailure(
+        self->m_state->reportApprovalSocketFailure(
             s->isRunning() ? std::nullopt : std::optional<QString>(s->startFailure()));
     };
     connect(m_state.get(), &AppState::dataDirectoryChanged, this, [self, publish] {

@@ -33,6 +33,18 @@ const QString CommandCenterWindowController::flexibleSpaceID = QStringLiteral("N
 
 namespace {
 
+constexpr struct
+{
+    int windowWidth = 960;
+    int windowHeight = 640;
+    int minimumWidth = 560;
+    int minimumHeight = 460;
+    double toolbarSymbolSize = 12;
+    double disabledSymbolOpacity = 0.3;
+    int toolbarButtonWidth = 28;
+    int toolbarIconSize = 14;
+} kMetrics;
+
 // The window reports its close to the controller; closing only hides it, so it is kept.
 class CommandCenterWindow : public QMainWindow
 {
@@ -65,19 +77,19 @@ protected:
 // enabled ink on a dark window.
 QIcon toolbarIcon(const QString &symbol, const QWidget *window)
 {
-    const double box = Symbols::boxSize(12);
+    const double box = Symbols::boxSize(kMetrics.toolbarSymbolSize);
     QIcon icon;
     const auto add = [&](const DynamicColor &color, QIcon::Mode mode) {
         QPixmap pixmap(int(std::ceil(box * 2)), int(std::ceil(box * 2)));
         pixmap.setDevicePixelRatio(2);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        Symbols::paint(&painter, QRectF(0, 0, box, box), symbol, color.resolve(window), 12);
+        Symbols::paint(&painter, QRectF(0, 0, box, box), symbol, color.resolve(window), kMetrics.toolbarSymbolSize);
         painter.end();
         icon.addPixmap(pixmap, mode);
     };
     add(GantrixTheme::ink(), QIcon::Normal);
-    add(GantrixTheme::ink().opacity(0.3), QIcon::Disabled);
+    add(GantrixTheme::ink().opacity(kMetrics.disabledSymbolOpacity), QIcon::Disabled);
     return icon;
 }
 
@@ -102,8 +114,8 @@ QToolButton *makeToolbarButton(QToolBar *bar, QAction *action)
     button->setDefaultAction(action);
     button->setAutoRaise(true); // the border shows only while the pointer is inside
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setFixedWidth(28);
-    button->setIconSize(QSize(14, 14));
+    button->setFixedWidth(kMetrics.toolbarButtonWidth);
+    button->setIconSize(QSize(kMetrics.toolbarIconSize, kMetrics.toolbarIconSize));
     button->setAccessibleName(action->text());
     return button;
 }
@@ -183,6 +195,17 @@ void CommandCenterWindowController::setPolicy(ActivationPolicy policy)
     emit activationPolicyChanged(policy);
 }
 
+void CommandCenterWindowController::prepare()
+{
+    if (m_window)
+        return;
+    build();
+    // Polished and laid out now, so showing it later has little left to do.
+    m_window->ensurePolished();
+    if (QLayout *layout = m_window->layout())
+        layout->activate();
+}
+
 void CommandCenterWindowController::show()
 {
     m_policyResetTimer->stop();
@@ -231,11 +254,11 @@ void CommandCenterWindowController::build()
     connect(&m_state, &AppState::historyChanged, this, &CommandCenterWindowController::updateHistoryItems);
     updateHistoryItems();
 
-    window->resize(960, 640);
-    window->setMinimumSize(560, 460);
+    window->resize(kMetrics.windowWidth, kMetrics.windowHeight);
+    window->setMinimumSize(kMetrics.minimumWidth, kMetrics.minimumHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
-        window->move(avail.center() - QPoint(480, 320));
+        window->move(avail.center() - QPoint(kMetrics.windowWidth / 2, kMetrics.windowHeight / 2));
     }
     m_window = window;
 
@@ -308,26 +331,17 @@ void CommandCenterWindowController::updateSidebarAndToolbar()
 
 void CommandCenterWindowController::goBack()
 {
-    CommandHistory history = m_state.history();
-    if (history.goBack())
-        m_state.setHistory(history);
+    m_state.goBack();
 }
 
 void CommandCenterWindowController::goForward()
 {
-    CommandHistory history = m_state.history();
-    if (history.goForward())
-        m_state.setHistory(history);
+    m_state.goForward();
 }
 
 void CommandCenterWindowController::toggleSidebar()
 {
-    SidebarVisibility sidebar = m_state.sidebar();
-    if (sidebar.compact)
-        sidebar.overlayPresented = !sidebar.overlayPresented;
-    else
-        sidebar.collapsed = !sidebar.collapsed;
-    m_state.setSidebar(sidebar);
+    m_state.toggleSidebar();
 }
 
 void CommandCenterWindowController::windowWillClose()

@@ -46,6 +46,8 @@ public:
     // Shows the window, building it first when there is none; restores it when minimised
     // and brings it to the front.
     void show();
+    // Builds the window, hidden, when there is none yet: one that is about to open.
+    void prepare();
 
     // The window's content for a store: the Command Center's view. Also what the preview
     // renderer draws.

@@ -36,6 +36,14 @@ namespace {
 
 const QString fenceIdentifier = QStringLiteral("workspace-fence");
 
+constexpr double kSidebarEdgeWidth = 0.5; // the hairline on the sidebar column's trailing edge
+
+// A change of the current tab fades the content pane with this curve.
+MotionPreset tabChangeMotion()
+{
+    return MotionPreset::easeOut(0.13);
+}
+
 // The content pane's background: the sidebar grey behind the Overview, the window colour
 // behind every other tab.
 class PaneBackground : public QWidget
@@ -69,7 +77,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), GantrixTheme::sidebarSurface().resolve(this));
-        p.fillRect(QRectF(width() - 0.5, 0, 0.5, height()), GantrixTheme::panelStroke().resolve(this));
+        p.fillRect(QRectF(width() - kSidebarEdgeWidth, 0, kSidebarEdgeWidth, height()),
+            GantrixTheme::panelStroke().resolve(this));
     }
 };
 
@@ -209,7 +218,7 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
     m_column->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     m_toast = new ToastPill(m_pane);
-    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state.setToastText(std::nullopt); });
+    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state.dismissToast(); });
 
     m_dimmer = new Dimmer([this] { m_state.dismissSidebarOverlay(); }, m_shell);
     m_dimmer->hide();
@@ -226,7 +235,7 @@ CommandCenterView::CommandCenterView(AppState &state, QWidget *parent)
         m_sidebarColumn);
     columnLayout->addWidget(m_sidebar);
 
-    m_divider = new SidebarDivider([this](double width) { m_state.setSidebarWidth(width); }, m_shell);
+    m_divider = new SidebarDivider([this](double width) { m_state.resizeSidebar(width); }, m_shell);
     connect(
         m_divider, &SidebarDivider::temporaryChanged, this, [this](std::optional<double> w) { setResizedWidth(w); });
 
@@ -336,26 +345,14 @@ void CommandCenterView::updateShortcutStates()
 
 void CommandCenterView::toggleSidebar()
 {
-    SidebarVisibility sidebar = m_state.sidebar();
-    if (sidebar.compact)
-        sidebar.overlayPresented = !sidebar.overlayPresented;
-    else
-        sidebar.collapsed = !sidebar.collapsed;
-    m_state.setSidebar(sidebar);
+    m_state.toggleSidebar();
 }
 
 // ---- Actions ----
 
 void CommandCenterView::findProject()
 {
-    SidebarVisibility sidebar = m_state.sidebar();
-    if (!sidebar.isShown()) {
-        if (sidebar.compact)
-            sidebar.overlayPresented = true;
-        else
-            sidebar.collapsed = false;
-        m_state.setSidebar(sidebar);
-    }
+    m_state.revealSidebar();
     m_search->begin();
 }
 
@@ -428,10 +425,7 @@ void CommandCenterView::syncCompact()
     if (compact == m_state.sidebar().compact)
         return;
     m_resizedWidth.reset();
-    SidebarVisibility sidebar = m_state.sidebar();
-    sidebar.compact = compact;
-    sidebar.overlayPresented = false;
-    m_state.setSidebar(sidebar);
+    m_state.setSidebarCompact(compact);
 }
 
 void CommandCenterView::onSidebarChanged()
@@ -445,7 +439,7 @@ void CommandCenterView::onSidebarChanged()
         } else {
             m_sidebarColumn->show();
         }
-        const auto motion = GantrixMotion::choose(MotionPreset::spring(0.22, 1, 0), GantrixMotion::Reduced::None);
+        const auto motion = GantrixMotion::choose(GantrixMotion::calm(), GantrixMotion::Reduced::None);
         m_slide->animateTo(shown ? 1 : 0, motion);
     }
     const bool dimmerWasShown = m_dimmer->isVisible();
@@ -469,7 +463,7 @@ void CommandCenterView::replaceTab()
 {
     CommandTabView *old = m_tab.data();
     if (old) {
-        fadeOut(m_scroll->viewport(), m_scroll, m_scroll->viewport()->geometry(), MotionPreset::easeOut(0.13));
+        fadeOut(m_scroll->viewport(), m_scroll, m_scroll->viewport()->geometry(), tabChangeMotion());
         // The old tab may be the one whose click changed the place: it goes after this turn.
         old->hide();
         old->deleteLater();
@@ -485,7 +479,7 @@ void CommandCenterView::replaceTab()
     // The fade goes on what the scroll area shows, not on the tab: an effect draws its whole
     // widget into an image every frame, and a tab is as tall as all its rows.
     if (old)
-        fadeIn(m_scroll->viewport(), MotionPreset::easeOut(0.13));
+        fadeIn(m_scroll->viewport(), tabChangeMotion());
 }
 
 void CommandCenterView::updateToast()

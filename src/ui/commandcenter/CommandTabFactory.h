@@ -14,8 +14,7 @@ class AppState;
 class CommandTabView;
 
 // Builds what the Command Center shows for a place: the tab of a history location, the onboarding
-// flow, and the workspace browser sheet. Tabs whose own view has not landed yet are a plain page
-// with the tab's title.
+// flow, and the workspace browser sheet.
 namespace CommandTabFactory {
 
 // The tab view of `location`, owned by `parent`. `openWorkspace` opens the workspace sheet (the

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QLayout>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -68,7 +69,8 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
     m_apply = {};
     const Order order = orderOf(ids);
     // Rows whose ids went away; with recycling they take the new ids.
-    QList<QWidget *> spare;
+    // Rows kept from earlier refreshes come first, so they are handed out last.
+    QList<QWidget *> spare = std::exchange(m_spare, {});
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!order.firstIndex.contains(it.key())) {
             spare.append(it.value());
@@ -98,7 +100,12 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
     }
     for (QWidget *gone : std::as_const(spare)) {
         gone->hide();
-        gone->deleteLater();
+        // A recycled row is kept hidden for the next refresh: a search that matches nothing and
+        // then thousands again refills its rows rather than building them anew.
+        if (m_recycle && update)
+            m_spare.append(gone);
+        else
+            gone->deleteLater();
     }
     m_rows = rows;
 
@@ -223,6 +230,12 @@ int KeyedRowList::placeholderHeight(qsizetype from, qsizetype count) const
 
 void KeyedRowList::seat()
 {
+    // Showing a widget in a shown window lays out every shown ancestor again at once, once per
+    // widget: with this layout off while the rows and dividers are seated and shown, the window
+    // is laid out once, at the end.
+    const bool shown = isVisible();
+    if (shown)
+        m_layout->setEnabled(false);
     // Re-seat the widgets in order; none of them is rebuilt. Rows not made yet (lazy lists)
     // hold their place as one spacer per run.
     while (m_layout->count() > 0)
@@ -245,7 +258,8 @@ void KeyedRowList::seat()
         }
         closeRun(p);
         if (p > 0) {
-            // The dividers are alike, so they belong to positions, not rows.
+            // The dividers are alike, so they belong to positions, not rows; the ones not
+            // needed now wait hidden.
             if (used == m_dividers.size())
                 m_dividers.append(new GroupDivider(m_inset, this));
             GroupDivider *d = m_dividers[used++];
@@ -256,10 +270,18 @@ void KeyedRowList::seat()
         m_layout->addWidget(w);
     }
     closeRun(m_ids.size());
-    while (m_dividers.size() > used) {
-        GroupDivider *d = m_dividers.takeLast();
-        d->hide();
-        d->deleteLater();
+    for (qsizetype i = used; i < m_dividers.size(); ++i)
+        m_dividers[i]->hide();
+    if (shown) {
+        m_layout->setEnabled(true);
+        m_layout->invalidate();
+        // What showing the last row did before: this list and its shown ancestors laid out now.
+        for (QWidget *w = this; w && w->isVisible(); w = w->parentWidget()) {
+            if (QLayout *layout = w->layout())
+                layout->activate();
+            if (w->isWindow())
+                break;
+        }
     }
 }
 

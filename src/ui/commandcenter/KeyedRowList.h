@@ -26,7 +26,8 @@ public:
     explicit KeyedRowList(double dividerInset, QWidget *parent = nullptr);
 
     // With recycling on, a row whose id went away is handed to `update` for a new id instead of
-    // being destroyed (for lists whose rows update wholly in place, like a filtered page).
+    // being destroyed (for lists whose rows update wholly in place, like a filtered page); one
+    // not needed now is kept hidden for a later refresh.
     void setRecycling(bool on) { m_recycle = on; }
     // Off (the default), an id listed again is shown once, at its first place. On, each
     // occurrence is a row of its own (an engine may report one id twice).
@@ -114,6 +115,8 @@ private:
     double m_inset;
     QStringList m_ids;
     QHash<QString, QWidget *> m_rows;
+    // Recycled rows not shown now, hidden until a refresh needs them.
+    QList<QWidget *> m_spare;
     QList<GroupDivider *> m_dividers;
     qsizetype m_created = 0;
     bool m_recycle = false;

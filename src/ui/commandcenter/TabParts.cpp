@@ -45,13 +45,18 @@ GantrixLabel *emptyText(const QString &text)
     return label;
 }
 
+namespace {
+constexpr TextStyle kFooterText{11.5};
+constexpr QMargins kFooterPadding{10, 8, 10, 4};
+} // namespace
+
 QWidget *cardFooter(const QString &text)
 {
     auto *footer = new QWidget;
     auto *box = new QVBoxLayout(footer);
-    box->setContentsMargins(10, 8, 10, 4);
+    box->setContentsMargins(kFooterPadding);
     auto *label = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
-    label->setFont(systemFont(11.5));
+    label->setFont(gantrixFont(kFooterText));
     label->setWordWrap(true);
     box->addWidget(label);
     return footer;

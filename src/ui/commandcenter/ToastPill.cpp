@@ -21,6 +21,18 @@ namespace {
 
 constexpr int shadowRoom = 20; // room around the pill for its shadows
 constexpr double padX = 13, padY = 8, dot = 6.5, gap = 8, radius = 15, rise = 6;
+constexpr double borderWidth = 0.5;
+constexpr double tightShadowRadius = 4, shadowRadius = 14;
+constexpr QPointF tightShadowOffset{0, 2}, shadowOffset{0, 6};
+constexpr double pressedDim = 0.3; // held down, the pill is drawn at 1 - this
+constexpr int maxLines = 2;
+constexpr TextStyle kToastText{12.5, QFont::Medium, -0.08};
+
+// The pill comes and goes with this curve (a plain fade under Reduce Motion).
+MotionPreset toastMotion()
+{
+    return MotionPreset::easeOut(0.22);
+}
 
 // The width the text takes laid out as the label lays it out, widest paragraph first. The
 // font's plain advance can fall short of it (the font's tracking), and a line given only that
@@ -45,12 +57,13 @@ double naturalWidth(const QString &text, const QFont &font)
 
 ToastPill::ToastPill(QWidget *parent)
     : QAbstractButton(parent)
-    , m_label(new GantrixLabel(systemFont(12.5, QFont::Medium, -0.08), GantrixTheme::ink(), this))
+    , m_label(new GantrixLabel(gantrixFont(kToastText), GantrixTheme::ink(), this))
     , m_progress(new AnimatedValue(this))
     , m_press(new AnimatedValue(this))
+    , m_maxWidth(CommandCenterMetrics::toastCap)
 {
     m_label->setElideMode(Qt::ElideRight);
-    m_label->setMaxLines(2);
+    m_label->setMaxLines(maxLines);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(QStringLiteral("Click to dismiss"));
     setCursor(Qt::PointingHandCursor);
@@ -90,7 +103,7 @@ void ToastPill::setToast(const std::optional<QString> &text, const DynamicColor 
 
 void ToastPill::animateTo(double target)
 {
-    const auto motion = GantrixMotion::choose(MotionPreset::easeOut(0.22), GantrixMotion::Reduced::Fade);
+    const auto motion = GantrixMotion::choose(toastMotion(), GantrixMotion::Reduced::Fade);
     m_progress->animateTo(target, motion);
     applyProgress();
 }
@@ -130,7 +143,7 @@ void ToastPill::place(const QRect &pane, double maxWidth)
 
 double ToastPill::shownOpacity() const
 {
-    return m_progress->value() * (1 - 0.3 * m_press->value());
+    return m_progress->value() * (1 - pressedDim * m_press->value());
 }
 
 QRectF ToastPill::pillRect() const
@@ -149,10 +162,11 @@ void ToastPill::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(shownOpacity());
     const QRectF pill = pillRect();
-    Paint::shadow(&p, pill, radius, GantrixTheme::overlayTightShadow().resolve(this), 4, {0, 2});
-    Paint::shadow(&p, pill, radius, GantrixTheme::overlayShadow().resolve(this), 14, {0, 6});
+    Paint::shadow(
+        &p, pill, radius, GantrixTheme::overlayTightShadow().resolve(this), tightShadowRadius, tightShadowOffset);
+    Paint::shadow(&p, pill, radius, GantrixTheme::overlayShadow().resolve(this), shadowRadius, shadowOffset);
     Paint::fill(&p, Paint::rounded(pill, radius), GantrixTheme::overlay().resolve(this));
-    Paint::strokeInside(&p, pill, radius, GantrixTheme::border().resolve(this), 0.5);
+    Paint::strokeInside(&p, pill, radius, GantrixTheme::border().resolve(this), borderWidth);
     p.setPen(Qt::NoPen);
     p.setBrush(m_accent.resolve(this));
     p.drawEllipse(QRectF(pill.left() + padX, pill.center().y() - dot / 2, dot, dot));

@@ -49,7 +49,7 @@ private:
     DynamicColor m_accent;
     bool m_showing = false;
     QRect m_pane;
-    double m_maxWidth = 420;
+    double m_maxWidth;
 };
 
 } // namespace gantrix

@@ -122,31 +122,49 @@ QSize GantrixLabel::margins() const
 
 QFont GantrixLabel::fittedFont(int width) const
 {
-    if (m_minimumScale >= 1.0)
-        return font();
-    const double natural = QFontMetricsF(font()).horizontalAdvance(text());
-    if (natural <= width || natural <= 0)
-        return font();
-    QFont fitted = font();
-    double scale = std::max(m_minimumScale, width / natural);
-    fitted.setPointSizeF(font().pointSizeF() * scale);
-    // Advances do not scale exactly with the size: step down until the text fits, or the
-    // minimum is reached, so a text that fits at the minimum is never elided.
-    while (scale > m_minimumScale && QFontMetricsF(fitted).horizontalAdvance(text()) > width + 0.5) {
-        scale = std::max(m_minimumScale, scale - 0.01);
-        fitted.setPointSizeF(font().pointSizeF() * scale);
-    }
-    return fitted;
+    return fittedLine(width).font;
 }
 
 QString GantrixLabel::elidedLine(int width) const
 {
+    return fittedLine(width).text;
+}
+
+const GantrixLabel::FittedLine &GantrixLabel::fittedLine(int width) const
+{
+    if (width == m_lineWidth && m_elide == m_lineElide && m_minimumScale == m_lineScale && text() == m_lineText
+        && font() == m_lineFont)
+        return m_line;
+    m_lineText = text();
+    m_lineFont = font();
+    m_lineWidth = width;
+    m_lineElide = m_elide;
+    m_lineScale = m_minimumScale;
+
+    QFont fitted = font();
+    if (m_minimumScale < 1.0) {
+        const double natural = QFontMetricsF(font()).horizontalAdvance(text());
+        if (natural > width && natural > 0) {
+            double scale = std::max(m_minimumScale, width / natural);
+            fitted.setPointSizeF(font().pointSizeF() * scale);
+            // Advances do not scale exactly with the size: step down until the text fits, or the
+            // minimum is reached, so a text that fits at the minimum is never elided.
+            while (scale > m_minimumScale && QFontMetricsF(fitted).horizontalAdvance(text()) > width + 0.5) {
+                scale = std::max(m_minimumScale, scale - 0.01);
+                fitted.setPointSizeF(font().pointSizeF() * scale);
+            }
+        }
+    }
     QString flat = text();
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetricsF fm(fittedFont(width));
-    if (fm.horizontalAdvance(flat) <= width + 0.5)
-        return flat;
-    return fm.elidedText(flat, m_elide == Qt::ElideNone ? Qt::ElideRight : m_elide, width);
+    const QFontMetricsF fm(fitted);
+    double advance = fm.horizontalAdvance(flat);
+    if (advance > width + 0.5) {
+        flat = fm.elidedText(flat, m_elide == Qt::ElideNone ? Qt::ElideRight : m_elide, width);
+        advance = fm.horizontalAdvance(flat);
+    }
+    m_line = {fitted, flat, advance};
+    return m_line;
 }
 
 const QStringList &GantrixLabel::wrappedLines(int width) const
@@ -212,8 +230,7 @@ int GantrixLabel::drawnWidth(int width) const
 {
     if (wraps() || m_elide == Qt::ElideNone)
         return width;
-    const QString shown = elidedLine(width - margins().width());
-    const int drawn = int(std::ceil(QFontMetricsF(fittedFont(width - margins().width())).horizontalAdvance(shown)));
+    const int drawn = int(std::ceil(fittedLine(width - margins().width()).advance));
     return std::min(width, drawn + margins().width());
 }
 
@@ -312,10 +329,11 @@ void GantrixLabel::paintEvent(QPaintEvent *event)
     const Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
 
     if (!wraps()) {
-        p.setFont(fittedFont(box.width()));
-        // elidedLine() already fitted the line; eliding again would cut one that ends in spaces.
-        p.drawText(
-            box, int(horizontal | (align & Qt::AlignVertical_Mask)) | Qt::TextSingleLine, elidedLine(box.width()));
+        // Measured once and kept: the paint shapes the text only to draw it. The line is already
+        // fitted; eliding again would cut one that ends in spaces.
+        const FittedLine &line = fittedLine(box.width());
+        p.setFont(line.font);
+        p.drawText(box, int(horizontal | (align & Qt::AlignVertical_Mask)) | Qt::TextSingleLine, line.text);
         return;
     }
 

@@ -68,6 +68,15 @@ private:
     int lineHeight() const;
     QFont fittedFont(int width) const;
     QString elidedLine(int width) const;
+    // The single line at `width`: its font, text and drawn width, measured once per text, font,
+    // width and fitting rule (a paint and the row's layout ask for it again and again).
+    struct FittedLine
+    {
+        QFont font;
+        QString text;
+        double advance = 0;
+    };
+    const FittedLine &fittedLine(int width) const;
     const QStringList &wrappedLines(int width) const;
     QSize margins() const;
 
@@ -83,6 +92,13 @@ private:
     mutable QFont m_layoutFont;
     mutable int m_layoutWidth = -1;
     mutable QStringList m_layoutLines;
+    // The single line of the last width asked for, and what it was measured for.
+    mutable FittedLine m_line;
+    mutable QString m_lineText;
+    mutable QFont m_lineFont;
+    mutable int m_lineWidth = -1;
+    mutable Qt::TextElideMode m_lineElide = Qt::ElideNone;
+    mutable double m_lineScale = 1.0;
     // The size hint (without margins) for the text, font and wrapping it was computed for.
     mutable QString m_hintText;
     mutable QFont m_hintFont;

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
 
 namespace gantrix::Paint {
 
@@ -45,6 +48,20 @@ void appendKey(QByteArray &key, double v)
     key.append(reinterpret_cast<const char *>(&q), sizeof q);
 }
 
+// While a stretched picture's short copy is drawn: a shape that covers its middle row is, in the
+// whole picture, taller by the rows the middle adds, and is stamped or not as that one would be
+// (the two blend a step apart). The added rows between `lowest` and `highest` keep every such
+// choice the same.
+struct StretchedStamps
+{
+    bool active = false;
+    int middleRow = 0;
+    qint64 added = 0;
+    qint64 lowest = 0;
+    qint64 highest = std::numeric_limits<qint64>::max();
+};
+StretchedStamps g_stretched;
+
 // Draws `paint`'s shape, which lies within `bounds` (logical), through a cached stamp when the
 // painter allows an exact copy; returns false when the caller must paint directly. A clip of the
 // painter's own would cut the copy with other roundings than the shape's.
@@ -64,7 +81,17 @@ bool drawStamped(QPainter *p, const QRectF &bounds, QByteArray key, const std::f
     const QPointF origin(std::floor(device.left()) - kStampMargin, std::floor(device.top()) - kStampMargin);
     const QSize pixels(int(std::ceil(device.right() - origin.x())) + kStampMargin,
         int(std::ceil(device.bottom() - origin.y())) + kStampMargin);
-    if (qint64(pixels.width()) * pixels.height() > kStampMaxPixels)
+    qint64 rows = pixels.height();
+    if (g_stretched.active && device.top() < g_stretched.middleRow + 1 && device.bottom() > g_stretched.middleRow) {
+        // Stamped in the whole picture while the added rows are at most this many.
+        const qint64 most = kStampMaxPixels / pixels.width() - pixels.height();
+        if (g_stretched.added <= most)
+            g_stretched.highest = std::min(g_stretched.highest, most);
+        else
+            g_stretched.lowest = std::max(g_stretched.lowest, most + 1);
+        rows += g_stretched.added;
+    }
+    if (qint64(pixels.width()) * rows > kStampMaxPixels)
         return false;
     // The stamp's painter maps `bounds` to the same sub-pixel phase inside the image.
     const QPointF shift(t.dx() - origin.x(), t.dy() - origin.y());
@@ -222,6 +249,31 @@ std::optional<double> exactCopyScale(const QPainter *p)
 
 } // namespace
 
+namespace {
+
+// Whether the rectangle of device pixels `pixels` (relative to the painter's origin) meets what
+// this paint may touch: a paint of a small exposed part skips the pieces outside it.
+class Exposure
+{
+public:
+    explicit Exposure(const QPainter *p)
+        : m_origin(qRound(p->deviceTransform().dx()), qRound(p->deviceTransform().dy()))
+    {
+        if (QPaintEngine *engine = p->paintEngine())
+            m_exposed = engine->systemClip().boundingRect();
+    }
+    bool meets(const QRect &pixels) const
+    {
+        return m_exposed.isEmpty() || m_exposed.intersects(pixels.translated(m_origin));
+    }
+
+private:
+    QPoint m_origin;
+    QRect m_exposed;
+};
+
+} // namespace
+
 void LayerCache::draw(
     QPainter *p, QSizeF size, bool dark, const QByteArray &key, const std::function<void(QPainter *)> &paint)
 {
@@ -268,11 +320,190 @@ void LayerCache::draw(
     const auto logical = [ratio](const QRect &r) {
         return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
     };
-    if (!m_interior.isEmpty())
+    const Exposure exposure(p);
+    if (!m_interior.isEmpty() && exposure.meets(m_interior))
         p->fillRect(logical(m_interior), m_interiorColor);
     // Whole images at whole device pixels take the raster engine's plain copy.
-    for (const Piece &piece : std::as_const(m_pieces))
-        p->drawImage(logical(QRect(piece.at, QSize(1, 1))).topLeft(), piece.image);
+    for (const Piece &piece : std::as_const(m_pieces)) {
+        if (exposure.meets(QRect(piece.at, piece.image.size())))
+            p->drawImage(logical(QRect(piece.at, QSize(1, 1))).topLeft(), piece.image);
+    }
+}
+
+namespace {
+
+// The runs of rows in [from, to) of `image` that hold a painted pixel between columns `left` and
+// `right`, as pieces at their place in the image.
+void appendPaintedRows(QList<LayerPiece> &out, const QImage &image, int from, int to, int left, int right)
+{
+    const auto row = [&image](int y) { return reinterpret_cast<const QRgb *>(image.constScanLine(y)); };
+    int start = -1;
+    for (int y = from; y <= to; ++y) {
+        const bool painted
+            = y < to && std::any_of(row(y) + left, row(y) + right, [](QRgb c) { return qAlpha(c) != 0; });
+        if (painted && start < 0)
+            start = y;
+        if (!painted && start >= 0) {
+            const QRect r(left, start, right - left, y - start);
+            QImage piece = image.copy(r);
+            piece.setDevicePixelRatio(image.devicePixelRatio());
+            out.append({r.topLeft(), std::move(piece)});
+            start = -1;
+        }
+    }
+}
+
+// A band of rows [from, to) as pieces, but for the rows next to the picture's middle (at the
+// band's end when `middleAtEnd`, else at its start) whose columns [x0, x1) are all `centre`:
+// those are filled rather than copied.
+void appendBand(QList<LayerPiece> &out, QRect &filled, const QImage &image, int from, int to, int x0, int x1,
+    QRgb centre, bool middleAtEnd)
+{
+    const int w = image.width();
+    filled = QRect();
+    if (x1 <= x0) {
+        appendPaintedRows(out, image, from, to, 0, w);
+        return;
+    }
+    const auto uniform = [&](int y) {
+        const auto *r = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        return std::all_of(r + x0, r + x1, [&](QRgb c) { return c == centre; });
+    };
+    int y0 = from, y1 = to;
+    if (middleAtEnd) {
+        y0 = to;
+        while (y0 > from && uniform(y0 - 1))
+            --y0;
+    } else {
+        y1 = from;
+        while (y1 < to && uniform(y1))
+            ++y1;
+    }
+    if (y1 > y0)
+        filled = QRect(x0, y0, x1 - x0, y1 - y0);
+    if (filled.isEmpty()) {
+        appendPaintedRows(out, image, from, to, 0, w);
+        return;
+    }
+    appendPaintedRows(out, image, from, y0, 0, w);
+    appendPaintedRows(out, image, y0, y1, 0, x0);
+    appendPaintedRows(out, image, y0, y1, x1, w);
+    appendPaintedRows(out, image, y1, to, 0, w);
+}
+
+// `row` repeated `rows` times.
+QImage repeatedRow(const QImage &row, int rows)
+{
+    if (row.isNull() || rows <= 0)
+        return {};
+    QImage out(row.width(), rows, row.format());
+    out.setDevicePixelRatio(row.devicePixelRatio());
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(out.scanLine(y), row.constScanLine(0), size_t(row.width()) * 4);
+    return out;
+}
+
+} // namespace
+
+void LayerCache::drawStretched(QPainter *p, QSizeF size, bool dark, const QByteArray &key, double ends,
+    const std::function<void(QPainter *, QSizeF)> &paint)
+{
+    const std::optional<double> scale = exactCopyScale(p);
+    const int endPoints = int(std::ceil(std::max(0.0, ends))) + 1;
+    const double shortHeight = 2.0 * endPoints;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    if (!scale || !whole(*scale) || !whole(size.height()) || size.width() <= 0 || size.height() <= shortHeight) {
+        draw(p, size, dark, key, [&](QPainter *q) { paint(q, size); });
+        return;
+    }
+    const int ratio = int(std::round(*scale));
+    const int width = int(std::ceil(size.width() * ratio - 1e-6));
+    const int rows = int(shortHeight) * ratio;
+    const int band = endPoints * ratio;
+    const int added = int(std::round(size.height() - shortHeight)) * ratio;
+    const auto fits = [&](const Stretch &s) {
+        return s.valid && s.width == width && s.rows == rows && s.ratio == ratio && s.dark == dark && s.key == key
+            && added >= s.addedLowest && added <= s.addedHighest;
+    };
+    if (!fits(m_stretch[0]))
+        std::swap(m_stretch[0], m_stretch[1]);
+    Stretch &s = m_stretch[0];
+    if (!fits(s)) {
+        ++m_renders;
+        QImage image(width, rows, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        g_stretched = {true, band - 1, added};
+        {
+            QPainter layer(&image);
+            paint(&layer, QSizeF(size.width(), shortHeight));
+        }
+        const StretchedStamps stamps = std::exchange(g_stretched, {});
+        s = Stretch{};
+        s.addedLowest = stamps.lowest;
+        s.addedHighest = stamps.highest;
+        s.valid = true;
+        s.width = width;
+        s.rows = rows;
+        s.band = band;
+        s.ratio = ratio;
+        s.dark = dark;
+        s.key = key;
+        // The middle row: the run of its centre pixel's opaque colour, and what lies beside it.
+        const int mid = band - 1;
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(mid));
+        const QRgb centre = line[width / 2];
+        int x0 = width / 2, x1 = width / 2;
+        if (qAlpha(centre) == 255) {
+            x1 = x0 + 1;
+            while (x0 > 0 && line[x0 - 1] == centre)
+                --x0;
+            while (x1 < width && line[x1] == centre)
+                ++x1;
+        }
+        s.runLeft = x0;
+        s.runRight = x1;
+        s.runColor = QColor::fromRgb(centre);
+        if (x0 > 0) {
+            s.leftRow = image.copy(0, mid, x0, 1);
+            s.leftRow.setDevicePixelRatio(ratio);
+        }
+        if (x1 < width) {
+            s.rightRow = image.copy(x1, mid, width - x1, 1);
+            s.rightRow.setDevicePixelRatio(ratio);
+        }
+        appendBand(s.top, s.topFill, image, 0, band, x0, x1, centre, true);
+        appendBand(s.bottom, s.bottomFill, image, band, rows, x0, x1, centre, false);
+    }
+    if (s.stripRows != added) {
+        s.stripRows = added;
+        s.leftStrip = repeatedRow(s.leftRow, added);
+        s.rightStrip = repeatedRow(s.rightRow, added);
+    }
+    const auto logical = [ratio](const QRect &r) {
+        return QRectF(
+            double(r.x()) / ratio, double(r.y()) / ratio, double(r.width()) / ratio, double(r.height()) / ratio);
+    };
+    const auto at = [ratio](QPoint point) { return QPointF(double(point.x()) / ratio, double(point.y()) / ratio); };
+    const Exposure exposure(p);
+    const auto fill = [&](const QRect &pixels) {
+        if (!pixels.isEmpty() && exposure.meets(pixels))
+            p->fillRect(logical(pixels), s.runColor);
+    };
+    const auto copy = [&](QPoint place, const QImage &image) {
+        if (!image.isNull() && exposure.meets(QRect(place, image.size())))
+            p->drawImage(at(place), image);
+    };
+    fill(s.topFill);
+    for (const Piece &piece : std::as_const(s.top))
+        copy(piece.at, piece.image);
+    if (s.runRight > s.runLeft)
+        fill(QRect(s.runLeft, s.band, s.runRight - s.runLeft, added));
+    copy(QPoint(0, s.band), s.leftStrip);
+    copy(QPoint(s.runRight, s.band), s.rightStrip);
+    fill(s.bottomFill.translated(0, added));
+    for (const Piece &piece : std::as_const(s.bottom))
+        copy(piece.at + QPoint(0, added), piece.image);
 }
 
 void LayerCache::split()

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gantrix {
 
 namespace {
@@ -23,8 +25,9 @@ protected:
     {
         QPainter p(this);
         const bool dark = Appearance::isDark(this);
-        const QRectF r = rect();
-        m_background.draw(&p, r.size(), dark, {}, [&](QPainter *bg) {
+        // Drawn once at a short height: a new height (a list that grows) copies it again.
+        m_background.drawStretched(&p, size(), dark, {}, m_radius + 1, [&](QPainter *bg, QSizeF size) {
+            const QRectF r(QPointF(), size);
             const QPainterPath shape = Paint::rounded(r, m_radius);
             bg->setClipPath(shape);
             Paint::fill(bg, shape, GantrixTheme::surface().resolve(dark));
@@ -86,11 +89,16 @@ void TrayCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const bool dark = Appearance::isDark(this);
-    const QRectF r = rect();
     const QRect inner = m_inner->geometry();
-    const int place[] = {inner.x(), inner.y(), inner.width(), inner.height()};
+    // The inner card's place by its distance from each edge, so a taller card keeps the picture.
+    const int below = height() - inner.y() - inner.height();
+    const int place[] = {inner.x(), inner.y(), inner.width(), below};
     const QByteArray key(reinterpret_cast<const char *>(place), sizeof place);
-    m_background.draw(&p, r.size(), dark, key, [&](QPainter *bg) {
+    // The rounding, the inner card's and its shadow (1 pt down, 1 pt of spread) lie within this.
+    const double ends = std::max(inner.y(), below) + m_innerRadius + 4;
+    m_background.drawStretched(&p, size(), dark, key, ends, [&](QPainter *bg, QSizeF size) {
+        const QRectF r(QPointF(), size);
+        const QRectF inner(place[0], place[1], place[2], size.height() - place[1] - below);
         const double radius = m_innerRadius + 4;
         Paint::fill(bg, Paint::rounded(r, radius), GantrixTheme::trayBg().resolve(dark));
         // The inner card's shadow sits on the tray, just below the card.

@@ -22,6 +22,17 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    int initialHeight = 380; // until the card is first measured
+    double entranceRise = 6; // how much higher the card starts while it fades in
+    double trayRadius = 18;
+    double wideShadowBlur = 24;
+    QPointF wideShadowOffset{0, 10};
+    double tightShadowBlur = 5;
+    QPointF tightShadowOffset{0, 2};
+} kMetrics;
+
 void invalidateTree(QLayout *layout)
 {
     layout->invalidate();
@@ -48,7 +59,7 @@ ApprovalHUDPanel::ApprovalHUDPanel(ApprovalHUDModel &model, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Approval"));
-    resize(HudPlacement::kMinimumWidth, 380);
+    resize(HudPlacement::kMinimumWidth, kMetrics.initialHeight);
     // The countdown's ticks only move the card (a shake) and repaint; the card is measured again
     // only when its height can have changed.
     connect(m_view, &ApprovalHUDView::shapeChanged, this, &ApprovalHUDPanel::placeView);
@@ -90,7 +101,7 @@ void ApprovalHUDPanel::positionView()
 {
     // The card enters from 6 pt higher (not under Reduce Motion) while it fades in.
     const double entrance = m_entrance->value();
-    const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(6 * (1 - entrance)));
+    const int rise = m_model.options().reduceMotion ? 0 : int(std::lround(kMetrics.entranceRise * (1 - entrance)));
     m_view->setGeometry(
         kShadowPadding + m_model.shakeOffset(), kShadowPadding - rise, ApprovalHUDView::kTrayWidth, m_viewHeight);
     if (entrance >= 1) {
@@ -181,8 +192,10 @@ void ApprovalHUDPanel::paintEvent(QPaintEvent *)
     }
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tray = QRectF(m_view->geometry());
-    Paint::shadow(&p, tray, 18, GantrixTheme::overlayShadow().resolve(this), 24, {0, 10});
-    Paint::shadow(&p, tray, 18, GantrixTheme::overlayTightShadow().resolve(this), 5, {0, 2});
+    Paint::shadow(&p, tray, kMetrics.trayRadius, GantrixTheme::overlayShadow().resolve(this), kMetrics.wideShadowBlur,
+        kMetrics.wideShadowOffset);
+    Paint::shadow(&p, tray, kMetrics.trayRadius, GantrixTheme::overlayTightShadow().resolve(this),
+        kMetrics.tightShadowBlur, kMetrics.tightShadowOffset);
 }
 
 void ApprovalHUDPanel::keyPressEvent(QKeyEvent *event)

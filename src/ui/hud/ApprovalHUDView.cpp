@@ -51,6 +51,49 @@ using namespace hudview;
 
 namespace {
 
+constexpr struct
+{
+    int detailLabelGap = 10; // between a detail's name and its value
+    int detailLabelWidth = 76;
+    double cardRadius = 14;
+    int cardSectionSpacing = 12;
+    int headerLogoGap = 10;
+    int titleLineSpacing = 2; // between the title and the project line
+    int projectRowSpacing = 5;
+    int headerBadgeGap = 8;
+    double commandBlockRadius = 10;
+    int commandRowVerticalPadding = 10;
+    int promptTopNudge = 1; // sets the "$" on the command's first baseline
+    int dividerHeight = 1;
+    int detailsHorizontalPadding = 12;
+    int detailsVerticalPadding = 9;
+    int detailsRowSpacing = 6;
+    double errorLineRadius = 7;
+    int errorLineHorizontalPadding = 9;
+    int errorLineVerticalPadding = 5;
+    int errorLineSpacing = 6;
+    int footerLeadingPadding = 10;
+    int footerTopPadding = 8;
+    int footerTrailingPadding = 4;
+    int footerBottomPadding = 4;
+    int footerButtonSpacing = 6;
+    int countdownSpacing = 5;
+    int footerCountdownGap = 8; // the least room between the countdown and the buttons
+    int approveContentSpacing = 6;
+    int approveContentSpacingWithSymbol = 5;
+    int minCommandTextWidth = 40;
+    double trayRadius = 18;
+    double trayStrokeWidth = 0.5;
+} kMetrics;
+
+constexpr TextStyle kDetailLabelText{11.5, QFont::Medium};
+constexpr TextStyle kQueuedText{11.5, QFont::Medium, 0, true};
+constexpr TextStyle kPromptText{12, QFont::DemiBold, 0, false, true};
+constexpr TextStyle kReasonsText{11.5};
+constexpr TextStyle kErrorText{11.5, QFont::Medium};
+constexpr TextStyle kCountdownText{11.5, QFont::Normal, 0, true};
+constexpr TextStyle kApproveText{12, QFont::Medium, -0.08};
+
 // The footer's three decisions: 27 tall, radius 8; Block and Approve hold their keycap tight.
 constexpr QuietSecondaryButtonStyle kLockButton{.controlHeight = 27, .cornerRadius = 8, .iconOnly = true};
 constexpr QuietSecondaryButtonStyle kBlockButton{
@@ -63,12 +106,12 @@ QWidget *detailRow(const QString &label, GantrixLabel *value, QWidget *parent)
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *name = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), row);
+    layout->setSpacing(kMetrics.detailLabelGap);
+    auto *name = new GantrixLabel(gantrixFont(kDetailLabelText), GantrixTheme::muted(), row);
     name->setText(label);
     name->setMaxLines(1);
     name->setElideMode(Qt::ElideRight);
-    name->setFixedWidth(76);
+    name->setFixedWidth(kMetrics.detailLabelWidth);
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(value, 1);
     return row;
@@ -172,19 +215,19 @@ void ApprovalHUDView::buildPending()
     pending->setContentsMargins(0, 0, 0, 0);
     pending->setSpacing(0);
 
-    m_card = new HudFrame(14, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
+    m_card = new HudFrame(kMetrics.cardRadius, GantrixTheme::surface(), GantrixTheme::cardStroke(), true, m_pending);
     auto *card = new QVBoxLayout(m_card);
     card->setContentsMargins(kCardInset, kCardInset, kCardInset, kCardInset);
-    card->setSpacing(12);
+    card->setSpacing(kMetrics.cardSectionSpacing);
 
     // Header: who asks, where, how many wait, how risky.
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(kMetrics.headerLogoGap);
     m_header = header;
     m_agent = new AgentLogoBadge(QString(), true, 30, m_card);
     header->addWidget(m_agent, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(kMetrics.titleLineSpacing);
     QFont titleFont = gantrixFont(GantrixType::cardTitle);
     titleFont.setWeight(QFont::DemiBold);
     m_title = new GantrixLabel(titleFont, GantrixTheme::ink(), m_card);
@@ -192,14 +235,14 @@ void ApprovalHUDView::buildPending()
     m_title->setElideMode(Qt::ElideRight);
     titles->addWidget(m_title);
     auto *projectRow = new TextRowLayout;
-    projectRow->setSpacing(5);
+    projectRow->setSpacing(kMetrics.projectRowSpacing);
     m_project = new GantrixLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
     m_project->setMaxLines(1);
     m_project->setElideMode(Qt::ElideMiddle);
     m_queueDot = new GantrixLabel(gantrixFont(GantrixType::detail), defaultColor(GantrixType::detail), m_card);
     m_queueDot->setText(QStringLiteral("·"));
     m_queueDot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_queued = new GantrixLabel(systemFont(11.5, QFont::Medium, 0, true), toneColors(SoftTone::warning).ink, m_card);
+    m_queued = new GantrixLabel(gantrixFont(kQueuedText), toneColors(SoftTone::warning).ink, m_card);
     m_queued->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     projectRow->addWidget(m_project, 0);
     projectRow->addWidget(m_queueDot);
@@ -207,23 +250,25 @@ void ApprovalHUDView::buildPending()
     projectRow->addStretch(1);
     titles->addLayout(projectRow);
     header->addLayout(titles, 1);
-    header->addSpacing(8);
+    header->addSpacing(kMetrics.headerBadgeGap);
     m_badge = new SoftBadge(QString(), SoftTone::neutral, badges::kDot, m_card);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     card->addLayout(header);
 
     // The command block.
-    m_commandBlock = new HudFrame(10, GantrixTheme::recessedBg(), GantrixTheme::border(), false, m_card);
+    m_commandBlock
+        = new HudFrame(kMetrics.commandBlockRadius, GantrixTheme::recessedBg(), GantrixTheme::border(), false, m_card);
     auto *block = new QVBoxLayout(m_commandBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
     auto *commandRow = new QHBoxLayout;
-    commandRow->setContentsMargins(kCommandPadding, 10, kCommandPadding, 10);
+    commandRow->setContentsMargins(
+        kCommandPadding, kMetrics.commandRowVerticalPadding, kCommandPadding, kMetrics.commandRowVerticalPadding);
     commandRow->setSpacing(kCommandGap);
-    auto *prompt = new GantrixLabel(monoFont(12, QFont::DemiBold), GantrixTheme::placeholder(), m_commandBlock);
+    auto *prompt = new GantrixLabel(gantrixFont(kPromptText), GantrixTheme::placeholder(), m_commandBlock);
     prompt->setText(QStringLiteral("$"));
     prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    prompt->setContentsMargins(0, 1, 0, 0);
+    prompt->setContentsMargins(0, kMetrics.promptTopNudge, 0, 0);
     commandRow->addWidget(prompt, 0, Qt::AlignTop);
     m_command = new HudCommandView(m_commandBlock);
     commandRow->addWidget(m_command, 1, Qt::AlignTop);
@@ -235,16 +280,17 @@ void ApprovalHUDView::buildPending()
     commandRow->addWidget(m_copy, 0, Qt::AlignTop);
     block->addLayout(commandRow);
     auto *divider = new HudFrame(0, GantrixTheme::borderSubtle(), std::nullopt, false, m_commandBlock);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(kMetrics.dividerHeight);
     block->addWidget(divider);
     auto *details = new QVBoxLayout;
-    details->setContentsMargins(12, 9, 12, 9);
-    details->setSpacing(6);
-    m_directory = new GantrixLabel(monoFont(11.5), GantrixTheme::ink(), m_commandBlock);
+    details->setContentsMargins(kMetrics.detailsHorizontalPadding, kMetrics.detailsVerticalPadding,
+        kMetrics.detailsHorizontalPadding, kMetrics.detailsVerticalPadding);
+    details->setSpacing(kMetrics.detailsRowSpacing);
+    m_directory = new GantrixLabel(gantrixFont(GantrixType::mono), GantrixTheme::ink(), m_commandBlock);
     m_directory->setMaxLines(1);
     m_directory->setElideMode(Qt::ElideMiddle);
     details->addWidget(detailRow(QStringLiteral("Directory"), m_directory, m_commandBlock));
-    m_reasons = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), m_commandBlock);
+    m_reasons = new GantrixLabel(gantrixFont(kReasonsText), GantrixTheme::ink(), m_commandBlock);
     m_reasons->setMaxLines(2);
     m_reasonsRow = detailRow(QStringLiteral("Why flagged"), m_reasons, m_commandBlock);
     details->addWidget(m_reasonsRow);
@@ -254,12 +300,14 @@ void ApprovalHUDView::buildPending()
     m_allow = new HudAllowRow([this] { m_model.setAlwaysAllow(!m_model.alwaysAllow()); }, m_card);
     card->addWidget(m_allow);
 
-    m_errorLine = new HudFrame(7, toneColors(SoftTone::danger).fill, std::nullopt, false, m_card);
+    m_errorLine
+        = new HudFrame(kMetrics.errorLineRadius, toneColors(SoftTone::danger).fill, std::nullopt, false, m_card);
     auto *error = new QHBoxLayout(m_errorLine);
-    error->setContentsMargins(9, 5, 9, 5);
-    error->setSpacing(6);
+    error->setContentsMargins(kMetrics.errorLineHorizontalPadding, kMetrics.errorLineVerticalPadding,
+        kMetrics.errorLineHorizontalPadding, kMetrics.errorLineVerticalPadding);
+    error->setSpacing(kMetrics.errorLineSpacing);
     error->addWidget(new SymbolLabel(QStringLiteral("touchid"), 11, toneColors(SoftTone::danger).ink), 0);
-    m_errorText = new GantrixLabel(systemFont(11.5, QFont::Medium), toneColors(SoftTone::danger).ink, m_errorLine);
+    m_errorText = new GantrixLabel(gantrixFont(kErrorText), toneColors(SoftTone::danger).ink, m_errorLine);
     m_errorText->setMaxLines(1);
     m_errorText->setElideMode(Qt::ElideRight);
     // Measured before the first message, when the card keeps the line's room.
@@ -270,20 +318,21 @@ void ApprovalHUDView::buildPending()
 
     // Footer: the countdown, then Lock Read-Only, Block and Approve.
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(10, 8, 4, 4);
-    footer->setSpacing(6);
+    footer->setContentsMargins(kMetrics.footerLeadingPadding, kMetrics.footerTopPadding, kMetrics.footerTrailingPadding,
+        kMetrics.footerBottomPadding);
+    footer->setSpacing(kMetrics.footerButtonSpacing);
     auto *countdown = new QHBoxLayout;
-    countdown->setSpacing(5);
+    countdown->setSpacing(kMetrics.countdownSpacing);
     m_clockIcon = new SymbolLabel(QStringLiteral("clock"), 13, GantrixTheme::muted(), 14);
     countdown->addWidget(m_clockIcon, 0, Qt::AlignVCenter);
-    m_countdown = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::muted(), m_pending);
+    m_countdown = new GantrixLabel(gantrixFont(kCountdownText), GantrixTheme::muted(), m_pending);
     m_countdown->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     countdown->addWidget(m_countdown, 0, Qt::AlignVCenter);
     m_pill = new HudPausePill(m_pending);
     countdown->addWidget(m_pill, 0, Qt::AlignVCenter);
     footer->addLayout(countdown);
     footer->addStretch(1);
-    footer->addSpacing(8);
+    footer->addSpacing(kMetrics.footerCountdownGap);
 
     m_lock = new QuietSecondaryButton(QString(), kLockButton, m_pending);
     // The glyph is muted, not the button's ink: it is the quietest of the three decisions.
@@ -302,10 +351,10 @@ void ApprovalHUDView::buildPending()
     auto *approveContent = new QWidget;
     auto *approveRow = new QHBoxLayout(approveContent);
     approveRow->setContentsMargins(0, 0, 0, 0);
-    approveRow->setSpacing(6);
+    approveRow->setSpacing(kMetrics.approveContentSpacing);
     m_approveSymbol = new SymbolLabel(QStringLiteral("touchid"), 12, GantrixTheme::onPrimary());
     approveRow->addWidget(m_approveSymbol, 0, Qt::AlignVCenter);
-    auto *approveText = new GantrixLabel(systemFont(12, QFont::Medium, -0.08), GantrixTheme::onPrimary());
+    auto *approveText = new GantrixLabel(gantrixFont(kApproveText), GantrixTheme::onPrimary());
     approveText->setText(QStringLiteral("Approve"));
     approveText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     approveRow->addWidget(approveText, 0, Qt::AlignVCenter);
@@ -445,8 +494,8 @@ int ApprovalHUDView::commandTextWidth() const
 {
     // The tray's width less its inset, the card's, the command row's padding, the "$" and the copy
     // button with their gaps.
-    const int prompt = QFontMetrics(monoFont(12, QFont::DemiBold)).horizontalAdvance(QLatin1Char('$'));
-    return std::max(40,
+    const int prompt = QFontMetrics(gantrixFont(kPromptText)).horizontalAdvance(QLatin1Char('$'));
+    return std::max(kMetrics.minCommandTextWidth,
         kTrayWidth - 2 * kTrayInset - 2 * kCardInset - 2 * kCommandPadding - prompt - kCommandGap - m_copy->width()
             - kCommandGap);
 }
@@ -478,7 +527,8 @@ void ApprovalHUDView::refreshFooter(bool newRequest)
     // policy change under the pointer shows once the pointer leaves.
     if (m_approveSymbol->isVisibleTo(m_approve) != needsCheck && (newRequest || !hovering)) {
         m_approveSymbol->setVisible(needsCheck);
-        static_cast<QHBoxLayout *>(m_approveSymbol->parentWidget()->layout())->setSpacing(needsCheck ? 5 : 6);
+        static_cast<QHBoxLayout *>(m_approveSymbol->parentWidget()->layout())
+            ->setSpacing(needsCheck ? kMetrics.approveContentSpacingWithSymbol : kMetrics.approveContentSpacing);
         BeveledPrimaryButtonStyle style = m_approve->buttonStyle();
         style.leadingPadding = needsCheck ? 9 : 11;
         m_approve->setButtonStyle(style);
@@ -544,8 +594,8 @@ void ApprovalHUDView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    Paint::fill(&p, Paint::rounded(r, 18), GantrixTheme::trayBg().resolve(this));
-    Paint::strokeInside(&p, r, 18, GantrixTheme::border().resolve(this), 0.5);
+    Paint::fill(&p, Paint::rounded(r, kMetrics.trayRadius), GantrixTheme::trayBg().resolve(this));
+    Paint::strokeInside(&p, r, kMetrics.trayRadius, GantrixTheme::border().resolve(this), kMetrics.trayStrokeWidth);
 }
 
 } // namespace gantrix

@@ -18,6 +18,28 @@
 
 namespace gantrix::hudview {
 
+constexpr struct
+{
+    int rowMinHeight = 24;
+    int leadingPadding = 24; // the 16-pt box and its 8-pt gap
+    int topPadding = 4; // 1 pt more than the bottom: the text sits 1 pt lower
+    int bottomPadding = 3;
+    int wordSpacing = 5;
+    double chipRadius = 4.5;
+    int chipHorizontalPadding = 6;
+    int chipVerticalPadding = 1;
+    double boxSize = 16;
+    double boxNudge = 0.5; // level with the text's middle
+    double boxRadius = 5;
+    double boxStrokeWidth = 1;
+    double pressedScale = 0.92;
+    double disabledOpacity = 0.45;
+    double checkmarkSize = 9.5;
+} kAllowRowMetrics;
+
+constexpr TextStyle kAllowRowText{11.5};
+constexpr TextStyle kAllowPatternText{11.5, QFont::Medium, 0, false, true};
+
 // The "Always allow <pattern> in <project>" row: one click target with its box.
 class HudAllowRow : public QWidget
 {
@@ -27,21 +49,24 @@ public:
         , m_toggle(std::move(toggle))
     {
         setAttribute(Qt::WA_Hover);
-        setMinimumHeight(24);
+        setMinimumHeight(kAllowRowMetrics.rowMinHeight);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 4, 0, 3); // the 16-pt box and its 8-pt gap; 1 pt lower
-        row->setSpacing(5);
-        m_lead = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
+        row->setContentsMargins(
+            kAllowRowMetrics.leadingPadding, kAllowRowMetrics.topPadding, 0, kAllowRowMetrics.bottomPadding);
+        row->setSpacing(kAllowRowMetrics.wordSpacing);
+        m_lead = new GantrixLabel(gantrixFont(kAllowRowText), GantrixTheme::ink(), this);
         m_lead->setText(QStringLiteral("Always allow"));
         m_lead->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        m_chip = new HudFrame(4.5, GantrixTheme::recessedBg(), GantrixTheme::border(), false, this);
+        m_chip = new HudFrame(
+            kAllowRowMetrics.chipRadius, GantrixTheme::recessedBg(), GantrixTheme::border(), false, this);
         auto *chipRow = new QHBoxLayout(m_chip);
-        chipRow->setContentsMargins(6, 1, 6, 1);
-        m_pattern = new GantrixLabel(monoFont(11.5, QFont::Medium), GantrixTheme::ink(), m_chip);
+        chipRow->setContentsMargins(kAllowRowMetrics.chipHorizontalPadding, kAllowRowMetrics.chipVerticalPadding,
+            kAllowRowMetrics.chipHorizontalPadding, kAllowRowMetrics.chipVerticalPadding);
+        m_pattern = new GantrixLabel(gantrixFont(kAllowPatternText), GantrixTheme::ink(), m_chip);
         m_pattern->setMaxLines(1);
         m_pattern->setElideMode(Qt::ElideMiddle);
         chipRow->addWidget(m_pattern);
-        m_project = new GantrixLabel(systemFont(11.5), GantrixTheme::ink(), this);
+        m_project = new GantrixLabel(gantrixFont(kAllowRowText), GantrixTheme::ink(), this);
         m_project->setMaxLines(1);
         m_project->setElideMode(Qt::ElideMiddle);
         row->addWidget(m_lead);
@@ -115,22 +140,24 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double scale = m_pressed ? 0.92 : 1.0;
-        const QRectF box(0, (height() - 16) / 2.0 + 0.5, 16, 16);
+        const double scale = m_pressed ? kAllowRowMetrics.pressedScale : 1.0;
+        const double side = kAllowRowMetrics.boxSize;
+        const QRectF box(0, (height() - side) / 2.0 + kAllowRowMetrics.boxNudge, side, side);
         p.save();
         p.translate(box.center());
         p.scale(scale, scale);
         p.translate(-box.center());
         if (!isEnabled())
-            p.setOpacity(0.45);
-        Paint::fill(&p, Paint::rounded(box, 5),
+            p.setOpacity(kAllowRowMetrics.disabledOpacity);
+        Paint::fill(&p, Paint::rounded(box, kAllowRowMetrics.boxRadius),
             m_on ? GantrixTheme::primary().resolve(this) : GantrixTheme::surface().resolve(this));
         const DynamicColor &edge = m_on ? GantrixTheme::primary()
             : underMouse()              ? GantrixTheme::borderStrong()
                                         : GantrixTheme::border();
-        Paint::strokeInside(&p, box, 5, edge.resolve(this), 1);
+        Paint::strokeInside(&p, box, kAllowRowMetrics.boxRadius, edge.resolve(this), kAllowRowMetrics.boxStrokeWidth);
         if (m_on)
-            Symbols::paint(&p, box, QStringLiteral("checkmark"), GantrixTheme::onPrimary().resolve(this), 9.5);
+            Symbols::paint(&p, box, QStringLiteral("checkmark"), GantrixTheme::onPrimary().resolve(this),
+                kAllowRowMetrics.checkmarkSize);
         p.restore();
     }
 

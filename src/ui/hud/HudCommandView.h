@@ -11,6 +11,12 @@
 
 namespace gantrix::hudview {
 
+constexpr struct
+{
+    double indicatorWidth = 3;
+    double indicatorMinLength = 12;
+} kCommandViewMetrics;
+
 // The command, selectable, wrapped anywhere, in the theme's ink; a long one scrolls inside
 // 44 to 74 pt with a slim indicator.
 class HudCommandView : public QTextEdit
@@ -65,9 +71,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const double h = viewport()->height();
         const double total = h + bar->maximum();
-        const double length = std::max(12.0, h * h / total);
+        const double length = std::max(kCommandViewMetrics.indicatorMinLength, h * h / total);
         const double top = (h - length) * bar->value() / bar->maximum();
-        Paint::fill(&p, Paint::capsule(QRectF(viewport()->width() - 3, top, 3, length)),
+        Paint::fill(&p,
+            Paint::capsule(QRectF(viewport()->width() - kCommandViewMetrics.indicatorWidth, top,
+                kCommandViewMetrics.indicatorWidth, length)),
             GantrixTheme::borderStrong().resolve(this));
     }
 

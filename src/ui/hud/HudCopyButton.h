@@ -9,6 +9,14 @@
 
 namespace gantrix::hudview {
 
+constexpr struct
+{
+    int buttonSize = 22;
+    double hoverRadius = 5;
+    double pressedOpacity = 0.7;
+    double symbolSize = 11;
+} kCopyButtonMetrics;
+
 // The copy button beside the command: a symbol on a hover tint.
 class HudCopyButton : public QAbstractButton
 {
@@ -16,7 +24,7 @@ public:
     explicit HudCopyButton(QWidget *parent = nullptr)
         : QAbstractButton(parent)
     {
-        setFixedSize(22, 22);
+        setFixedSize(kCopyButtonMetrics.buttonSize, kCopyButtonMetrics.buttonSize);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setToolTip(QStringLiteral("Copy command"));
@@ -35,12 +43,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse())
-            Paint::fill(&p, Paint::rounded(QRectF(rect()), 5), GantrixTheme::hoverBg().resolve(this));
-        p.setOpacity(isDown() ? 0.7 : 1.0);
+            Paint::fill(&p, Paint::rounded(QRectF(rect()), kCopyButtonMetrics.hoverRadius),
+                GantrixTheme::hoverBg().resolve(this));
+        p.setOpacity(isDown() ? kCopyButtonMetrics.pressedOpacity : 1.0);
         const QColor c
             = m_copied ? toneColors(SoftTone::success).ink.resolve(this) : GantrixTheme::muted().resolve(this);
-        Symbols::paint(
-            &p, QRectF(rect()), m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), c, 11);
+        Symbols::paint(&p, QRectF(rect()), m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), c,
+            kCopyButtonMetrics.symbolSize);
     }
 
 private:

@@ -10,6 +10,13 @@
 
 namespace gantrix::hudview {
 
+constexpr struct
+{
+    double shadowBlur = 2;
+    QPointF shadowOffset{0, 1};
+    double strokeWidth = 0.5;
+} kFrameMetrics;
+
 // A rounded panel painted with theme tokens: the card, the command block, the error line.
 class HudFrame : public QWidget
 {
@@ -30,10 +37,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
         if (m_shadow)
-            Paint::shadow(&p, r, m_radius, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
+            Paint::shadow(&p, r, m_radius, GantrixTheme::cardShadow().resolve(this), kFrameMetrics.shadowBlur,
+                kFrameMetrics.shadowOffset);
         Paint::fill(&p, Paint::rounded(r, m_radius), m_fill.resolve(this));
         if (m_stroke)
-            Paint::strokeInside(&p, r, m_radius, m_stroke->resolve(this), 0.5);
+            Paint::strokeInside(&p, r, m_radius, m_stroke->resolve(this), kFrameMetrics.strokeWidth);
     }
 
 private:

@@ -47,6 +47,22 @@ inline SoftTone glyphTone(ResolvedOutcome::Kind kind)
 
 } // namespace outcome
 
+constexpr struct
+{
+    int cardHeight = 52;
+    int horizontalPadding = 14;
+    int glyphGap = 11; // between the glyph and the text
+    int lineSpacing = 1; // between what was decided and the request
+    int whenGap = 8; // the least room before "just now"
+    double cardRadius = 14;
+    double shadowBlur = 2;
+    QPointF shadowOffset{0, 1};
+    double pressedOpacity = 0.7;
+    double strokeWidth = 0.5;
+} kOutcomeCardMetrics;
+
+constexpr TextStyle kOutcomeWhenText{11, QFont::Normal, 0, true};
+
 // The outcome card: the glyph, what was decided, the request, "just now". A click continues.
 class HudOutcomeCard : public QAbstractButton
 {
@@ -55,19 +71,19 @@ public:
         : QAbstractButton(parent)
     {
         setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(52);
+        setFixedHeight(kOutcomeCardMetrics.cardHeight);
         setToolTip(QStringLiteral("Click or press Esc to continue immediately"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 14, 0);
-        row->setSpacing(11);
+        row->setContentsMargins(kOutcomeCardMetrics.horizontalPadding, 0, kOutcomeCardMetrics.horizontalPadding, 0);
+        row->setSpacing(kOutcomeCardMetrics.glyphGap);
         m_glyph = new StrokeCheckmark(22, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
         row->addWidget(m_glyph, 0, Qt::AlignVCenter);
         auto *col = new QVBoxLayout;
-        col->setSpacing(1);
+        col->setSpacing(kOutcomeCardMetrics.lineSpacing);
         m_title = new GantrixLabel(gantrixFont(GantrixType::bodyMedium), GantrixTheme::ink(), this);
         m_title->setMaxLines(1);
         m_title->setElideMode(Qt::ElideRight);
-        m_detail = new GantrixLabel(monoFont(11.5), GantrixTheme::muted(), this);
+        m_detail = new GantrixLabel(gantrixFont(GantrixType::mono), GantrixTheme::muted(), this);
         m_detail->setMaxLines(1);
         m_detail->setElideMode(Qt::ElideRight);
         col->addStretch(1);
@@ -75,8 +91,8 @@ public:
         col->addWidget(m_detail);
         col->addStretch(1);
         row->addLayout(col, 1);
-        row->addSpacing(8);
-        m_when = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
+        row->addSpacing(kOutcomeCardMetrics.whenGap);
+        m_when = new GantrixLabel(gantrixFont(kOutcomeWhenText), GantrixTheme::placeholder(), this);
         m_when->setText(QStringLiteral("just now"));
         m_when->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(m_when, 0, Qt::AlignVCenter);
@@ -98,11 +114,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isDown() ? 0.7 : 1.0);
+        p.setOpacity(isDown() ? kOutcomeCardMetrics.pressedOpacity : 1.0);
         const QRectF r(rect());
-        Paint::shadow(&p, r, 14, GantrixTheme::cardShadow().resolve(this), 2, {0, 1});
-        Paint::fill(&p, Paint::rounded(r, 14), GantrixTheme::surface().resolve(this));
-        Paint::strokeInside(&p, r, 14, GantrixTheme::cardStroke().resolve(this), 0.5);
+        Paint::shadow(&p, r, kOutcomeCardMetrics.cardRadius, GantrixTheme::cardShadow().resolve(this),
+            kOutcomeCardMetrics.shadowBlur, kOutcomeCardMetrics.shadowOffset);
+        Paint::fill(&p, Paint::rounded(r, kOutcomeCardMetrics.cardRadius), GantrixTheme::surface().resolve(this));
+        Paint::strokeInside(&p, r, kOutcomeCardMetrics.cardRadius, GantrixTheme::cardStroke().resolve(this),
+            kOutcomeCardMetrics.strokeWidth);
     }
 
 private:

@@ -14,6 +14,18 @@
 
 namespace gantrix::hudview {
 
+constexpr struct
+{
+    int pillHeight = 18;
+    int horizontalPadding = 6;
+    double symbolSize = 9.5;
+    double symbolGap = 3.5;
+    double entranceScale = 0.94; // it grows from here while it fades in
+    double entranceGrowth = 0.06; // to full size
+} kPausePillMetrics;
+
+constexpr TextStyle kPausePillText{10.5, QFont::Medium};
+
 // "Paused" or "Password" (the desktop's check running) in a capsule; it keeps its place in the row when hidden, and
 // grows from 0.94 while it fades in (fades only, under Reduce Motion).
 class HudPausePill : public QWidget
@@ -23,7 +35,7 @@ public:
         : QWidget(parent)
         , m_shown(new AnimatedValue(this))
     {
-        setFixedHeight(18);
+        setFixedHeight(kPausePillMetrics.pillHeight);
     }
     void set(bool visible, bool touchId, bool reduceMotion)
     {
@@ -37,10 +49,11 @@ public:
     bool isShown() const { return m_shown->target() > 0; }
     QSize sizeHint() const override
     {
-        const QFontMetricsF fm(systemFont(10.5, QFont::Medium));
+        const QFontMetricsF fm(gantrixFont(kPausePillText));
         const double text = std::max(fm.horizontalAdvance(QStringLiteral("Paused")),
-            fm.horizontalAdvance(HudText::presencePauseLabel()) + Symbols::boxSize(9.5) + 3.5);
-        return {int(std::ceil(text)) + 12, 18};
+            fm.horizontalAdvance(HudText::presencePauseLabel()) + Symbols::boxSize(kPausePillMetrics.symbolSize)
+                + kPausePillMetrics.symbolGap);
+        return {int(std::ceil(text)) + 2 * kPausePillMetrics.horizontalPadding, kPausePillMetrics.pillHeight};
     }
 
 protected:
@@ -52,13 +65,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(shown);
-        const QFont font = systemFont(10.5, QFont::Medium);
+        const QFont font = gantrixFont(kPausePillText);
         const QFontMetricsF fm(font);
         const QString label = m_touchId ? HudText::presencePauseLabel() : QStringLiteral("Paused");
-        const double symbol = m_touchId ? Symbols::boxSize(9.5) + 3.5 : 0;
-        const double w = fm.horizontalAdvance(label) + symbol + 12;
-        const QRectF pill(0, 0, w, 18);
-        const double scale = m_reduceMotion ? 1.0 : 0.94 + 0.06 * shown;
+        const double symbol
+            = m_touchId ? Symbols::boxSize(kPausePillMetrics.symbolSize) + kPausePillMetrics.symbolGap : 0;
+        const double w = fm.horizontalAdvance(label) + symbol + 2 * kPausePillMetrics.horizontalPadding;
+        const double height = kPausePillMetrics.pillHeight;
+        const QRectF pill(0, 0, w, height);
+        const double scale
+            = m_reduceMotion ? 1.0 : kPausePillMetrics.entranceScale + kPausePillMetrics.entranceGrowth * shown;
         p.translate(pill.center());
         p.scale(scale, scale);
         p.translate(-pill.center());
@@ -66,14 +82,15 @@ protected:
             m_touchId ? toneColors(SoftTone::info).fill.resolve(this) : GantrixTheme::hoverBg().resolve(this));
         const QColor ink
             = m_touchId ? toneColors(SoftTone::info).ink.resolve(this) : GantrixTheme::muted().resolve(this);
-        double x = 6;
+        double x = kPausePillMetrics.horizontalPadding;
         if (m_touchId) {
-            Symbols::paint(&p, QRectF(x, 0, Symbols::boxSize(9.5), 18), QStringLiteral("touchid"), ink, 9.5);
+            Symbols::paint(&p, QRectF(x, 0, Symbols::boxSize(kPausePillMetrics.symbolSize), height),
+                QStringLiteral("touchid"), ink, kPausePillMetrics.symbolSize);
             x += symbol;
         }
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(QRectF(x, 0, w - x, 18), Qt::AlignVCenter | Qt::AlignLeft, label);
+        p.drawText(QRectF(x, 0, w - x, height), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 
 private:

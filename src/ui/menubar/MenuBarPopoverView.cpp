@@ -42,6 +42,20 @@ constexpr int columnPadding = 12;
 constexpr int sectionSpacing = 9;
 constexpr int toastInset = 14;
 constexpr int toastLift = 50;
+constexpr int ruleWidth = 1; // between two key figures
+constexpr int ruleHeight = 28;
+constexpr double ruleLineWidth = 0.5;
+constexpr int dividerHeight = 1; // above the activity strip
+constexpr double dividerInset = 10; // from both sides
+constexpr int headerEmblemGap = 10;
+constexpr int headerTitleSpacing = 1; // between the name and the status line
+constexpr int headerBadgeGap = 6; // the least room before the mode badge
+constexpr int figuresVerticalPadding = 8;
+constexpr int footerButtonSpacing = 8;
+constexpr double materialOpacity = 0.92; // of the window colour standing in for the popover material
+constexpr double frameStrokeWidth = 0.5;
+
+constexpr TextStyle kSubtitleText{11.5};
 
 double nowSeconds()
 {
@@ -55,25 +69,25 @@ public:
     explicit VerticalRule(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(1, 28);
+        setFixedSize(ruleWidth, ruleHeight);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, 0, 0.5, 28), GantrixTheme::borderSubtle().resolve(this));
+        p.fillRect(QRectF(0, 0, ruleLineWidth, ruleHeight), GantrixTheme::borderSubtle().resolve(this));
     }
 };
 
-// The divider above the activity strip, 10 pt in from both sides.
+// The divider above the activity strip, inset from both sides.
 class InsetDivider : public QWidget
 {
 public:
     explicit InsetDivider(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedHeight(1);
+        setFixedHeight(dividerHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -81,7 +95,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(10, 0, width() - 20, 1), GantrixTheme::border().resolve(this));
+        p.fillRect(
+            QRectF(dividerInset, 0, width() - 2 * dividerInset, dividerHeight), GantrixTheme::border().resolve(this));
     }
 };
 
@@ -123,17 +138,15 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     // The popover never filters: choosing the mode in force is sent as well.
     connect(m_modeSwitch, &ModeSegmentedControl::modeSelected, this,
         [this](ProtectionMode mode) { m_state->setMode(mode); });
-    connect(m_scrubberRow->switchControl(), &PopoverSwitch::flipRequested, this, [this](bool on) {
-        m_state->updateToggle(QStringLiteral("--secret-redaction"), on, QStringLiteral("Secret Scrubber"));
-    });
-    connect(m_destructiveRow->switchControl(), &PopoverSwitch::flipRequested, this, [this](bool on) {
-        m_state->updateToggle(QStringLiteral("--prompt-destructive"), on, QStringLiteral("Destructive Prompts"));
-    });
+    connect(m_scrubberRow->switchControl(), &PopoverSwitch::flipRequested, this,
+        [this](bool on) { m_state->updateToggle(PolicyFlag::secretRedaction, on); });
+    connect(m_destructiveRow->switchControl(), &PopoverSwitch::flipRequested, this,
+        [this](bool on) { m_state->updateToggle(PolicyFlag::promptDestructive, on); });
     connect(m_activity, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Overview); });
     connect(m_agentsRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Agents); });
     connect(m_rewindRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Rewind); });
     connect(m_attentionRow, &QAbstractButton::clicked, this, [this] { openOn(CommandTab::Vault); });
-    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state->setToastText(std::nullopt); });
+    connect(m_toast, &QAbstractButton::clicked, this, [this] { m_state->dismissToast(); });
 
     // Only what the popover shows; the store publishes many other fields.
     connect(m_state, &AppState::statusChanged, this, &MenuBarPopoverView::sync);
@@ -156,22 +169,22 @@ QWidget *MenuBarPopoverView::buildHeader()
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(headerEmblemGap);
 
     m_emblem = new ApertureEmblem(24, toneColors(SoftTone::success).dot, false, header);
     row->addWidget(m_emblem, 0, Qt::AlignVCenter);
 
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(1);
+    titles->setSpacing(headerTitleSpacing);
     auto *title = new GantrixLabel(gantrixFont(GantrixType::panelTitle), defaultColor(GantrixType::panelTitle), header);
     title->setText(QStringLiteral("corvantix"));
-    m_subtitle = new GantrixLabel(systemFont(11.5), GantrixTheme::muted(), header);
+    m_subtitle = new GantrixLabel(gantrixFont(kSubtitleText), GantrixTheme::muted(), header);
     m_subtitle->setObjectName(QStringLiteral("statusSubtitle"));
     m_subtitle->setElideMode(Qt::ElideRight);
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
-    row->addSpacing(6 - row->spacing() > 0 ? 6 - row->spacing() : 0);
+    row->addSpacing(headerBadgeGap - row->spacing() > 0 ? headerBadgeGap - row->spacing() : 0);
 
     m_modeBadge = new SoftBadge(QStringLiteral("Active"), SoftTone::success, badges::kSmallDot, header);
     m_modeBadge->setObjectName(QStringLiteral("modeBadge"));
@@ -186,7 +199,7 @@ QWidget *MenuBarPopoverView::buildFiguresCard()
     card->setObjectName(QStringLiteral("figuresCard"));
     auto *cells = new QWidget(card);
     auto *row = new QHBoxLayout(cells);
-    row->setContentsMargins(0, 8, 0, 8);
+    row->setContentsMargins(0, figuresVerticalPadding, 0, figuresVerticalPadding);
     row->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
@@ -241,7 +254,7 @@ QWidget *MenuBarPopoverView::buildFooter()
     auto *footer = new QWidget(this);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(footerButtonSpacing);
 
     auto *open = new BeveledPrimaryButton(QStringLiteral("Open corvantix"), kOpenButton, footer);
     open->setObjectName(QStringLiteral("openButton"));
@@ -414,9 +427,9 @@ void MenuBarPopoverView::paintEvent(QPaintEvent *)
         // What shows through stands in for the platform's popover material.
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF frame(rect());
-        Paint::fill(
-            &p, Paint::rounded(frame, roundedCornerRadius), GantrixTheme::windowBg().opacity(0.92).resolve(this));
-        Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), 0.5);
+        Paint::fill(&p, Paint::rounded(frame, roundedCornerRadius),
+            GantrixTheme::windowBg().opacity(materialOpacity).resolve(this));
+        Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), frameStrokeWidth);
         return;
     }
     // An opaque window (no compositor): the window colour the platform uses when transparency is
@@ -424,7 +437,7 @@ void MenuBarPopoverView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame(rect());
     p.fillRect(rect(), GantrixTheme::windowBg().resolve(this));
-    Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), 0.5);
+    Paint::strokeInside(&p, frame, roundedCornerRadius, GantrixTheme::border().resolve(this), frameStrokeWidth);
 }
 
 } // namespace gantrix

@@ -13,15 +13,20 @@ namespace gantrix {
 namespace {
 
 constexpr double sidePadding = 6, lineGap = 2;
+constexpr double minValueScale = 0.8; // a value shrinks this far to fit before it is cut
+
+constexpr TextStyle kValueText{14, QFont::DemiBold, -0.2, true};
 
 QFont valueFont(double scale = 1.0)
 {
-    return systemFont(14 * scale, QFont::DemiBold, -0.2, true);
+    TextStyle style = kValueText;
+    style.size *= scale;
+    return gantrixFont(style);
 }
 
 QFont labelFont()
 {
-    return systemFont(11);
+    return gantrixFont(GantrixType::detail);
 }
 
 const DynamicColor &inkFor(menubar::FigureInk ink)
@@ -74,11 +79,11 @@ void PopoverFigureCell::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const double available = std::max(1.0, width() - 2 * sidePadding);
 
-    // The value may shrink to 80 % of its size to fit; past that it is cut at the tail.
+    // The value may shrink to fit; past that it is cut at the tail.
     QFont font = valueFont();
     const double natural = QFontMetricsF(font).horizontalAdvance(m_cell.value);
     if (natural > available)
-        font = valueFont(std::max(0.8, available / natural));
+        font = valueFont(std::max(minValueScale, available / natural));
     const QFontMetricsF vm(valueFont()), lm(labelFont());
     const double top = (height() - (vm.height() + lineGap + lm.height())) / 2;
 

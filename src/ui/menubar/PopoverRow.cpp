@@ -14,6 +14,9 @@ namespace gantrix {
 namespace {
 // The inner radius of the popover's cards.
 constexpr double cardRadius = 10;
+constexpr int rowHorizontalPadding = 10;
+constexpr int rowVerticalPadding = 7;
+constexpr double pressedOpacity = 0.7; // a tactile button: the label dims while pressed
 } // namespace
 
 PopoverRow::PopoverRow(bool clickable, int spacing, QWidget *parent)
@@ -22,15 +25,14 @@ PopoverRow::PopoverRow(bool clickable, int spacing, QWidget *parent)
     , m_layout(new QHBoxLayout(this))
     , m_highlight(new AnimatedValue(this))
 {
-    m_layout->setContentsMargins(10, 7, 10, 7);
+    m_layout->setContentsMargins(rowHorizontalPadding, rowVerticalPadding, rowHorizontalPadding, rowVerticalPadding);
     m_layout->setSpacing(spacing);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     if (clickable) {
         setCursor(Qt::PointingHandCursor);
-        // A tactile button: the label dims to 70 % while pressed.
         m_pressDim = new QGraphicsOpacityEffect(this);
-        m_pressDim->setOpacity(0.7);
+        m_pressDim->setOpacity(pressedOpacity);
         m_pressDim->setEnabled(false);
         setGraphicsEffect(m_pressDim);
         connect(this, &QAbstractButton::pressed, this, [this] { m_pressDim->setEnabled(true); });

@@ -17,9 +17,28 @@ namespace gantrix {
 
 namespace {
 
+constexpr int switchRowSpacing = 10;
+constexpr int linkRowSpacing = 8; // the agents and rewind rows
+constexpr int attentionRowSpacing = 9;
+constexpr int rewindDetailSpacing = 4;
+constexpr int attentionTileBox = 26; // the 24-pt tile and the dot's overhang
+constexpr int toneDotOrigin = 24 - 6 + 1; // over the tile's bottom-trailing corner
+constexpr int toneDotBox = 7;
+constexpr double toneDotDiameter = 6.5;
+constexpr double toneDotRingWidth = 1.2; // in the card's surface
+constexpr double toneDotRingInset = 0.6;
+constexpr int attentionLineSpacing = 1;
+
+constexpr TextStyle kTitleText{11.5, QFont::Medium, -0.08};
+constexpr TextStyle kProtectionText{11.5, QFont::Medium, 0, true};
+constexpr TextStyle kRewindProjectText{11.5, QFont::Medium};
+constexpr TextStyle kRewindDotText{11.5};
+constexpr TextStyle kRewindTimeText{11.5, QFont::Normal, 0, true};
+constexpr TextStyle kAttentionSubtitleText{11, QFont::Normal, 0, true};
+
 QFont titleFont()
 {
-    return systemFont(11.5, QFont::Medium, -0.08);
+    return gantrixFont(kTitleText);
 }
 
 SymbolLabel *iconColumn(const QString &symbol, QWidget *parent)
@@ -54,13 +73,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF dot(0, 0, 6.5, 6.5);
+        const QRectF dot(0, 0, toneDotDiameter, toneDotDiameter);
         p.setPen(Qt::NoPen);
         p.setBrush(toneColors(m_tone).dot.resolve(this));
         p.drawEllipse(dot);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(GantrixTheme::surface().resolve(this), 1.2));
-        p.drawEllipse(dot.adjusted(0.6, 0.6, -0.6, -0.6));
+        p.setPen(QPen(GantrixTheme::surface().resolve(this), toneDotRingWidth));
+        p.drawEllipse(dot.adjusted(toneDotRingInset, toneDotRingInset, -toneDotRingInset, -toneDotRingInset));
     }
 
 private:
@@ -68,7 +87,7 @@ private:
 };
 
 PopoverSwitchRow::PopoverSwitchRow(const QString &symbol, const QString &title, bool singleLine, QWidget *parent)
-    : PopoverRow(false, 10, parent)
+    : PopoverRow(false, switchRowSpacing, parent)
 {
     content()->addWidget(iconColumn(symbol, this));
     auto *label = new GantrixLabel(titleFont(), GantrixTheme::ink(), this);
@@ -83,7 +102,7 @@ PopoverSwitchRow::PopoverSwitchRow(const QString &symbol, const QString &title, 
 }
 
 PopoverAgentsRow::PopoverAgentsRow(QWidget *parent)
-    : PopoverRow(true, 8, parent)
+    : PopoverRow(true, linkRowSpacing, parent)
 {
     setObjectName(QStringLiteral("agentsRow"));
     setAccessibleName(QStringLiteral("AI Agents"));
@@ -95,7 +114,7 @@ PopoverAgentsRow::PopoverAgentsRow(QWidget *parent)
     m_logos = new AgentLogoStack({}, 3, 17, this);
     m_logos->hide();
     content()->addWidget(m_logos);
-    m_protection = new GantrixLabel(systemFont(11.5, QFont::Medium, 0, true), GantrixTheme::muted(), this);
+    m_protection = new GantrixLabel(gantrixFont(kProtectionText), GantrixTheme::muted(), this);
     content()->addWidget(m_protection);
     content()->addWidget(chevron(this));
 }
@@ -118,7 +137,7 @@ QString PopoverAgentsRow::protectionText() const
 }
 
 PopoverRewindRow::PopoverRewindRow(QWidget *parent)
-    : PopoverRow(true, 8, parent)
+    : PopoverRow(true, linkRowSpacing, parent)
 {
     setObjectName(QStringLiteral("rewindRow"));
     setAccessibleName(QStringLiteral("Rewind"));
@@ -131,12 +150,12 @@ PopoverRewindRow::PopoverRewindRow(QWidget *parent)
     // The project gives way first, losing characters in its middle; the dot and the time stay whole.
     auto *detail = new TextRowLayout;
     detail->setAnchoredRight(true);
-    detail->setSpacing(4);
-    m_project = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::muted(), this);
+    detail->setSpacing(rewindDetailSpacing);
+    m_project = new GantrixLabel(gantrixFont(kRewindProjectText), GantrixTheme::muted(), this);
     m_project->setElideMode(Qt::ElideMiddle);
-    auto *dot = new GantrixLabel(systemFont(11.5), GantrixTheme::placeholder(), this);
+    auto *dot = new GantrixLabel(gantrixFont(kRewindDotText), GantrixTheme::placeholder(), this);
     dot->setText(QStringLiteral("·"));
-    m_time = new GantrixLabel(systemFont(11.5, QFont::Normal, 0, true), GantrixTheme::placeholder(), this);
+    m_time = new GantrixLabel(gantrixFont(kRewindTimeText), GantrixTheme::placeholder(), this);
     detail->addWidget(m_project);
     detail->addWidget(dot);
     detail->addWidget(m_time);
@@ -152,22 +171,22 @@ void PopoverRewindRow::setCheckpoint(const QString &project, const QString &cmd,
 }
 
 PopoverAttentionRow::PopoverAttentionRow(QWidget *parent)
-    : PopoverRow(true, 9, parent)
+    : PopoverRow(true, attentionRowSpacing, parent)
 {
     setObjectName(QStringLiteral("attentionRow"));
     m_tile = new QWidget(this);
     m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_tile->setFixedSize(26, 26); // the 24-pt tile and the dot's overhang
+    m_tile->setFixedSize(attentionTileBox, attentionTileBox);
     m_dot = new ToneDot(m_tile);
-    m_dot->setGeometry(QRect(24 - 6 + 1, 24 - 6 + 1, 7, 7));
+    m_dot->setGeometry(QRect(toneDotOrigin, toneDotOrigin, toneDotBox, toneDotBox));
     content()->addWidget(m_tile);
 
     auto *text = new QVBoxLayout;
-    text->setSpacing(1);
+    text->setSpacing(attentionLineSpacing);
     text->setContentsMargins(0, 0, 0, 0);
-    m_title = new GantrixLabel(monoFont(11.5), GantrixTheme::ink(), this);
+    m_title = new GantrixLabel(gantrixFont(GantrixType::mono), GantrixTheme::ink(), this);
     m_title->setElideMode(Qt::ElideRight);
-    m_subtitle = new GantrixLabel(systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), this);
+    m_subtitle = new GantrixLabel(gantrixFont(kAttentionSubtitleText), GantrixTheme::muted(), this);
     m_subtitle->setElideMode(Qt::ElideRight);
     text->addWidget(m_title);
     text->addWidget(m_subtitle);

@@ -17,10 +17,18 @@ namespace {
 constexpr int shadowRoom = 14; // room around the card for its shadows
 constexpr double padX = 11, padY = 7, dot = 6, gap = 7, radius = 8;
 constexpr int maxLines = 2;
+constexpr double pressedOpacity = 0.7;
+constexpr double tightShadowBlur = 4;
+constexpr QPointF tightShadowOffset{0, 2};
+constexpr double wideShadowBlur = 12;
+constexpr QPointF wideShadowOffset{0, 5};
+constexpr double strokeWidth = 0.5;
+
+constexpr TextStyle kToastText{11.5, QFont::Medium};
 
 QFont toastFont()
 {
-    return systemFont(11.5, QFont::Medium);
+    return gantrixFont(kToastText);
 }
 
 // The text in at most two lines at `width`, the last one cut at the tail.
@@ -171,13 +179,14 @@ void PopoverToast::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_progress * (isDown() ? 0.7 : 1.0));
+    p.setOpacity(m_progress * (isDown() ? pressedOpacity : 1.0));
     const QRectF card = cardRect();
 
-    Paint::shadow(&p, card, radius, GantrixTheme::overlayTightShadow().resolve(this), 4, {0, 2});
-    Paint::shadow(&p, card, radius, GantrixTheme::overlayShadow().resolve(this), 12, {0, 5});
+    Paint::shadow(
+        &p, card, radius, GantrixTheme::overlayTightShadow().resolve(this), tightShadowBlur, tightShadowOffset);
+    Paint::shadow(&p, card, radius, GantrixTheme::overlayShadow().resolve(this), wideShadowBlur, wideShadowOffset);
     Paint::fill(&p, Paint::rounded(card, radius), GantrixTheme::overlay().resolve(this));
-    Paint::strokeInside(&p, card, radius, GantrixTheme::border().resolve(this), 0.5);
+    Paint::strokeInside(&p, card, radius, GantrixTheme::border().resolve(this), strokeWidth);
 
     const QFont font = toastFont();
     const QFontMetricsF fm(font);

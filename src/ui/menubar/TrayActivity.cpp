@@ -11,6 +11,19 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr int stripVerticalPadding = 8;
+constexpr int headingInset = 10; // the heading and the time axis, from both sides
+constexpr int headingSpacing = 5;
+constexpr double valueMinScale = 0.9; // the figure shrinks this far before it is cut
+constexpr int sparklineInset = 3;
+
+constexpr TextStyle kTitleText{11.5, QFont::Medium};
+constexpr TextStyle kRowText{11, QFont::Normal, 0, true};
+
+} // namespace
+
 TrayActivity::TrayActivity(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -21,17 +34,17 @@ TrayActivity::TrayActivity(QWidget *parent)
     setAccessibleDescription(QStringLiteral("Open Overview"));
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 8);
+    column->setContentsMargins(0, stripVerticalPadding, 0, stripVerticalPadding);
     column->setSpacing(0);
 
     auto *heading = new QHBoxLayout;
-    heading->setContentsMargins(10, 0, 10, 0);
-    heading->setSpacing(5);
-    const QFont rowFont = systemFont(11, QFont::Normal, 0, true);
-    m_title = new GantrixLabel(systemFont(11.5, QFont::Medium), GantrixTheme::ink(), this);
+    heading->setContentsMargins(headingInset, 0, headingInset, 0);
+    heading->setSpacing(headingSpacing);
+    const QFont rowFont = gantrixFont(kRowText);
+    m_title = new GantrixLabel(gantrixFont(kTitleText), GantrixTheme::ink(), this);
     m_windowText = new GantrixLabel(rowFont, GantrixTheme::muted(), this);
     m_value = new GantrixLabel(rowFont, GantrixTheme::muted(), this);
-    m_value->setMinimumScale(0.9);
+    m_value->setMinimumScale(valueMinScale);
     m_value->setElideMode(Qt::ElideRight);
     m_title->setElideMode(Qt::ElideRight);
     m_arrow = new SymbolLabel(QStringLiteral("arrow.up.right"), 9, GantrixTheme::muted(), 0, this);
@@ -49,12 +62,12 @@ TrayActivity::TrayActivity(QWidget *parent)
     m_sparkline = new ActivitySparklineView(
         {}, 58, false, [this](const std::optional<SparkPoint> &point) { setHovered(point); }, m_curve);
     auto *sparkPad = new QHBoxLayout;
-    sparkPad->setContentsMargins(3, 0, 3, 0);
+    sparkPad->setContentsMargins(sparklineInset, 0, sparklineInset, 0);
     sparkPad->addWidget(m_sparkline);
     curve->addLayout(sparkPad);
     m_axis = new ActivityTimeAxis({}, 2, m_curve);
     auto *axisPad = new QHBoxLayout;
-    axisPad->setContentsMargins(10, 0, 10, 0);
+    axisPad->setContentsMargins(headingInset, 0, headingInset, 0);
     axisPad->addWidget(m_axis);
     curve->addLayout(axisPad);
     column->addWidget(m_curve);

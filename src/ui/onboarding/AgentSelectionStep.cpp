@@ -21,6 +21,35 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    int cardHeaderHorizontalPadding = 10;
+    int cardHeaderTopPadding = 6;
+    int cardHeaderBottomPadding = 8;
+    int cardHeaderSpacing = 8;
+    int rowHorizontalPadding = 14;
+    int compactRowHorizontalPadding = 12;
+    int rowVerticalPadding = 7;
+    int rowSpacing = 12;
+    int compactRowSpacing = 10;
+    int logoSize = 30;
+    int compactLogoSize = 28;
+    int rowTextSpacing = 2; // between the name line and the path
+    int nameLineSpacing = 6; // between the name and its kind badge
+    int headerSpacing = 5;
+    int badgeSpacing = 8;
+    int emptyNotePadding = 12;
+    int emptyNoteSpacing = 6;
+    int footerHorizontalPadding = 10;
+    int footerTopPadding = 7;
+    int footerBottomPadding = 4;
+    int footerSpacing = 6;
+    int stepSpacing = 16; // between the header and the cards
+    int compactStepSpacing = 14;
+} kMetrics;
+
+constexpr TextStyle kFooterNamesText{11, QFont::Medium};
+
 // "Select All" beside the list's heading: a ghost the heading's height.
 constexpr QuietSecondaryButtonStyle kSelectAllButton{.ghost = true, .controlHeight = 21, .cornerRadius = 6};
 
@@ -28,8 +57,9 @@ QWidget *cardHeader(const QString &title, QWidget *trailing = nullptr)
 {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(10, 6, 10, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(kMetrics.cardHeaderHorizontalPadding, kMetrics.cardHeaderTopPadding,
+        kMetrics.cardHeaderHorizontalPadding, kMetrics.cardHeaderBottomPadding);
+    row->setSpacing(kMetrics.cardHeaderSpacing);
     row->addWidget(new GantrixLabel(title, GantrixType::cardTitle));
     row->addStretch(1);
     if (trailing)
@@ -56,18 +86,19 @@ DetectedAgentRow::DetectedAgentRow(const AgentDetail &agent, const QString &home
 {
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 7, 14, 7);
+    row->setContentsMargins(kMetrics.rowHorizontalPadding, kMetrics.rowVerticalPadding, kMetrics.rowHorizontalPadding,
+        kMetrics.rowVerticalPadding);
     row->addWidget(m_check, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.rowTextSpacing);
     auto *nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
+    nameLine->setSpacing(kMetrics.nameLineSpacing);
     m_name->setElideMode(Qt::ElideRight);
     nameLine->addWidget(m_name);
     nameLine->addWidget(m_kind);
     nameLine->addStretch(1);
     texts->addLayout(nameLine);
-    m_path->setFont(monoFont(11));
+    m_path->setFont(gantrixFont(GantrixType::monoSmall));
     m_path->setElideMode(Qt::ElideMiddle);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_path);
@@ -81,11 +112,12 @@ DetectedAgentRow::DetectedAgentRow(const AgentDetail &agent, const QString &home
 void DetectedAgentRow::update(const AgentDetail &agent, bool selected, bool compact, const QString &home)
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
-    row->setSpacing(compact ? 10 : 12);
-    row->setContentsMargins(compact ? 12 : 14, 7, compact ? 12 : 14, 7);
+    row->setSpacing(compact ? kMetrics.compactRowSpacing : kMetrics.rowSpacing);
+    const int padding = compact ? kMetrics.compactRowHorizontalPadding : kMetrics.rowHorizontalPadding;
+    row->setContentsMargins(padding, kMetrics.rowVerticalPadding, padding, kMetrics.rowVerticalPadding);
     const bool active = agent.configured || selected;
     // The badge is drawn for one size: a change of width class builds it anew.
-    const int logoSize = compact ? 28 : 30;
+    const int logoSize = compact ? kMetrics.compactLogoSize : kMetrics.logoSize;
     if (!m_logo || m_logoId != agent.id || m_logoSize != logoSize) {
         auto *logo = new AgentLogoBadge(agent.id, active, logoSize);
         if (m_logo) {
@@ -129,9 +161,9 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     column->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(5);
+    header->setSpacing(kMetrics.headerSpacing);
     auto *badges = new QHBoxLayout;
-    badges->setSpacing(8);
+    badges->setSpacing(kMetrics.badgeSpacing);
     m_detected = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallDot);
     m_selected = new SoftBadge(QString(), SoftTone::info, badges::kSmall);
     badges->addWidget(m_detected);
@@ -168,8 +200,9 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     contentColumn->addWidget(rows);
     m_empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(12, 12, 12, 12);
-    emptyColumn->setSpacing(6);
+    emptyColumn->setContentsMargins(
+        kMetrics.emptyNotePadding, kMetrics.emptyNotePadding, kMetrics.emptyNotePadding, kMetrics.emptyNotePadding);
+    emptyColumn->setSpacing(kMetrics.emptyNoteSpacing);
     emptyColumn->addWidget(new GantrixLabel(
         QStringLiteral("No installed coding agent config files detected yet."), GantrixType::bodyMedium));
     auto *emptyDetail = new GantrixLabel(QStringLiteral("Install Claude Code, Cursor, Codex, Antigravity, Windsurf, or "
@@ -181,14 +214,15 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     agents->setContent(content);
     m_footer = new QWidget;
     auto *footerRow = new QHBoxLayout(m_footer);
-    footerRow->setContentsMargins(10, 7, 10, 4);
-    footerRow->setSpacing(6);
+    footerRow->setContentsMargins(kMetrics.footerHorizontalPadding, kMetrics.footerTopPadding,
+        kMetrics.footerHorizontalPadding, kMetrics.footerBottomPadding);
+    footerRow->setSpacing(kMetrics.footerSpacing);
     auto *also = new GantrixLabel(
         QStringLiteral("Also supported when installed:"), GantrixType::detail, GantrixTheme::placeholder());
-    also->setFont(systemFont(11));
+    also->setFont(gantrixFont(GantrixType::detail));
     footerRow->addWidget(also);
     m_footerNames = new GantrixLabel(QString(), GantrixType::detail, GantrixTheme::muted());
-    m_footerNames->setFont(systemFont(11, QFont::Medium));
+    m_footerNames->setFont(gantrixFont(kFooterNamesText));
     m_footerNames->setElideMode(Qt::ElideRight);
     m_footerNames->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     footerRow->addWidget(m_footerNames, 1);
@@ -222,7 +256,7 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
 
 void AgentSelectionStep::sync(bool compact)
 {
-    static_cast<QVBoxLayout *>(layout())->setSpacing(compact ? 14 : 16);
+    static_cast<QVBoxLayout *>(layout())->setSpacing(compact ? kMetrics.compactStepSpacing : kMetrics.stepSpacing);
     const QList<AgentDetail> detected = onboarding::detectedAgents(m_state.status());
     const int n = int(detected.size());
     m_detected->setText(QString::number(n) + QStringLiteral(" detected on this computer"));

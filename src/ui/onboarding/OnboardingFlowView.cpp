@@ -34,6 +34,28 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    int minimumWidth = 560;
+    int minimumHeight = 460;
+    int topBarHeight = 41;
+    double topBarOpacity = 0.88;
+    int bottomBarHeight = 46;
+    double bottomBarOpacity = 0.92;
+    int hairlineHeight = 1;
+    double hairlineWidth = 0.5;
+    int brandSpacing = 7; // between the emblem, the wordmark and the badge
+    int bottomRowSpacing = 10;
+    int primaryContentSpacing = 6;
+    int incomingShift = 8; // where the new step comes in from
+    int outgoingShift = 6; // where the old step leaves towards
+    double firstLayoutWidth = 1040; // until the window is first shown
+    double firstLayoutHeight = 700;
+} kMetrics;
+
+constexpr TextStyle kCounterText{11.5, QFont::Medium, 0, true};
+constexpr TextStyle kPrimaryText{12, QFont::Medium, -0.08};
+
 // "Skip" in the header row: a ghost the row's height.
 constexpr QuietSecondaryButtonStyle kSkipButton{.ghost = true, .controlHeight = 24};
 
@@ -62,13 +84,13 @@ private:
 class Hairline : public QWidget
 {
 public:
-    Hairline() { setFixedHeight(1); }
+    Hairline() { setFixedHeight(kMetrics.hairlineHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, 0, width(), 0.5), GantrixTheme::panelStroke().resolve(this));
+        p.fillRect(QRectF(0, 0, width(), kMetrics.hairlineWidth), GantrixTheme::panelStroke().resolve(this));
     }
 };
 
@@ -128,13 +150,13 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     // The bars turn compact below 720 and narrow below 580: their wide forms must not hold the
     // window wider than the flow's own minimum.
     stack->setSizeConstraint(QLayout::SetNoConstraint);
-    setMinimumSize(560, 460);
+    setMinimumSize(kMetrics.minimumWidth, kMetrics.minimumHeight);
 
     // Top bar: emblem, wordmark and badge; the stepper; Skip.
-    m_topBar = new Bar(41, 0.88);
+    m_topBar = new Bar(kMetrics.topBarHeight, kMetrics.topBarOpacity);
     m_topRow = new QHBoxLayout(m_topBar);
     auto *brand = new QHBoxLayout;
-    brand->setSpacing(7);
+    brand->setSpacing(kMetrics.brandSpacing);
     m_emblem = new ApertureEmblem(19, GantrixTheme::accent());
     brand->addWidget(m_emblem, 0, Qt::AlignVCenter);
     m_wordmark = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::panelTitle);
@@ -189,11 +211,11 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     stack->addWidget(new Hairline);
 
     // Bottom bar: the step counter, Back, and the step's primary action.
-    m_bottomBar = new Bar(46, 0.92);
+    m_bottomBar = new Bar(kMetrics.bottomBarHeight, kMetrics.bottomBarOpacity);
     m_bottomRow = new QHBoxLayout(m_bottomBar);
-    m_bottomRow->setSpacing(10);
+    m_bottomRow->setSpacing(kMetrics.bottomRowSpacing);
     m_counter = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::muted());
-    m_counter->setFont(systemFont(11.5, QFont::Medium, 0, true));
+    m_counter->setFont(gantrixFont(kCounterText));
     m_bottomRow->addWidget(m_counter, 0, Qt::AlignVCenter);
     m_bottomRow->addStretch(1);
     m_back = new QuietSecondaryButton(QStringLiteral("Back"), buttons::kQuiet);
@@ -209,11 +231,11 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     auto *primaryContent = new QWidget;
     auto *primaryRow = new QHBoxLayout(primaryContent);
     primaryRow->setContentsMargins(0, 0, 0, 0);
-    primaryRow->setSpacing(6);
+    primaryRow->setSpacing(kMetrics.primaryContentSpacing);
     m_primarySpinner = new ProgressSpinner(16, GantrixTheme::onPrimary(), 0.75);
     m_primaryIcon = new SymbolLabel(QStringLiteral("shield.checkered"), 11.5, GantrixTheme::onPrimary());
     m_primaryLabel = new GantrixLabel(QString(), GantrixType::bodyMedium, GantrixTheme::onPrimary());
-    m_primaryLabel->setFont(systemFont(12, QFont::Medium, -0.08));
+    m_primaryLabel->setFont(gantrixFont(kPrimaryText));
     m_primaryArrow = new SymbolLabel(QStringLiteral("arrow.right"), 11, GantrixTheme::onPrimary());
     primaryRow->addWidget(m_primarySpinner, 0, Qt::AlignVCenter);
     primaryRow->addWidget(m_primaryIcon, 0, Qt::AlignVCenter);
@@ -238,18 +260,18 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
 
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
-    // Forward, the new step comes in from +8 and the old one leaves towards -6; backward the
-    // other way. Both fade.
+    // Forward, the new step comes in from the trailing side and the old one leaves towards the
+    // leading side; backward the other way. Both fade.
     connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double t = v.toDouble();
         const double direction = m_flow->transitionForward ? 1 : -1;
         QWidget *w = stepWidget(step());
-        const int offset = int(std::round((1 - t) * 8 * direction));
+        const int offset = int(std::round((1 - t) * kMetrics.incomingShift * direction));
         w->setContentsMargins(std::max(0, offset), 0, std::max(0, -offset), 0);
         if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
             fade->setOpacity(std::clamp(t, 0.0, 1.0));
         if (m_outgoing)
-            m_outgoing->setFrame(-6 * direction * t, std::clamp(1 - t, 0.0, 1.0));
+            m_outgoing->setFrame(-kMetrics.outgoingShift * direction * t, std::clamp(1 - t, 0.0, 1.0));
     });
     connect(m_transition, &QVariantAnimation::finished, this, [this] { endTransition(); });
 
@@ -261,7 +283,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
         m_flow->isApplying = running;
         m_flow->notify();
     });
-    m_layout = onboarding::flowLayout(1040, 700);
+    m_layout = onboarding::flowLayout(kMetrics.firstLayoutWidth, kMetrics.firstLayoutHeight);
     showStep();
     sync();
 }

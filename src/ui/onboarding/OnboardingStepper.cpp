@@ -13,15 +13,36 @@ namespace gantrix {
 namespace {
 
 constexpr double kCircle = 19;
+constexpr double kSidePadding = 8; // either side of a step that shows its title
+constexpr double kCircleOnlySidePadding = 5;
+constexpr double kTitleGap = 6; // between the circle and the title
+constexpr double kVerticalRoom = 8; // above and below the circle, together
+constexpr double kPressedOpacity = 0.7; // the label dims as every tactile button does
+constexpr double kStrokeInset = 0.25; // keeps the half-point strokes inside the item
+constexpr double kStrokeWidth = 0.5;
+constexpr double kCurrentRadius = 7;
+constexpr double kDoneFillAlpha = 0.14;
+constexpr double kCheckmarkSize = 9.5;
+constexpr int kConnectorHeight = 2;
+constexpr int kConnectorWidth = 18;
+constexpr int kCompactConnectorWidth = 12;
+constexpr double kConnectorThickness = 1.5;
+constexpr double kConnectorRadius = 1;
+constexpr int kStepSpacing = 6;
+constexpr int kCompactStepSpacing = 4;
+
+constexpr TextStyle kTitleText{11, QFont::Medium, -0.08};
+constexpr TextStyle kCurrentTitleText{11, QFont::DemiBold, -0.08};
+constexpr TextStyle kNumberText{10.5, QFont::DemiBold, 0, true};
 
 class Connector : public QWidget
 {
 public:
-    Connector() { setFixedHeight(2); }
+    Connector() { setFixedHeight(kConnectorHeight); }
     void setDone(bool done, bool compact)
     {
         m_done = done;
-        setFixedWidth(compact ? 12 : 18);
+        setFixedWidth(compact ? kCompactConnectorWidth : kConnectorWidth);
         update();
     }
     bool done() const { return m_done; }
@@ -34,7 +55,8 @@ protected:
         const DynamicColor c = m_done ? toneColors(SoftTone::success).vivid : GantrixTheme::borderSubtle();
         p.setPen(Qt::NoPen);
         p.setBrush(c.resolve(this));
-        p.drawRoundedRect(QRectF(0, (height() - 1.5) / 2, width(), 1.5), 1, 1);
+        p.drawRoundedRect(QRectF(0, (height() - kConnectorThickness) / 2, width(), kConnectorThickness),
+            kConnectorRadius, kConnectorRadius);
     }
 
 private:
@@ -43,7 +65,7 @@ private:
 
 QFont titleFont(bool current)
 {
-    return systemFont(11, current ? QFont::DemiBold : QFont::Medium, -0.08);
+    return gantrixFont(current ? kCurrentTitleText : kTitleText);
 }
 
 } // namespace
@@ -68,13 +90,13 @@ void OnboardingStepItem::setState(onboarding::StepState state, bool showTitle)
 
 QSize OnboardingStepItem::sizeHint() const
 {
-    const double side = m_showTitle ? 8 : 5;
+    const double side = m_showTitle ? kSidePadding : kCircleOnlySidePadding;
     double w = side * 2 + kCircle;
     if (m_showTitle)
-        w += 6
+        w += kTitleGap
             + QFontMetricsF(titleFont(m_state == onboarding::StepState::current))
                   .horizontalAdvance(onboarding::stepTitle(m_step));
-    return {int(std::ceil(w)), int(kCircle + 8)};
+    return {int(std::ceil(w)), int(kCircle + kVerticalRoom)};
 }
 
 void OnboardingStepItem::paintEvent(QPaintEvent *)
@@ -82,22 +104,21 @@ void OnboardingStepItem::paintEvent(QPaintEvent *)
     using onboarding::StepState;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // Pressed, the label dims as every tactile button does.
     if (isDown())
-        p.setOpacity(0.7);
-    const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        p.setOpacity(kPressedOpacity);
+    const QRectF r = QRectF(rect()).adjusted(kStrokeInset, kStrokeInset, -kStrokeInset, -kStrokeInset);
     if (m_state == StepState::current) {
-        p.setPen(QPen(GantrixTheme::cardStroke().resolve(this), 0.5));
+        p.setPen(QPen(GantrixTheme::cardStroke().resolve(this), kStrokeWidth));
         p.setBrush(GantrixTheme::surface().resolve(this));
-        p.drawRoundedRect(r, 7, 7);
+        p.drawRoundedRect(r, kCurrentRadius, kCurrentRadius);
     }
-    const double side = m_showTitle ? 8 : 5;
+    const double side = m_showTitle ? kSidePadding : kCircleOnlySidePadding;
     const QRectF circle(side, (height() - kCircle) / 2, kCircle, kCircle);
     QColor fill;
     switch (m_state) {
     case StepState::done: {
         fill = toneColors(SoftTone::success).vivid.resolve(this);
-        fill.setAlphaF(0.14);
+        fill.setAlphaF(kDoneFillAlpha);
         break;
     }
     case StepState::current:
@@ -108,12 +129,13 @@ void OnboardingStepItem::paintEvent(QPaintEvent *)
         break;
     }
     p.setBrush(fill);
-    p.setPen(m_state == StepState::ahead ? QPen(GantrixTheme::border().resolve(this), 0.5) : Qt::NoPen);
-    p.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
+    p.setPen(m_state == StepState::ahead ? QPen(GantrixTheme::border().resolve(this), kStrokeWidth) : Qt::NoPen);
+    p.drawEllipse(circle.adjusted(kStrokeInset, kStrokeInset, -kStrokeInset, -kStrokeInset));
     if (m_state == StepState::done) {
-        Symbols::paint(&p, circle, QStringLiteral("checkmark"), toneColors(SoftTone::success).ink.resolve(this), 9.5);
+        Symbols::paint(
+            &p, circle, QStringLiteral("checkmark"), toneColors(SoftTone::success).ink.resolve(this), kCheckmarkSize);
     } else {
-        p.setFont(systemFont(10.5, QFont::DemiBold, 0, true));
+        p.setFont(gantrixFont(kNumberText));
         p.setPen((m_state == StepState::current ? GantrixTheme::surface() : GantrixTheme::muted()).resolve(this));
         p.drawText(circle, Qt::AlignCenter, QString::number(int(m_step) + 1));
     }
@@ -121,7 +143,7 @@ void OnboardingStepItem::paintEvent(QPaintEvent *)
         const bool current = m_state == StepState::current;
         p.setFont(titleFont(current));
         p.setPen((current ? GantrixTheme::ink() : GantrixTheme::muted()).resolve(this));
-        p.drawText(QRectF(circle.right() + 6, 0, width() - circle.right() - 6 - side, height()),
+        p.drawText(QRectF(circle.right() + kTitleGap, 0, width() - circle.right() - kTitleGap - side, height()),
             Qt::AlignVCenter | Qt::AlignLeft, onboarding::stepTitle(m_step));
     }
 }
@@ -149,7 +171,7 @@ void OnboardingStepper::setCurrent(OnboardingStep step, bool compact)
 {
     m_current = step;
     m_compact = compact;
-    layout()->setSpacing(compact ? 4 : 6);
+    layout()->setSpacing(compact ? kCompactStepSpacing : kStepSpacing);
     for (OnboardingStep s : onboarding::allSteps()) {
         const auto state = onboarding::stepState(s, step);
         m_items[int(s)]->setState(state, state == onboarding::StepState::current || !compact);

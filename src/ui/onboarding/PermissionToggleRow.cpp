@@ -11,6 +11,20 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int rowHorizontalPadding = 12; // the row's own, on either side
+    int iconColumnWidth = 18;
+    int rowSpacing = 10; // between the icon, the texts and the switch
+    int textSpacing = 2; // between the title line and the subtitle
+    int badgeGap = 6; // the badge beside the title
+    int stackedBadgeGap = 3; // the badge under the title
+} kMetrics;
+
+} // namespace
+
 PermissionToggleRow::PermissionToggleRow(const QString &icon, const QString &title, const QString &subtitle,
     std::function<void(bool)> onFlip, QWidget *parent)
     : TactileRow(12, 8, true, parent)
@@ -19,12 +33,12 @@ PermissionToggleRow::PermissionToggleRow(const QString &icon, const QString &tit
     , m_switch(new PopoverSwitch)
 {
     auto *row = static_cast<QBoxLayout *>(layout());
-    row->setSpacing(10);
+    row->setSpacing(kMetrics.rowSpacing);
     row->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.textSpacing);
     m_titleLine = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_titleLine->setSpacing(6);
+    m_titleLine->setSpacing(kMetrics.badgeGap);
     m_titleLine->addWidget(m_title, 0, Qt::AlignVCenter);
     m_titleLine->addWidget(m_badge, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_titleLine->addStretch(1);
@@ -64,15 +78,16 @@ void PermissionToggleRow::resizeEvent(QResizeEvent *event)
 void PermissionToggleRow::chooseTitleForm()
 {
     // Beside when the one-line title and the badge fit the text column, else under it.
-    const int column = width() - 12 * 2 - 18 - 10 * 2 - m_switch->sizeHint().width();
+    const int column = width() - kMetrics.rowHorizontalPadding * 2 - kMetrics.iconColumnWidth - kMetrics.rowSpacing * 2
+        - m_switch->sizeHint().width();
     const int beside = m_title->fontMetrics().horizontalAdvance(m_title->text())
-        + (!m_badge->isHidden() ? 6 + m_badge->sizeHint().width() : 0);
+        + (!m_badge->isHidden() ? kMetrics.badgeGap + m_badge->sizeHint().width() : 0);
     const bool stacked = width() > 0 && beside > column;
     if (stacked == m_stacked)
         return;
     m_stacked = stacked;
     m_titleLine->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    m_titleLine->setSpacing(stacked ? 3 : 6);
+    m_titleLine->setSpacing(stacked ? kMetrics.stackedBadgeGap : kMetrics.badgeGap);
     m_title->setWordWrap(stacked);
 }
 

@@ -14,6 +14,20 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int headingSpacing = 5;
+    int cardHeaderHorizontalPadding = 10;
+    int cardHeaderTopPadding = 6;
+    int cardHeaderBottomPadding = 8;
+    int stepSpacing = 16; // between the heading and the cards
+    int compactStepSpacing = 14;
+} kMetrics;
+
+} // namespace
+
 PermissionsStep::PermissionsStep(AppState &state, OnboardingFlowState &flow, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -23,7 +37,7 @@ PermissionsStep::PermissionsStep(AppState &state, OnboardingFlowState &flow, QWi
     column->setContentsMargins(0, 0, 0, 0);
 
     auto *heading = new QVBoxLayout;
-    heading->setSpacing(5);
+    heading->setSpacing(kMetrics.headingSpacing);
     heading->addWidget(
         new SoftBadge(QStringLiteral("Step 3 \u00b7 Security & System Permissions"), SoftTone::info, badges::kSmallDot),
         0, Qt::AlignLeft);
@@ -63,7 +77,8 @@ PermissionsStep::PermissionsStep(AppState &state, OnboardingFlowState &flow, QWi
     auto *card = new TrayCard(cards::kTab);
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 6, 10, 8);
+    headerRow->setContentsMargins(kMetrics.cardHeaderHorizontalPadding, kMetrics.cardHeaderTopPadding,
+        kMetrics.cardHeaderHorizontalPadding, kMetrics.cardHeaderBottomPadding);
     headerRow->addWidget(new GantrixLabel(QStringLiteral("System & Protection Permissions"), GantrixType::cardTitle));
     headerRow->addStretch(1);
     card->setHeader(header);
@@ -110,7 +125,7 @@ void PermissionsStep::stage(const std::function<void()> &change)
 
 void PermissionsStep::sync(bool compact)
 {
-    static_cast<QVBoxLayout *>(layout())->setSpacing(compact ? 14 : 16);
+    static_cast<QVBoxLayout *>(layout())->setSpacing(compact ? kMetrics.compactStepSpacing : kMetrics.stepSpacing);
     const auto &status = m_state.status();
     const onboarding::StagedPosture &p = m_flow.posture;
     // The dial rebuilds its rows on every change it is told of: tell it only of real ones.

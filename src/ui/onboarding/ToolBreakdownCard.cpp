@@ -20,6 +20,53 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    int swatchSize = 7;
+    double swatchRadius = 2;
+    int usageBarHeight = 6;
+    double usageBarRadius = 3;
+    double usagePartRadius = 2.5;
+    double usagePartGap = 1.5; // between the saved part and the rest
+    double usageRestAlpha = 0.75; // of the tool's colour
+    int rowSpacing = 12;
+    int compactRowSpacing = 10;
+    int rowLineSpacing = 5; // between the name line, the bar and the share line
+    int nameLineSpacing = 6;
+    int shareLineSpacing = 8;
+    int figuresSpacing = 2;
+    int tickStripHeight = 17;
+    int tickStripPreferredWidth = 200;
+    double tickGap = 2.5;
+    double tickRadius = 2;
+    int tickCount = 60;
+    int compactTickCount = 48;
+    int narrowTickCount = 36;
+    int headerHorizontalPadding = 10;
+    int headerTopPadding = 6;
+    int headerBottomPadding = 8;
+    int stripHorizontalPadding = 14;
+    int stripTopPadding = 14;
+    int stripBottomPadding = 12;
+    int stripSpacing = 8; // between the tick strip and its legend
+    int legendItemSpacing = 14;
+    int legendLineSpacing = 5;
+    int legendSwatchGap = 5;
+    int footerHorizontalPadding = 10;
+    int footerTopPadding = 7;
+    int footerBottomPadding = 4;
+} kMetrics;
+
+constexpr TextStyle kSessionsText{11.5, QFont::Normal, 0, true};
+constexpr TextStyle kShareText{10.5, QFont::Normal, 0, true};
+constexpr TextStyle kShareDotText{10.5};
+constexpr TextStyle kSavedShareText{10.5, QFont::Medium, 0, true};
+constexpr TextStyle kFigureText{12.5, QFont::DemiBold, 0, true};
+constexpr TextStyle kPercentFigureText{12, QFont::DemiBold, 0, true};
+constexpr TextStyle kFigureDetailText{11, QFont::Normal, 0, true};
+constexpr TextStyle kLegendNameText{11.5, QFont::Medium};
+constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
+
 // The metric picker in the card's header: 21 tall, labels padded 9.
 constexpr SegmentedStyle kMetricSegments = [] {
     SegmentedStyle s = segmented::kTray;
@@ -28,10 +75,10 @@ constexpr SegmentedStyle kMetricSegments = [] {
     return s;
 }();
 
-GantrixLabel *text(const QString &s, double size, QFont::Weight weight, const DynamicColor &color, bool tabular)
+GantrixLabel *text(const QString &s, const TextStyle &style, const DynamicColor &color)
 {
     auto *l = new GantrixLabel(s, GantrixType::body, color);
-    l->setFont(systemFont(size, weight, 0, tabular));
+    l->setFont(gantrixFont(style));
     return l;
 }
 
@@ -41,7 +88,7 @@ public:
     explicit Swatch(DynamicColor color)
         : m_color(std::move(color))
     {
-        setFixedSize(7, 7);
+        setFixedSize(kMetrics.swatchSize, kMetrics.swatchSize);
     }
 
 protected:
@@ -51,7 +98,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(m_color.resolve(this));
-        p.drawRoundedRect(rect(), 2, 2);
+        p.drawRoundedRect(rect(), kMetrics.swatchRadius, kMetrics.swatchRadius);
     }
 
 private:
@@ -68,7 +115,7 @@ public:
         , m_savedPct(savedPct)
         , m_tool(std::move(tool))
     {
-        setFixedHeight(6);
+        setFixedHeight(kMetrics.usageBarHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -79,14 +126,16 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(GantrixTheme::recessedBg().resolve(this));
-        p.drawRoundedRect(rect(), 3, 3);
+        p.drawRoundedRect(rect(), kMetrics.usageBarRadius, kMetrics.usageBarRadius);
         const onboarding::UsageBar bar = onboarding::usageBar(m_value, m_total, m_savedPct, width());
         p.setBrush(toneColors(SoftTone::success).vivid.resolve(this));
-        p.drawRoundedRect(QRectF(0, 0, bar.saved, 6), 2.5, 2.5);
+        p.drawRoundedRect(
+            QRectF(0, 0, bar.saved, kMetrics.usageBarHeight), kMetrics.usagePartRadius, kMetrics.usagePartRadius);
         QColor rest = m_tool.resolve(this);
-        rest.setAlphaF(rest.alphaF() * 0.75);
+        rest.setAlphaF(rest.alphaF() * kMetrics.usageRestAlpha);
         p.setBrush(rest);
-        p.drawRoundedRect(QRectF(bar.saved + 1.5, 0, bar.rest, 6), 2.5, 2.5);
+        p.drawRoundedRect(QRectF(bar.saved + kMetrics.usagePartGap, 0, bar.rest, kMetrics.usageBarHeight),
+            kMetrics.usagePartRadius, kMetrics.usagePartRadius);
     }
 
 private:
@@ -101,39 +150,39 @@ QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double 
     using namespace Formatters;
     auto *row = new TactileRow(compact ? 12 : 14, 7, false);
     auto *line = static_cast<QBoxLayout *>(row->layout());
-    line->setSpacing(compact ? 10 : 12);
+    line->setSpacing(compact ? kMetrics.compactRowSpacing : kMetrics.rowSpacing);
     line->addWidget(new AgentLogoBadge(s.id, true, compact ? 26 : 28), 0, Qt::AlignVCenter);
 
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(5);
+    middle->setSpacing(kMetrics.rowLineSpacing);
     auto *nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
+    nameLine->setSpacing(kMetrics.nameLineSpacing);
     auto *name = new GantrixLabel(s.name, GantrixType::bodyMedium);
     name->setElideMode(Qt::ElideRight);
     nameLine->addWidget(name);
     nameLine->addWidget(text(QStringLiteral("\u00b7 ") + GantrixFormat::plural(s.sessions, QStringLiteral("session")),
-        11.5, QFont::Normal, GantrixTheme::muted(), true));
+        kSessionsText, GantrixTheme::muted()));
     nameLine->addStretch(1);
     middle->addLayout(nameLine);
     middle->addWidget(new UsageBarView(onboarding::metricValue(s, metric), total, s.usageSavedPct, toolColor(s.id)));
     auto *share = new QHBoxLayout;
-    share->setSpacing(8);
-    share->addWidget(text(onboarding::formatPct(s.usageSharePct) + QStringLiteral("% of total usage"), 10.5,
-        QFont::Normal, GantrixTheme::placeholder(), true));
-    share->addWidget(text(QStringLiteral("\u00b7"), 10.5, QFont::Normal, GantrixTheme::placeholder(), false));
-    share->addWidget(text(onboarding::formatPct(s.usageSavedPct) + QStringLiteral("% saved"), 10.5, QFont::Medium,
-        toneColors(SoftTone::success).ink, true));
+    share->setSpacing(kMetrics.shareLineSpacing);
+    share->addWidget(text(onboarding::formatPct(s.usageSharePct) + QStringLiteral("% of total usage"), kShareText,
+        GantrixTheme::placeholder()));
+    share->addWidget(text(QStringLiteral("\u00b7"), kShareDotText, GantrixTheme::placeholder()));
+    share->addWidget(text(onboarding::formatPct(s.usageSavedPct) + QStringLiteral("% saved"), kSavedShareText,
+        toneColors(SoftTone::success).ink));
     share->addStretch(1);
     middle->addLayout(share);
     line->addLayout(middle, 1);
 
     QString upper, lower;
     DynamicColor upperColor = GantrixTheme::ink(), lowerColor = GantrixTheme::muted();
-    double upperSize = 12.5;
+    TextStyle upperStyle = kFigureText;
     switch (metric) {
     case UsageBreakdownMetric::usagePct:
         upper = onboarding::formatPct(s.usageSharePct) + QLatin1Char('%');
-        upperSize = 12;
+        upperStyle = kPercentFigureText;
         lower = QStringLiteral("-") + compactTokens(s.estGantrixSavedTokens) + QStringLiteral(" \u00b7 ")
             + currencyWithCommas(s.estGantrixSavedUsd);
         lowerColor = toneColors(SoftTone::success).ink;
@@ -151,9 +200,9 @@ QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double 
         break;
     }
     auto *figures = new QVBoxLayout;
-    figures->setSpacing(2);
-    figures->addWidget(text(upper, upperSize, QFont::DemiBold, upperColor, true), 0, Qt::AlignRight);
-    figures->addWidget(text(lower, 11, QFont::Normal, lowerColor, true), 0, Qt::AlignRight);
+    figures->setSpacing(kMetrics.figuresSpacing);
+    figures->addWidget(text(upper, upperStyle, upperColor), 0, Qt::AlignRight);
+    figures->addWidget(text(lower, kFigureDetailText, lowerColor), 0, Qt::AlignRight);
     line->addLayout(figures);
     return row;
 }
@@ -187,8 +236,13 @@ DynamicColor toolColor(const QString &id)
 ToolTickStrip::ToolTickStrip(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedHeight(17);
+    setFixedHeight(kMetrics.tickStripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ToolTickStrip::sizeHint() const
+{
+    return {kMetrics.tickStripPreferredWidth, kMetrics.tickStripHeight};
 }
 
 void ToolTickStrip::setTicks(QList<DynamicColor> colors)
@@ -204,11 +258,11 @@ void ToolTickStrip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const double gap = 2.5;
+    const double gap = kMetrics.tickGap;
     const double w = std::max(0.0, (width() - gap * (m_ticks.size() - 1)) / m_ticks.size());
     for (int i = 0; i < m_ticks.size(); ++i) {
         p.setBrush(m_ticks[i].resolve(this));
-        p.drawRoundedRect(QRectF(i * (w + gap), 0, w, height()), 2, 2);
+        p.drawRoundedRect(QRectF(i * (w + gap), 0, w, height()), kMetrics.tickRadius, kMetrics.tickRadius);
     }
 }
 
@@ -238,7 +292,8 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     m_header
         = new FitPairLayout(new GantrixLabel(QStringLiteral("Usage & Savings by Coding Tool"), GantrixType::cardTitle),
             m_metric, {.rowGap = 24, .columnSpacing = 6, .firstFills = false});
-    m_header->setContentsMargins(10, 6, 10, 8);
+    m_header->setContentsMargins(kMetrics.headerHorizontalPadding, kMetrics.headerTopPadding,
+        kMetrics.headerHorizontalPadding, kMetrics.headerBottomPadding);
     header->setLayout(m_header);
     card->setHeader(header);
 
@@ -246,7 +301,7 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     QList<double> values;
     for (const SourceUsageEntry &s : report.sources)
         values.append(onboarding::metricValue(s, metric));
-    const int tickCount = narrow ? 36 : compact ? 48 : 60;
+    const int tickCount = narrow ? kMetrics.narrowTickCount : compact ? kMetrics.compactTickCount : kMetrics.tickCount;
     QList<DynamicColor> colors;
     for (int index : onboarding::tickFill(values, total, tickCount))
         colors.append(index < 0 ? GantrixTheme::tickEmpty() : toolColor(report.sources.at(index).id));
@@ -257,23 +312,24 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     column->setSpacing(0);
     auto *stripBlock = new QWidget;
     auto *stripColumn = new QVBoxLayout(stripBlock);
-    stripColumn->setContentsMargins(14, 14, 14, 12);
-    stripColumn->setSpacing(8);
+    stripColumn->setContentsMargins(kMetrics.stripHorizontalPadding, kMetrics.stripTopPadding,
+        kMetrics.stripHorizontalPadding, kMetrics.stripBottomPadding);
+    stripColumn->setSpacing(kMetrics.stripSpacing);
     m_strip = new ToolTickStrip;
     m_strip->setTicks(colors);
     stripColumn->addWidget(m_strip);
     auto *legend = new QWidget;
-    auto *wrap = new FlowWrapLayout(14, 5, legend);
+    auto *wrap = new FlowWrapLayout(kMetrics.legendItemSpacing, kMetrics.legendLineSpacing, legend);
     for (int i = 0; i < report.sources.size(); ++i) {
         const SourceUsageEntry &s = report.sources.at(i);
         auto *item = new QWidget;
         auto *itemRow = new QHBoxLayout(item);
         itemRow->setContentsMargins(0, 0, 0, 0);
-        itemRow->setSpacing(5);
+        itemRow->setSpacing(kMetrics.legendSwatchGap);
         itemRow->addWidget(new Swatch(toolColor(s.id)), 0, Qt::AlignVCenter);
-        itemRow->addWidget(text(s.name, 11.5, QFont::Medium, GantrixTheme::ink(), false));
-        itemRow->addWidget(text(onboarding::formatPct(values.at(i) / total * 100) + QLatin1Char('%'), 11, QFont::Normal,
-            GantrixTheme::muted(), true));
+        itemRow->addWidget(text(s.name, kLegendNameText, GantrixTheme::ink()));
+        itemRow->addWidget(text(onboarding::formatPct(values.at(i) / total * 100) + QLatin1Char('%'), kLegendShareText,
+            GantrixTheme::muted()));
         wrap->addWidget(item);
     }
     stripColumn->addWidget(legend);
@@ -290,9 +346,10 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
             + report.pricingSource
             + QStringLiteral(" rates. Savings apply only to prompt and cached context (0% on model output)."),
         GantrixType::detail, GantrixTheme::muted());
-    footer->setFont(systemFont(11));
+    footer->setFont(gantrixFont(GantrixType::detail));
     footer->setWordWrap(true);
-    footer->setContentsMargins(10, 7, 10, 4);
+    footer->setContentsMargins(kMetrics.footerHorizontalPadding, kMetrics.footerTopPadding,
+        kMetrics.footerHorizontalPadding, kMetrics.footerBottomPadding);
     card->setFooter(footer);
 }
 

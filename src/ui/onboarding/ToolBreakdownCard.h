@@ -23,7 +23,7 @@ public:
     explicit ToolTickStrip(QWidget *parent = nullptr);
     void setTicks(QList<DynamicColor> colors);
     const QList<DynamicColor> &ticks() const { return m_ticks; }
-    QSize sizeHint() const override { return {200, 17}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

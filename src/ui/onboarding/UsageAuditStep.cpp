@@ -36,6 +36,49 @@ using onboarding::roundHalfAway;
 
 namespace {
 
+constexpr struct
+{
+    int stepSpacing = 16; // between the scanning or empty step's blocks
+    int loadedStepSpacing = 12;
+    int compactLoadedStepSpacing = 10;
+    int scanningLeadSpacing = 6; // between the scanning line and its note
+    int scanningLeadGap = 10; // between the emblem and the scanning line
+    int skeletonListPadding = 12;
+    int skeletonListSpacing = 12;
+    int skeletonRowSpacing = 12;
+    int heroSkeletonSpacing = 10;
+    int heroSkeletonPadding = 12;
+    int heroPairSpacing = 12;
+    int compactHeroPairSpacing = 10;
+    int badgeSpacing = 7;
+    int headlineSpacing = 5; // between the headline and what it measured
+    int heroPadding = 16;
+    int compactHeroPadding = 14;
+    int heroSpacing = 6;
+    int heroTopSpacing = 6; // between the eyebrow and what sits beside it
+    int savedFiguresSpacing = 10;
+    int savedDollarsTopNudge = 5; // sets the dollars on the percentage's cap line
+    int mathPadding = 11;
+    int compactMathPadding = 9;
+    int mathSpacing = 10;
+    int quotaLeadGap = 10; // between the bolt and the quota line
+    int figuresSpacing = 11;
+    int compactFiguresSpacing = 9;
+    int actionsPadding = 12;
+    int actionsSpacing = 8;
+    double savedWashAlpha = 0.42; // of the success fill where the wash starts
+    double dimVeilAlpha = 0.15; // the window colour over the figures while a rescan runs
+    double dimmedFiguresOpacity = 0.85; // how the veiled figures read
+} kMetrics;
+
+constexpr TextStyle kEyebrowText{10.5, QFont::DemiBold, 0.55};
+constexpr TextStyle kSpendText{11, QFont::Medium, 0, true};
+constexpr TextStyle kHeroDetailText{11.5, QFont::Normal, 0, true};
+constexpr TextStyle kSavedDollarsText{14, QFont::DemiBold, 0, true};
+constexpr TextStyle kCompactSavedDollarsText{13, QFont::DemiBold, 0, true};
+constexpr TextStyle kQuotaText{11.5, QFont::Medium, -0.08};
+constexpr TextStyle kNarrowMathText{10.5, QFont::Normal, 0, false, true};
+
 // The time window filter: 22 tall, labels padded 9.
 constexpr SegmentedStyle kWindowSegments = [] {
     SegmentedStyle s = segmented::kTray;
@@ -44,11 +87,10 @@ constexpr SegmentedStyle kWindowSegments = [] {
     return s;
 }();
 
-GantrixLabel *text(
-    const QString &s, double size, QFont::Weight weight, const DynamicColor &color, bool tabular, double tracking = 0)
+GantrixLabel *text(const QString &s, const TextStyle &style, const DynamicColor &color)
 {
     auto *l = new GantrixLabel(s, GantrixType::body, color);
-    l->setFont(systemFont(size, weight, tracking, tabular));
+    l->setFont(gantrixFont(style));
     return l;
 }
 
@@ -86,7 +128,7 @@ protected:
     {
         QPainter p(this);
         QColor start = toneColors(SoftTone::success).fill.resolve(this);
-        start.setAlphaF(start.alphaF() * 0.42);
+        start.setAlphaF(start.alphaF() * kMetrics.savedWashAlpha);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
         g.setColorAt(0, start);
         g.setColorAt(1, Qt::transparent);
@@ -99,7 +141,7 @@ QWidget *heroPair(QWidget *a, QWidget *b, bool compact)
     auto *w = new QWidget;
     auto *l = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(compact ? 10 : 12);
+    l->setSpacing(compact ? kMetrics.compactHeroPairSpacing : kMetrics.heroPairSpacing);
     l->addWidget(a, 1);
     l->addWidget(b, 1);
     return w;
@@ -107,15 +149,15 @@ QWidget *heroPair(QWidget *a, QWidget *b, bool compact)
 
 QWidget *skeletonHero()
 {
-    return card(column(10, 12,
+    return card(column(kMetrics.heroSkeletonSpacing, kMetrics.heroSkeletonPadding,
         {new AffectSkeletonBlock(125, 10, 6), new AffectSkeletonBlock(155, 30, 8),
             new AffectSkeletonBlock(185, 11, 6)}));
 }
 
 } // namespace
 
-// Dims the figures while a rescan runs: the window colour over them at 15 %, as if they were drawn
-// at 85 % opacity; clicks pass through.
+// Dims the figures while a rescan runs: a veil of the window colour over them, as if they were drawn
+// at a lower opacity; clicks pass through.
 class FiguresDim : public QWidget
 {
 public:
@@ -139,7 +181,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QColor veil = GantrixTheme::windowBg().resolve(this);
-        veil.setAlphaF(0.15);
+        veil.setAlphaF(kMetrics.dimVeilAlpha);
         QPainter(this).fillRect(rect(), veil);
     }
 };
@@ -155,7 +197,7 @@ UsageAuditStep::UsageAuditStep(AppState &state, OnboardingFlowState &flow, QWidg
 
 double UsageAuditStep::figuresOpacity() const
 {
-    return m_dim && m_dim->isVisible() ? 0.85 : 1.0;
+    return m_dim && m_dim->isVisible() ? kMetrics.dimmedFiguresOpacity : 1.0;
 }
 
 QString UsageAuditStep::headlineText() const
@@ -225,27 +267,28 @@ QWidget *UsageAuditStep::scanning(bool compact)
     auto *lead = new QWidget;
     auto *leadRow = new QHBoxLayout(lead);
     leadRow->setContentsMargins(0, 0, 0, 0);
-    leadRow->setSpacing(10);
+    leadRow->setSpacing(kMetrics.scanningLeadGap);
     leadRow->addWidget(new ApertureEmblem(24, GantrixTheme::info(), true));
     leadRow->addWidget(new AffectShimmerText(
         QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), 12, QFont::Medium, 2));
     leadRow->addStretch(1);
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(12, 12, 12, 12);
-    listColumn->setSpacing(12);
+    listColumn->setContentsMargins(kMetrics.skeletonListPadding, kMetrics.skeletonListPadding,
+        kMetrics.skeletonListPadding, kMetrics.skeletonListPadding);
+    listColumn->setSpacing(kMetrics.skeletonListSpacing);
     listColumn->addWidget(new AffectSkeletonBlock(std::nullopt, 20, 6));
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(kMetrics.skeletonRowSpacing);
         row->addWidget(new AffectSkeletonBlock(24, 24, 6));
         row->addWidget(new AffectSkeletonBlock(130, 12, 6));
         row->addStretch(1);
         row->addWidget(new AffectSkeletonBlock(90, 12, 6));
         listColumn->addLayout(row);
     }
-    return column(16, 0,
-        {column(6, 0,
+    return column(kMetrics.stepSpacing, 0,
+        {column(kMetrics.scanningLeadSpacing, 0,
              {lead,
                  wrapping(QStringLiteral("Calculating tool-wise token usage, usage share, and recoverable savings "
                                          "locally on this computer."),
@@ -260,7 +303,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *badges = new QWidget;
     auto *badgeRow = new QHBoxLayout(badges);
     badgeRow->setContentsMargins(0, 0, 0, 0);
-    badgeRow->setSpacing(7);
+    badgeRow->setSpacing(kMetrics.badgeSpacing);
     badgeRow->addWidget(new SoftBadge(onboarding::sessionsBadge(r), SoftTone::info, badges::kSmallDot));
     if (key.detected > 0)
         badgeRow->addWidget(new SoftBadge(
@@ -272,29 +315,28 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
         new FitPairLayout(badges, windowFilter(), {.rowGap = 30, .columnSpacing = 8, .firstFills = false}));
 
     m_headline = onboarding::headline(r);
-    auto *headlineBlock = column(5, 0,
+    auto *headlineBlock = column(kMetrics.headlineSpacing, 0,
         {wrapping(m_headline, GantrixType::pageTitle),
             wrapping(onboarding::measuredAcross(r, key.window), GantrixType::detail)});
 
     // Total usage card.
     auto *totalTop = new QHBoxLayout;
-    totalTop->setSpacing(6);
-    totalTop->addWidget(
-        text(QStringLiteral("TOTAL CODING USAGE"), 10.5, QFont::DemiBold, GantrixTheme::muted(), false, 0.55));
+    totalTop->setSpacing(kMetrics.heroTopSpacing);
+    totalTop->addWidget(text(QStringLiteral("TOTAL CODING USAGE"), kEyebrowText, GantrixTheme::muted()));
     totalTop->addStretch(1);
-    totalTop->addWidget(text(currencyWithCommas(r.estTotalSpendUsd) + QStringLiteral(" API equiv."), 11, QFont::Medium,
-        GantrixTheme::muted(), true));
+    totalTop->addWidget(text(
+        currencyWithCommas(r.estTotalSpendUsd) + QStringLiteral(" API equiv."), kSpendText, GantrixTheme::muted()));
     auto *totalBody = new QWidget;
     auto *totalColumn = new QVBoxLayout(totalBody);
-    const int pad = compact ? 14 : 16;
+    const int pad = compact ? kMetrics.compactHeroPadding : kMetrics.heroPadding;
     totalColumn->setContentsMargins(pad, pad, pad, pad);
-    totalColumn->setSpacing(6);
+    totalColumn->setSpacing(kMetrics.heroSpacing);
     totalColumn->addLayout(totalTop);
     totalColumn->addWidget(
         new UsageMetric(compactTokens(r.totalTokens), compact ? 23 : 26, QFont::DemiBold, GantrixTheme::ink()));
     auto *context = text(formatPct(r.contextSharePct) + QStringLiteral("% prompt context \u00b7 ")
             + compactTokens(r.totalCachedReadTokens) + QStringLiteral(" cached"),
-        11.5, QFont::Normal, GantrixTheme::muted(), true);
+        kHeroDetailText, GantrixTheme::muted());
     context->setElideMode(Qt::ElideRight);
     totalColumn->addWidget(context);
     totalColumn->addStretch(1);
@@ -303,29 +345,29 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *savedBody = new SavedWash;
     auto *savedColumn = new QVBoxLayout(savedBody);
     savedColumn->setContentsMargins(pad, pad, pad, pad);
-    savedColumn->setSpacing(6);
+    savedColumn->setSpacing(kMetrics.heroSpacing);
     auto *savedTop = new QHBoxLayout;
-    savedTop->setSpacing(6);
-    savedTop->addWidget(text(QStringLiteral("USAGE SAVED BY CORVANTIX"), 10.5, QFont::DemiBold,
-        toneColors(SoftTone::success).ink, false, 0.55));
+    savedTop->setSpacing(kMetrics.heroTopSpacing);
+    savedTop->addWidget(
+        text(QStringLiteral("USAGE SAVED BY CORVANTIX"), kEyebrowText, toneColors(SoftTone::success).ink));
     savedTop->addStretch(1);
     savedTop->addWidget(new SoftBadge(
         QStringLiteral("+") + QString::number(roundHalfAway(r.quotaRunwayGainPct)) + QStringLiteral("% quota runway"),
         SoftTone::success, badges::kSmall));
     savedColumn->addLayout(savedTop);
     auto *savedFigures = new QHBoxLayout;
-    savedFigures->setSpacing(10);
+    savedFigures->setSpacing(kMetrics.savedFiguresSpacing);
     savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'), compact ? 23 : 26,
         QFont::DemiBold, toneColors(SoftTone::success).ink));
-    auto *dollars = text(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd), compact ? 13 : 14,
-        QFont::DemiBold, GantrixTheme::ink(), true);
-    dollars->setContentsMargins(0, 5, 0, 0);
+    auto *dollars = text(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd),
+        compact ? kCompactSavedDollarsText : kSavedDollarsText, GantrixTheme::ink());
+    dollars->setContentsMargins(0, kMetrics.savedDollarsTopNudge, 0, 0);
     savedFigures->addWidget(dollars, 0, Qt::AlignTop);
     savedFigures->addStretch(1);
     savedColumn->addLayout(savedFigures);
     auto *trim = text(compactTokens(r.estGantrixSavedTokens) + QStringLiteral(" tokens trimmed at ")
             + QString::number(roundHalfAway(r.measuredCompressionPct)) + QStringLiteral("% output trim"),
-        11.5, QFont::Normal, GantrixTheme::muted(), true);
+        kHeroDetailText, GantrixTheme::muted());
     trim->setElideMode(Qt::ElideRight);
     savedColumn->addWidget(trim);
     savedColumn->addStretch(1);
@@ -333,16 +375,16 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     // Usage math card.
     auto *mathCard = new QWidget;
     auto *mathColumn = new QVBoxLayout(mathCard);
-    const int mathPad = compact ? 9 : 11;
+    const int mathPad = compact ? kMetrics.compactMathPadding : kMetrics.mathPadding;
     mathColumn->setContentsMargins(mathPad, mathPad, mathPad, mathPad);
-    mathColumn->setSpacing(10);
+    mathColumn->setSpacing(kMetrics.mathSpacing);
     auto *quotaLead = new QWidget;
     auto *quotaLeadRow = new QHBoxLayout(quotaLead);
     quotaLeadRow->setContentsMargins(0, 0, 0, 0);
-    quotaLeadRow->setSpacing(10);
+    quotaLeadRow->setSpacing(kMetrics.quotaLeadGap);
     auto *bolt = new SymbolLabel(QStringLiteral("bolt.shield.fill"), 12.5, toneColors(SoftTone::success).ink);
     quotaLeadRow->addWidget(bolt);
-    auto *quotaText = text(onboarding::quotaLine(r), 11.5, QFont::Medium, GantrixTheme::ink(), false, -0.08);
+    auto *quotaText = text(onboarding::quotaLine(r), kQuotaText, GantrixTheme::ink());
     quotaText->setWordWrap(true);
     quotaLeadRow->addWidget(quotaText, 1);
     if (r.gantrixAlreadySavedTokens != 0) {
@@ -355,7 +397,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
                 badges::kSmallDot),
             {.rowGap = 28, .columnSpacing = 6, .firstFills = true});
         pair->setFirstIdealWidth([bolt, quotaText] {
-            return bolt->sizeHint().width() + 10
+            return bolt->sizeHint().width() + kMetrics.quotaLeadGap
                 + int(std::ceil(QFontMetricsF(quotaText->font()).horizontalAdvance(quotaText->text())));
         });
         quota->setLayout(pair);
@@ -363,14 +405,14 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     } else {
         mathColumn->addWidget(quotaLead);
     }
-    // One line at 11 pt when it fits, else wrapped at 10.5 pt: the result after "=" is never cut.
+    // One line when it fits, else wrapped a half point smaller: the result after "=" is never cut.
     auto *mathLine = new GantrixLabel(onboarding::usageMath(r), GantrixType::monoSmall, GantrixTheme::muted());
     mathLine->setObjectName(QStringLiteral("usageMathWide"));
-    mathLine->setFont(monoFont(11));
+    mathLine->setFont(gantrixFont(GantrixType::monoSmall));
     mathLine->setElideMode(Qt::ElideRight);
     auto *mathWrapped = new GantrixLabel(onboarding::usageMath(r), GantrixType::monoSmall, GantrixTheme::muted());
     mathWrapped->setObjectName(QStringLiteral("usageMathNarrow"));
-    mathWrapped->setFont(monoFont(10.5));
+    mathWrapped->setFont(gantrixFont(kNarrowMathText));
     mathWrapped->setWordWrap(true);
     auto *math = new QWidget;
     math->setLayout(new FitChoiceLayout(mathLine, mathWrapped));
@@ -379,7 +421,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *figures = new QWidget;
     auto *figuresColumn = new QVBoxLayout(figures);
     figuresColumn->setContentsMargins(0, 0, 0, 0);
-    figuresColumn->setSpacing(compact ? 9 : 11);
+    figuresColumn->setSpacing(compact ? kMetrics.compactFiguresSpacing : kMetrics.figuresSpacing);
     figuresColumn->addWidget(heroPair(card(totalBody), card(savedBody), compact));
     figuresColumn->addWidget(card(mathCard));
     figuresColumn->addWidget(new ToolBreakdownCard(r, key.metric, compact, key.narrow, [this](UsageBreakdownMetric m) {
@@ -389,7 +431,8 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     m_figures = figures;
     m_dim = new FiguresDim(figures);
 
-    return column(compact ? 10 : 12, 0, {status, headlineBlock, figures});
+    return column(
+        compact ? kMetrics.compactLoadedStepSpacing : kMetrics.loadedStepSpacing, 0, {status, headlineBlock, figures});
 }
 
 QWidget *UsageAuditStep::empty(const Key &key)
@@ -402,8 +445,9 @@ QWidget *UsageAuditStep::empty(const Key &key)
 
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(12, 12, 12, 12);
-    actionRow->setSpacing(8);
+    actionRow->setContentsMargins(
+        kMetrics.actionsPadding, kMetrics.actionsPadding, kMetrics.actionsPadding, kMetrics.actionsPadding);
+    actionRow->setSpacing(kMetrics.actionsSpacing);
     actionRow->addStretch(1);
     if (e.offersAllTime) {
         auto *all = new BeveledPrimaryButton(QStringLiteral("Show All Time"), buttons::kPrimary);
@@ -414,7 +458,7 @@ QWidget *UsageAuditStep::empty(const Key &key)
     connect(rescan, &QAbstractButton::clicked, this, [this] { m_state.runUsageScan(); });
     actionRow->addWidget(rescan);
     m_headline = e.title;
-    return column(16, 0,
+    return column(kMetrics.stepSpacing, 0,
         {header, wrapping(e.title, GantrixType::pageTitle), wrapping(e.subtitle, GantrixType::detail), card(actions)});
 }
 

@@ -1,18 +1,17 @@
 #include "ui/platform/SoundPlayer.h"
 
-#include <QAudioDevice>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
+#include <QLibrary>
 #include <QSaveFile>
-#include <QSoundEffect>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QtEndian>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace gantrix::platform {
@@ -63,6 +62,38 @@ void putLe32(QByteArray &out, quint32 v)
     char b[4];
     qToLittleEndian(v, b);
     out.append(b, 4);
+}
+
+// The audio module (SoundPlayerOutput.cpp), loaded at the first chime and kept.
+struct AudioModule
+{
+    bool (*hasOutput)() = nullptr;
+    QObject *(*effect)(const QString &path, QObject *parent) = nullptr;
+    void (*play)(QObject *effect) = nullptr;
+};
+
+const AudioModule *audioModule()
+{
+    static const std::optional<AudioModule> module = []() -> std::optional<AudioModule> {
+        // Installed beside the app's own libraries, else where this build left it.
+        const QStringList candidates{
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/gantrix/libgantrix-sound.so"),
+            QStringLiteral(GANTRIX_SOUND_MODULE_PATH)};
+        for (const QString &path : candidates) {
+            QLibrary library(path);
+            if (!QFileInfo::exists(path) || !library.load())
+                continue;
+            AudioModule m;
+            m.hasOutput = reinterpret_cast<bool (*)()>(library.resolve("gantrixSoundHasOutput"));
+            m.effect
+                = reinterpret_cast<QObject *(*)(const QString &, QObject *)>(library.resolve("gantrixSoundEffect"));
+            m.play = reinterpret_cast<void (*)(QObject *)>(library.resolve("gantrixSoundPlay"));
+            if (m.hasOutput && m.effect && m.play)
+                return m;
+        }
+        return std::nullopt;
+    }();
+    return module ? &*module : nullptr;
 }
 
 } // namespace
@@ -154,20 +185,20 @@ bool SoundPlayer::play(const QString &name)
     if (!soundNames().contains(name))
         return false;
     emit played(name);
-    // No output device: nothing to play on, and QSoundEffect would only pretend.
-    if (QMediaDevices::audioOutputs().isEmpty())
+    // No output device (or no audio module): nothing to play on, and a sound effect would
+    // only pretend.
+    const AudioModule *audio = audioModule();
+    if (!audio || !audio->hasOutput())
         return true;
-    QSoundEffect *effect = m_effects.value(name);
+    QObject *effect = m_effects.value(name);
     if (!effect) {
         const QString path = fileFor(name);
         if (path.isEmpty())
             return false;
-        effect = new QSoundEffect(this);
-        effect->setSource(QUrl::fromLocalFile(path));
-        effect->setVolume(0.6f);
+        effect = audio->effect(path, this);
         m_effects.insert(name, effect);
     }
-    effect->play();
+    audio->play(effect);
     return true;
 }
 

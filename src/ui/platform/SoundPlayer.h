@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSoundEffect;
-
 namespace gantrix::platform {
 
 // Plays the six alert chimes by name ("Tink", "Glass", "Ping", "Pop", "Hero", "Submarine").
@@ -42,7 +40,7 @@ private:
     QString m_directory;
     QString m_lastRequested;
     int m_requestCount = 0;
-    QHash<QString, QSoundEffect *> m_effects;
+    QHash<QString, QObject *> m_effects; // sound effects, made by the audio module
 };
 
 } // namespace gantrix::platform

@@ -37,6 +37,16 @@ using preview::PreviewDataSet;
 using preview::PreviewImage;
 using preview::PreviewView;
 
+constexpr struct
+{
+    int dropdownFramePadding = 24;
+    int dropdownFrameSpacing = 6; // between the picker and its open menu
+    int protectionFramePadding = 28;
+    int protectionCardSpacing = 18;
+    int browserFramePadding = 20; // the 416-wide sheet fills the image's 456
+    int hudFramePadding = 28;
+} kMetrics;
+
 // A padded column on the window background: the frame of the dropdown, HUD and settings images.
 class Backdrop : public QWidget
 {
@@ -66,19 +76,19 @@ struct Bundle
     void apply() const
     {
         AppState &s = *state;
-        s.setStatus(data.status);
-        s.setRedactInput(data.redactInput);
-        s.setRedactReport(data.redactReport);
-        s.setDoctorReport(data.doctorReport);
-        s.setCheckpointDiffs(data.checkpointDiffs);
-        s.setRewindingCheckpointId(std::nullopt);
-        s.setBusyMcpServerId(std::nullopt);
-        s.setCliInstalledOnPath(true);
+        s.seed().setStatus(data.status);
+        s.seed().setRedactInput(data.redactInput);
+        s.seed().setRedactReport(data.redactReport);
+        s.seed().setDoctorReport(data.doctorReport);
+        s.seed().setCheckpointDiffs(data.checkpointDiffs);
+        s.seed().setRewindingCheckpointId(std::nullopt);
+        s.seed().setBusyMcpServerId(std::nullopt);
+        s.seed().setCliInstalledOnPath(true);
         if (withOnboardingHidden)
-            s.setShowOnboarding(false);
+            s.seed().setShowOnboarding(false);
         if (withUsageScan)
-            s.setUsageScan(preview::makePreviewUsageScan());
-        s.setToastText(std::nullopt);
+            s.seed().setUsageScan(preview::makePreviewUsageScan());
+        s.seed().setToastText(std::nullopt);
     }
 };
 
@@ -98,7 +108,7 @@ void setCollapsed(AppState &state, bool collapsed)
 {
     SidebarVisibility sidebar = state.sidebar();
     sidebar.collapsed = collapsed;
-    state.setSidebar(sidebar);
+    state.seed().setSidebar(sidebar);
 }
 
 QWidget *dropdownColumn()
@@ -106,7 +116,7 @@ QWidget *dropdownColumn()
     QList<DropdownOption> options;
     for (const PricingModelOption &o : PricingModelOption::builtIn())
         options.append({o.id, o.name, o.rateLabel, o.icon});
-    auto *frame = new Backdrop(nullptr, 24, 6);
+    auto *frame = new Backdrop(nullptr, kMetrics.dropdownFramePadding, kMetrics.dropdownFrameSpacing);
     frame->column()->addWidget(
         new PricingModelPicker(QStringLiteral("claude-code"), {}, kPreviewPicker, [](const QString &) {}), 0,
         Qt::AlignRight);
@@ -118,8 +128,8 @@ QWidget *dropdownColumn()
 QWidget *protectionColumn(AppState &state)
 {
     auto *tab = new SettingsTabView(state, SettingsSection::Protection);
-    tab->setChildSpacing(18);
-    auto *frame = new Backdrop(tab, 28);
+    tab->setChildSpacing(kMetrics.protectionCardSpacing);
+    auto *frame = new Backdrop(tab, kMetrics.protectionFramePadding);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -141,7 +151,7 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         break;
     case PreviewView::commandCenterOffline: {
         AppState offline(false);
-        offline.setStatusUnavailable(true);
+        offline.seed().setStatusUnavailable(true);
         render([&] { return new CommandCenterView(offline); }, image.size, variant, {}, path);
         break;
     }
@@ -150,8 +160,10 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         if (projects.isEmpty())
             return;
         const ProjectRow first = projects.constFirst();
-        // The sheet is 416 wide; on the window background it fills the image's 456.
-        fitted([&] { return new Backdrop(new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}), 20); });
+        fitted([&] {
+            return new Backdrop(
+                new WorkspaceBrowser(state, WorkspaceRoute::forProject(first), [] {}), kMetrics.browserFramePadding);
+        });
         break;
     }
     case PreviewView::dropdown:
@@ -167,7 +179,7 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
         fitted([&] { return new MenuBarPopoverView(&state); });
         break;
     case PreviewView::hud:
-        fitted([&] { return new Backdrop(new ApprovalHUDView(state, true), 28); });
+        fitted([&] { return new Backdrop(new ApprovalHUDView(state, true), kMetrics.hudFramePadding); });
         break;
     }
 }
@@ -178,23 +190,23 @@ void renderStressPreviews(const QString &dir)
     const quint64 now = preview::demoClockNow();
     Bundle stress;
     stress.data = preview::makeStressData(home, now);
-    stress.state->setConnectedWorkspaces(stress.data.connectedWorkspaces);
+    stress.state->seed().setConnectedWorkspaces(stress.data.connectedWorkspaces);
     stress.apply();
     Bundle empty;
     empty.data = preview::makeEmptyData(now);
-    empty.state->setConnectedWorkspaces(empty.data.connectedWorkspaces);
+    empty.state->seed().setConnectedWorkspaces(empty.data.connectedWorkspaces);
     empty.apply();
 
     const RestoreState stressRestore = [&] { stress.apply(); };
     const RestoreState popoverRestore = [&] {
         stress.apply();
-        stress.state->setToastText(preview::stressToastText());
-        stress.state->setToastAccent(ToastAccent::amber);
+        stress.state->seed().setToastText(preview::stressToastText());
+        stress.state->seed().setToastAccent(ToastAccent::amber);
     };
     const RestoreState emptyRestore = [&] {
         empty.apply();
-        empty.state->setActiveApproval(std::nullopt);
-        empty.state->setApprovalQueue({});
+        empty.state->seed().setActiveApproval(std::nullopt);
+        empty.state->seed().setApprovalQueue({});
     };
 
     for (const ThemeVariant &variant : variants()) {
@@ -206,16 +218,16 @@ void renderStressPreviews(const QString &dir)
                 AppState &s = *stress.state;
                 stress.apply();
                 if (image.view == PreviewView::hud) {
-                    s.setActiveApproval(activeApproval(
+                    s.seed().setActiveApproval(activeApproval(
                         preview::makeStressApprovalRequest(home, now), std::chrono::milliseconds(36'200)));
                     QList<ActiveApproval> queue;
                     int i = 1;
                     for (const ApprovalRequest &r : preview::makeStressQueuedRequests(home, now, 12))
                         queue.append(activeApproval(r, std::chrono::seconds(i++)));
-                    s.setApprovalQueue(queue);
+                    s.seed().setApprovalQueue(queue);
                 } else {
-                    s.setActiveApproval(std::nullopt);
-                    s.setApprovalQueue({});
+                    s.seed().setActiveApproval(std::nullopt);
+                    s.seed().setApprovalQueue({});
                 }
                 if (image.tab)
                     s.visit(*image.tab);
@@ -224,8 +236,8 @@ void renderStressPreviews(const QString &dir)
             }
             case PreviewDataSet::stressPopover:
                 popoverRestore();
-                stress.state->setActiveApproval(std::nullopt);
-                stress.state->setApprovalQueue({});
+                stress.state->seed().setActiveApproval(std::nullopt);
+                stress.state->seed().setApprovalQueue({});
                 draw(image, variant, path, *stress.state, popoverRestore);
                 break;
             case PreviewDataSet::empty:
@@ -252,15 +264,15 @@ void renderAll(const QString &directory)
     demo.data = preview::makeDemoData(home, now);
     demo.withUsageScan = true;
     demo.withOnboardingHidden = true;
-    demo.state->setConnectedWorkspaces(demo.data.connectedWorkspaces);
+    demo.state->seed().setConnectedWorkspaces(demo.data.connectedWorkspaces);
     demo.apply();
     AppState &state = *demo.state;
     const RestoreState restore = [&] { demo.apply(); };
 
     for (const ThemeVariant &variant : variants()) {
         demo.apply();
-        state.setActiveApproval(std::nullopt);
-        state.setApprovalQueue({});
+        state.seed().setActiveApproval(std::nullopt);
+        state.seed().setApprovalQueue({});
         state.visit(CommandTab::Overview);
         for (const PreviewImage &image : preview::mainPreviewImages()) {
             if (image.darkOnly && variant.prefix != QLatin1String("dark"))
@@ -272,9 +284,9 @@ void renderAll(const QString &directory)
             if (image.view == PreviewView::commandCenter && image.tab)
                 state.visit(*image.tab);
             if (image.view == PreviewView::hud) {
-                state.setActiveApproval(
+                state.seed().setActiveApproval(
                     activeApproval(preview::makePreviewApprovalRequest(home, now), std::chrono::seconds(6)));
-                state.setApprovalQueue({});
+                state.seed().setApprovalQueue({});
             }
             draw(image, variant, dir + QLatin1Char('/') + image.fileName(variant.prefix), state, restore);
         }

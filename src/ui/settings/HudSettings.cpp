@@ -18,6 +18,13 @@ namespace gantrix {
 
 namespace {
 
+constexpr int chimeTriggerSpacing = 6;
+constexpr int noticeHorizontalPadding = 12;
+constexpr int noticeTopPadding = 8;
+constexpr int noticeBottomPadding = 2;
+
+constexpr TextStyle kChimeTitleText{12, QFont::Medium, -0.08};
+
 // The chime picker at the row's trailing edge.
 constexpr DropdownPickerStyle kChimePicker{.menuMinWidth = 168, .alignment = DropdownHorizontalAlignment::trailing};
 
@@ -41,10 +48,10 @@ QWidget *chimeTrigger(const QString &title, bool open)
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(chimeTriggerSpacing);
     row->addWidget(new SymbolLabel(QStringLiteral("speaker.wave.2"), 11, GantrixTheme::muted()), 0, Qt::AlignVCenter);
     auto *label = new GantrixLabel(title, GantrixType::bodyMedium, GantrixTheme::ink());
-    label->setFont(systemFont(12, QFont::Medium, -0.08));
+    label->setFont(gantrixFont(kChimeTitleText));
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), 9,
                        open ? GantrixTheme::ink() : GantrixTheme::muted()),
@@ -61,7 +68,8 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
     m_socketNotice = new GantrixLabel(GantrixType::detail);
     m_socketNotice->setColor(toneColors(SoftTone::danger).ink);
     m_socketNotice->setWordWrap(true);
-    m_socketNotice->setContentsMargins(12, 8, 12, 2);
+    m_socketNotice->setContentsMargins(
+        noticeHorizontalPadding, noticeTopPadding, noticeHorizontalPadding, noticeBottomPadding);
     m_hudCard->addRow(m_socketNotice, false);
     m_position = segmentedControl(settings::hudPositionOptions(), kPositionSegments, [this](const QString &raw) {
         for (HudPosition p : allHudPositions())
@@ -109,9 +117,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
 
     // Critical actions are confirmed through polkit here: the desktop asks for the account password.
     auto *confirm = new SettingsCard(QStringLiteral("Password Confirmation"));
-    m_confirm = settingsSwitch([this](bool on) {
-        m_state.updateToggle(QStringLiteral("--touch-id-critical"), on, QStringLiteral("Confirmation for Critical"));
-    });
+    m_confirm = settingsSwitch([this](bool on) { m_state.updateToggle(PolicyFlag::touchIdCritical, on); });
     confirm->addRow(
         new SettingsRow(QStringLiteral("touchid"), QStringLiteral("Require Confirmation for Critical Actions"),
             QStringLiteral("Ask for your account password (through the desktop's polkit agent) before "

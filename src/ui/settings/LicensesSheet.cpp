@@ -14,6 +14,19 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int sheetWidth = 640;
+    int sheetHeight = 480;
+    int sheetPadding = 16;
+    int sectionSpacing = 14; // between the header and the notices
+    double textMargin = 12; // around the notices inside their card
+} kMetrics;
+
+} // namespace
+
 LicensesSheet::LicensesSheet(AppState &state, QWidget *parent)
     : QDialog(parent)
     , m_state(state)
@@ -21,10 +34,11 @@ LicensesSheet::LicensesSheet(AppState &state, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Third-Party Open-Source Notices"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(640, 480);
+    setFixedSize(kMetrics.sheetWidth, kMetrics.sheetHeight);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    column->setContentsMargins(
+        kMetrics.sheetPadding, kMetrics.sheetPadding, kMetrics.sheetPadding, kMetrics.sheetPadding);
+    column->setSpacing(kMetrics.sectionSpacing);
 
     auto *header = new QHBoxLayout;
     header->addWidget(new GantrixLabel(QStringLiteral("Third-Party Open-Source Notices"), GantrixType::panelTitle));
@@ -40,7 +54,7 @@ LicensesSheet::LicensesSheet(AppState &state, QWidget *parent)
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(gantrixFont(GantrixType::monoSmall));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->document()->setDocumentMargin(12);
+    m_text->document()->setDocumentMargin(kMetrics.textMargin);
     m_text->setAutoFillBackground(false);
     m_text->viewport()->setAutoFillBackground(false);
     card->setContent(m_text);

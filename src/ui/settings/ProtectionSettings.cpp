@@ -27,23 +27,31 @@ struct GuardRow
     const char *title;
     const char *icon;
     const char *subtitle; // empty: the sandbox row, whose subtitle follows the status
-    const char *flag;
-    const char *toastLabel;
+    PolicyFlag flag;
     bool PolicyConfig::*value;
 };
 
 const GuardRow kGuards[] = {
     {"Secret Scrubber", "eye.slash", "Redact API keys, tokens, and private keys before tool output reaches models.",
-        "--secret-redaction", "Secret Scrubber", &PolicyConfig::secretRedaction},
+        PolicyFlag::secretRedaction, &PolicyConfig::secretRedaction},
     {"Approve Destructive Commands", "hand.raised",
-        "Pause high-risk shell commands and require explicit approval in the HUD.", "--prompt-destructive",
-        "Destructive Prompts", &PolicyConfig::promptDestructive},
-    {"Kernel Sandbox", "lock.shield", "", "--kernel-sandbox", "Kernel Sandbox", &PolicyConfig::kernelSandbox},
+        "Pause high-risk shell commands and require explicit approval in the HUD.", PolicyFlag::promptDestructive,
+        &PolicyConfig::promptDestructive},
+    {"Kernel Sandbox", "lock.shield", "", PolicyFlag::kernelSandbox, &PolicyConfig::kernelSandbox},
     {"Auto Checkpoints", "arrow.counterclockwise.circle",
-        "Snapshot modified repos with zero-copy clones before risky runs.", "--auto-checkpoint", "Auto Checkpoints",
+        "Snapshot modified repos with zero-copy clones before risky runs.", PolicyFlag::autoCheckpoint,
         &PolicyConfig::autoCheckpoint},
 };
 constexpr int kSandboxGuard = 2;
+
+constexpr struct
+{
+    int modeBlockPadding = 14;
+    int modeBlockSpacing = 10;
+    double firstGuardDividerInset = 14; // under the mode block, as far in as its text
+    double guardDividerInset = 42; // between guards, past the icon column
+    int checkNowSpacing = 5;
+} kMetrics;
 
 quint64 wallClockMs()
 {
@@ -60,8 +68,9 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     m_modeCard = new SettingsCard(QStringLiteral("Firewall Mode & Core Guards"));
     auto *modeBlock = new QWidget;
     auto *modeLayout = new QVBoxLayout(modeBlock);
-    modeLayout->setContentsMargins(14, 14, 14, 14);
-    modeLayout->setSpacing(10);
+    modeLayout->setContentsMargins(
+        kMetrics.modeBlockPadding, kMetrics.modeBlockPadding, kMetrics.modeBlockPadding, kMetrics.modeBlockPadding);
+    modeLayout->setSpacing(kMetrics.modeBlockSpacing);
     modeLayout->addWidget(new GantrixLabel(QStringLiteral("Protection Mode"), GantrixType::bodyMedium));
     m_mode = new ModeSegmentedControl(
         m_state.policy().mode, segmented::kMode, [this](ProtectionMode mode) { m_state.setMode(mode); });
@@ -72,14 +81,12 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     m_modeCard->addRow(modeBlock, false);
     bool first = true;
     for (const GuardRow &g : kGuards) {
-        auto *sw = settingsSwitch([this, &g](bool on) {
-            m_state.updateToggle(QString::fromLatin1(g.flag), on, QString::fromLatin1(g.toastLabel));
-        });
+        auto *sw = settingsSwitch([this, &g](bool on) { m_state.updateToggle(g.flag, on); });
         auto *row = new SettingsRow(
             QString::fromLatin1(g.icon), QString::fromLatin1(g.title), QString::fromLatin1(g.subtitle), sw);
         if (&g == &kGuards[kSandboxGuard])
             m_sandboxRow = row;
-        m_modeCard->addRow(row, true, first ? 14 : 42);
+        m_modeCard->addRow(row, true, first ? kMetrics.firstGuardDividerInset : kMetrics.guardDividerInset);
         first = false;
         m_guards.append(sw);
     }
@@ -102,7 +109,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     auto *checkLabel = new QWidget;
     auto *checkRow = new QHBoxLayout(checkLabel);
     checkRow->setContentsMargins(0, 0, 0, 0);
-    checkRow->setSpacing(5);
+    checkRow->setSpacing(kMetrics.checkNowSpacing);
     m_checkIcon = new SymbolLabel(QStringLiteral("arrow.clockwise"), 10.5, GantrixTheme::ink());
     m_checkSpinner = new ProgressSpinner(16, GantrixTheme::ink(), 0.72);
     m_checkText = new GantrixLabel(QStringLiteral("Check Now"), GantrixType::bodyMedium, GantrixTheme::ink());

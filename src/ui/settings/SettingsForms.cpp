@@ -12,6 +12,23 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int headerHorizontalPadding = 10;
+    int headerTopPadding = 6;
+    int headerBottomPadding = 8;
+    int headerSpacing = 8; // between the title and the badge
+    int rowLineSpacing = 10; // between a row's line and its stacked control
+    int rowIconGap = 10;
+    int rowTextSpacing = 2; // between the title and the subtitle
+    int stackedControlIndent = 28; // under the title, past the icon
+    int controlGroupSpacing = 8;
+} kMetrics;
+
+} // namespace
+
 SettingsCard::SettingsCard(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_card(new TrayCard(cards::kForm, this))
@@ -22,8 +39,9 @@ SettingsCard::SettingsCard(const QString &title, QWidget *parent)
 
     auto *header = new QWidget;
     m_header = new QHBoxLayout(header);
-    m_header->setContentsMargins(10, 6, 10, 8);
-    m_header->setSpacing(8);
+    m_header->setContentsMargins(kMetrics.headerHorizontalPadding, kMetrics.headerTopPadding,
+        kMetrics.headerHorizontalPadding, kMetrics.headerBottomPadding);
+    m_header->setSpacing(kMetrics.headerSpacing);
     m_header->addWidget(new GantrixLabel(title, GantrixType::cardTitle));
     m_header->addStretch(1);
     m_card->setHeader(header);
@@ -78,14 +96,14 @@ SettingsRow::SettingsRow(const QString &icon, const QString &title, const QStrin
     // The row's own layout carries the padding; the two lines stack inside it.
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(kMetrics.rowLineSpacing);
     static_cast<QBoxLayout *>(layout())->addLayout(column, 1);
 
     m_top = new QHBoxLayout;
-    m_top->setSpacing(10);
+    m_top->setSpacing(kMetrics.rowIconGap);
     m_top->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.rowTextSpacing);
     auto *titleLabel = new GantrixLabel(title, GantrixType::bodyMedium);
     texts->addWidget(titleLabel);
     m_subtitle->setWordWrap(true);
@@ -94,7 +112,7 @@ SettingsRow::SettingsRow(const QString &icon, const QString &title, const QStrin
     column->addLayout(m_top);
 
     m_bottom = new QHBoxLayout;
-    m_bottom->setContentsMargins(28, 0, 0, 0);
+    m_bottom->setContentsMargins(kMetrics.stackedControlIndent, 0, 0, 0);
     column->addLayout(m_bottom);
     place();
 }
@@ -156,7 +174,7 @@ QWidget *controlGroup(std::initializer_list<QWidget *> items)
     auto *group = new QWidget;
     auto *row = new QHBoxLayout(group);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(kMetrics.controlGroupSpacing);
     for (QWidget *item : items)
         row->addWidget(item, 0, Qt::AlignVCenter);
     return group;

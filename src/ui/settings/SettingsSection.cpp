@@ -6,13 +6,17 @@
 
 namespace gantrix {
 
+namespace {
+constexpr int kCardSpacing = 12;
+} // namespace
+
 SettingsSectionView::SettingsSectionView(AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_cards(new QVBoxLayout(this))
 {
     m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(12);
+    m_cards->setSpacing(kCardSpacing);
 }
 
 void SettingsSectionView::setContentWidth(double contentWidth)

@@ -21,8 +21,19 @@
 namespace gantrix {
 
 namespace {
+
+constexpr struct
+{
+    int columnSpacing = 12;
+    int titleSpacing = 3; // between the title and the subtitle
+    int headerGap = 8; // the least room between the title block and the button
+    int wideHeaderSpacing = 12; // on either side of the gap
+    int narrowHeaderSpacing = 10; // the button under the title block
+} kMetrics;
+
 // "Open Data Folder" beside the page title: as tall as the title's line.
 constexpr QuietSecondaryButtonStyle kHeaderButton{.controlHeight = 29};
+
 } // namespace
 
 SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection, QWidget *parent)
@@ -32,7 +43,7 @@ SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column->setSpacing(kMetrics.columnSpacing);
 
     // Header: the title block and the data folder button, side by side while they fit.
     m_header = new QWidget;
@@ -41,7 +52,7 @@ SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection
     m_titleBlock = new QWidget;
     auto *titles = new QVBoxLayout(m_titleBlock);
     titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(3);
+    titles->setSpacing(kMetrics.titleSpacing);
     titles->addWidget(new GantrixLabel(QStringLiteral("Settings"), GantrixType::pageTitle));
     m_subtitle
         = new GantrixLabel(QStringLiteral("Configure appearance, startup, approval HUD, tool pricing, and local data."),
@@ -50,7 +61,7 @@ SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection
     titles->addWidget(m_subtitle);
     m_headerLayout->addWidget(m_titleBlock, 1, Qt::AlignBottom);
     m_headerGap = new QWidget;
-    m_headerGap->setFixedWidth(8);
+    m_headerGap->setFixedWidth(kMetrics.headerGap);
     m_headerLayout->addWidget(m_headerGap);
     m_openData = new QuietSecondaryButton(QStringLiteral("Open Data Folder"), kHeaderButton);
     m_openData->setSymbol(QStringLiteral("folder"));
@@ -140,16 +151,17 @@ void SettingsTabView::resizeEvent(QResizeEvent *event)
 
 void SettingsTabView::chooseHeaderLayout()
 {
-    // The wide header fits when the title block at its one-line width, the least gap (8 between
-    // two spacings of 12) and the button fit side by side.
+    // The wide header fits when the title block at its one-line width, the least gap (between
+    // two spacings) and the button fit side by side.
     const int titleWidth = m_subtitle->fontMetrics().horizontalAdvance(m_subtitle->text());
-    const int needed = titleWidth + 12 + 8 + 12 + m_openData->sizeHint().width();
+    const int needed = titleWidth + kMetrics.wideHeaderSpacing + kMetrics.headerGap + kMetrics.wideHeaderSpacing
+        + m_openData->sizeHint().width();
     const bool narrow = needed > width() && width() > 0;
     if (narrow == m_headerNarrow)
         return;
     m_headerNarrow = narrow;
     m_headerLayout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    m_headerLayout->setSpacing(narrow ? 10 : 12);
+    m_headerLayout->setSpacing(narrow ? kMetrics.narrowHeaderSpacing : kMetrics.wideHeaderSpacing);
     m_headerGap->setVisible(!narrow);
     m_headerLayout->setAlignment(m_openData, narrow ? Qt::AlignLeft : Qt::AlignBottom);
 }

@@ -26,6 +26,13 @@ const QString kData = QStringLiteral("data");
 const QString kSocket = QStringLiteral("socket");
 const QString kBinary = QStringLiteral("binary");
 
+constexpr struct
+{
+    int pathRowIconGap = 10;
+    int pathTextSpacing = 2; // between the title and the path
+    int copyLabelSpacing = 4;
+} kMetrics;
+
 QuietSecondaryButton *rowButton(const QString &text)
 {
     auto *b = new QuietSecondaryButton(text, buttons::kQuietTall);
@@ -86,13 +93,13 @@ QWidget *SystemSettings::pathRow(
 {
     auto *row = new TactileRow(12, 8, true);
     auto *line = static_cast<QBoxLayout *>(row->layout());
-    line->setSpacing(10);
+    line->setSpacing(kMetrics.pathRowIconGap);
     line->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.pathTextSpacing);
     texts->addWidget(new GantrixLabel(title, GantrixType::bodyMedium));
     auto *path = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::muted());
-    path->setFont(monoFont(11.5));
+    path->setFont(gantrixFont(GantrixType::mono));
     path->setElideMode(Qt::ElideMiddle);
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(path);
@@ -105,7 +112,7 @@ QWidget *SystemSettings::pathRow(
     auto *label = new QWidget;
     auto *labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
-    labelRow->setSpacing(4);
+    labelRow->setSpacing(kMetrics.copyLabelSpacing);
     auto *glyph = new SymbolLabel(QStringLiteral("doc.on.doc"), 10.5, GantrixTheme::ink());
     auto *text = new GantrixLabel(QStringLiteral("Copy"), GantrixType::bodyMedium, GantrixTheme::ink());
     labelRow->addWidget(glyph, 0, Qt::AlignVCenter);

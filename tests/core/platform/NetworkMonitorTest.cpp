@@ -8,6 +8,20 @@
 
 using namespace gantrix;
 
+namespace {
+
+// Runs the event loop until every call queued on this thread before now has run.
+void runQueuedCalls()
+{
+    bool reached = false;
+    QObject marker;
+    QMetaObject::invokeMethod(
+        &marker, [&] { reached = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(gantrix::test::pumpUntil([&] { return reached; }));
+}
+
+} // namespace
+
 // Whatever backend this machine has (NetworkManager, glib, or none): starting never blocks, a
 // running monitor reports the state at start exactly once (unless the backend cannot tell), and
 // a stopped one is silent.
@@ -29,13 +43,13 @@ TEST(NetworkMonitor, StartsWithoutBlockingAndReportsTheStateOnce)
         ASSERT_TRUE(test::pumpUntil([&] { return !updates.isEmpty(); })) << "no report of the state at start";
         EXPECT_EQ(updates.first(), info->reachability() == QNetworkInformation::Reachability::Online);
     }
-    test::pumpFor(std::chrono::milliseconds(200));
+    runQueuedCalls();
     EXPECT_EQ(updates.size(), known ? 1 : 0);
 
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     monitor.start();
     monitor.stop();
-    test::pumpFor(std::chrono::milliseconds(100));
+    runQueuedCalls();
     EXPECT_EQ(updates.size(), known ? 1 : 0) << "a report queued before stop() is dropped";
 }

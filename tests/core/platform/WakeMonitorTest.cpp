@@ -60,6 +60,12 @@ TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
     ASSERT_TRUE(monitor.start());
     int wakes = 0;
     QObject::connect(&monitor, &platform::WakeMonitor::woke, [&] { ++wakes; });
+    // A second monitor on the same connection hears each signal when the first does, in the
+    // order sent: once it has heard a resume, every signal before it has been handled.
+    platform::WakeMonitor witness(listener);
+    ASSERT_TRUE(witness.start());
+    int witnessed = 0;
+    QObject::connect(&witness, &platform::WakeMonitor::woke, [&] { ++witnessed; });
 
     auto send = [&](bool sleeping) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
@@ -72,13 +78,12 @@ TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
     ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 1; }));
     send(true);
     send(false);
-    ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 2; }));
-    test::pumpFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(test::pumpUntil([&] { return wakes >= 2 && witnessed == 2; }));
     EXPECT_EQ(wakes, 2) << "a suspend raises nothing";
 
     monitor.stop();
     send(false);
-    test::pumpFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::pumpUntil([&] { return witnessed == 3; }));
     EXPECT_EQ(wakes, 2);
 
     QDBusConnection::disconnectFromBus(QStringLiteral("wake-listener"));

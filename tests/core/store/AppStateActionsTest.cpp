@@ -53,7 +53,7 @@ protected:
     // Runs one action to its end: its engine command, and the refresh when it has one.
     void runToEnd(const ActionCase &c, bool expectRefresh)
     {
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
         c.act(*store, dir());
         ASSERT_TRUE(pumpUntil([&] { return countRuns(c.command) == 1; })) << "no engine run";
@@ -76,10 +76,12 @@ QList<ActionCase> actionCases(const GantrixStatusPayload &status)
         {"set mode", [](AppState &s, const QString &) { s.setMode(ProtectionMode::strict); }, "policy set",
             is("Mode switched to Strict"), ToastAccent::warningDot, Refreshes::before, ""},
         {"toggle on",
-            [](AppState &s, const QString &) { s.updateToggle("--guard-force-push", true, "Force-push guard"); },
+            [](AppState &s, const QString &) { s.updateToggle(PolicyFlag::guardForcePush, true, "Force-push guard"); },
             "policy set", is("Force-push guard enabled"), ToastAccent::emerald, Refreshes::before, ""},
         {"toggle off",
-            [](AppState &s, const QString &) { s.updateToggle("--secret-redaction", false, "Secret redaction"); },
+            [](AppState &s, const QString &) {
+                s.updateToggle(PolicyFlag::secretRedaction, false, "Secret redaction");
+            },
             "policy set", is("Secret redaction disabled"), ToastAccent::slate, Refreshes::before, ""},
         {"pricing preset", [](AppState &s, const QString &) { s.setPricingPreset("all-tools"); }, "policy set", nullptr,
             ToastAccent::emerald, Refreshes::before, ""},
@@ -170,7 +172,7 @@ TEST_F(Actions, FailuresToastTheEngineMessageInCrimsonAndDoNotRefresh)
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_EXIT", "4").set("GANTRIX_STANDIN_STDERR", "boom\n");
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", c.command.toUtf8());
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         c.act(*store, dir());
         ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
         pumpFor(150ms);
@@ -257,7 +259,7 @@ TEST_F(Actions, AHungChangeStaysBusyUntilItsEngineEnds)
     // A different setting is not held up by the mode change, and Ctrl+R's refresh runs beside
     // the hung engines.
     knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "doctor,checkpoint rewind,mcp-servers,policy set --mode");
-    store->updateToggle("--guard-force-push", false, "Force-push guard");
+    store->updateToggle(PolicyFlag::guardForcePush, false, "Force-push guard");
     ASSERT_TRUE(pumpUntil([&] { return toasts.contains("Force-push guard disabled"); }));
     EXPECT_EQ(countRuns("policy set"), 2);
     const int statusRuns = countRuns("status");
@@ -301,7 +303,7 @@ TEST_F(Actions, TheSameChangeAgainIsRefusedWhileItsRunGoes)
             "Still the last change to demo", "Saved DEMO"},
         {"repo policy", [&](AppState &s) { s.initRepoPolicy(folder); }, "policy init-repo",
             "Still creating this folder's team policy", "Created "},
-        {"toggle", [](AppState &s) { s.updateToggle("--guard-pipe-to-shell", false, "Pipe guard"); }, "policy set",
+        {"toggle", [](AppState &s) { s.updateToggle(PolicyFlag::guardPipeToShell, false, "Pipe guard"); }, "policy set",
             "Still changing Pipe guard", "Pipe guard disabled"},
     };
     QStringList toasts;
@@ -352,7 +354,7 @@ TEST_F(Actions, ASnapshotTakesTheFolderExactlyAsChosen)
     f.write("x");
     f.close();
     clearLog();
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     store->createManualCheckpoint(chosen);
     ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     EXPECT_EQ(runOf("checkpoint create"),
@@ -375,7 +377,7 @@ TEST_F(Actions, AMalformedReplyChangesNothingButClearsTheBusyMarker)
         const auto diffs = store->checkpointDiffs();
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_OUTPUT", output);
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         store->runDoctorBenchmark();
         store->rewindCheckpoint(checkpoint);
         ASSERT_TRUE(pumpUntil([&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId(); }));
@@ -390,7 +392,7 @@ TEST_F(Actions, AMalformedReplyChangesNothingButClearsTheBusyMarker)
 TEST_F(Actions, BlankArgumentsDoNothing)
 {
     clearLog();
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     for (const QString &blank : {QString(), QStringLiteral("  \n\t ")}) {
         store->loadCheckpointDiff(blank);
         store->createManualCheckpoint(blank);
@@ -417,7 +419,7 @@ TEST_F(Actions, VaultSecretNeedsAllThreeFieldsButKeepsTheValueUntrimmed)
     };
     for (const Case &c : cases) {
         clearLog();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         store->addVaultSecret(c.name, c.env, c.value);
         if (!c.runs) {
             EXPECT_EQ(store->toastText(), QStringLiteral("Name, environment variable, and secret value are required"));
@@ -454,7 +456,7 @@ TEST_F(Actions, ThreatSimulationGoesThroughTheApprovalSocket)
     };
     for (const Case &c : cases) {
         clearLog();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         store->simulateThreat("git push --force", "claude-code");
         ASSERT_TRUE(pumpUntil([&] { return store->activeApproval().has_value(); }));
         EXPECT_EQ(store->activeApproval()->request.cmd, "git push --force");
@@ -491,7 +493,7 @@ TEST_F(Actions, EnablingAnAgentSendsTheInstallDefaultsAndTheFirstRoot)
         store->setInstallHooks(c.hooks);
         GantrixStatusPayload status = *store->status();
         status.policy.allowedRoots = c.roots;
-        store->setStatus(status);
+        store->seed().setStatus(status);
         clearLog();
         store->toggleAgent(agent, true);
         ASSERT_TRUE(pumpUntil([&] { return countRuns("agent enable") == 1; }));

@@ -291,6 +291,7 @@ TEST_F(ApprovalWithServices, SoundPlaysOnceForTheFirstAndNeverForQueuedOnes)
 
 TEST_F(ApprovalWithServices, AnsweringRefreshesOnceShortlyAfter)
 {
+    clock = std::make_shared<ManualHudClock>();
     makeStore();
     waitForStartup();
     clearLog();
@@ -299,9 +300,13 @@ TEST_F(ApprovalWithServices, AnsweringRefreshesOnceShortlyAfter)
     store->respondImmediatelyToActive(allowOnce());
     store->respondImmediatelyToActive(allowOnce()); // a double click
     EXPECT_EQ(a.answers.size(), 1);
-    EXPECT_EQ(countRuns("status"), 0) << "the refresh waits its delay";
-    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
-    pumpFor(100ms);
+    clock->advance(19);
+    EXPECT_FALSE(store->isRefreshInFlight()) << "the refresh waits its delay";
+    clock->advance(1);
+    EXPECT_TRUE(store->isRefreshInFlight());
+    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
+    clock->advance(1000);
+    EXPECT_FALSE(store->isRefreshInFlight()) << "the double click refreshed again";
     EXPECT_EQ(countRuns("status"), 1);
 }
 
@@ -311,12 +316,14 @@ TEST_F(ApprovalWithServices, AStoreWithoutServicesAnswersButNeverRefreshes)
     AppStateEnvironment env;
     env.engine = bridge.get();
     env.settings = settings;
+    const auto manual = std::make_shared<ManualHudClock>();
+    env.clock = manual;
     AppState inert(false, env);
     Peer a;
     inert.enqueueApproval(request("a"), a.respond());
     inert.respondImmediatelyToActive(allowOnce());
     EXPECT_EQ(a.answers.size(), 1);
-    pumpFor(300ms);
+    EXPECT_EQ(manual->pendingTimers(), 0) << "a refresh was scheduled";
     EXPECT_FALSE(logExists());
 }
 

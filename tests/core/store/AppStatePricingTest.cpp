@@ -105,7 +105,7 @@ TEST_F(Pricing, DecisionTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clearLog();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "pricing sync");
         if (c.reply.isEmpty())
@@ -228,7 +228,7 @@ TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
     for (const Case &c : {Case{true, "Automatic event-triggered pricing enabled", ToastAccent::emerald},
              Case{false, "Automatic pricing sync paused", ToastAccent::slate}}) {
         clearLog();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         store->setPricingAutoSync(c.enabled);
         ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
         EXPECT_EQ(store->toastText(), c.toast);
@@ -238,7 +238,7 @@ TEST_F(Pricing, AutoSyncSwitchToastsAfterItsRefresh)
     clearLog();
     StandinKnobs knobs;
     knobs.set("GANTRIX_STANDIN_EXIT", "2").set("GANTRIX_STANDIN_STDERR", "boom");
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     store->setPricingAutoSync(true);
     ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
     EXPECT_EQ(store->toastText(), QStringLiteral("Pricing config error: boom"));
@@ -279,12 +279,12 @@ TEST_F(Pricing, AScanThatMeetsAnUnknownModelAsksForOneSync)
     for (const Case &c : {Case{"no status", true, 1}, Case{"auto sync off", false, 0}}) {
         SCOPED_TRACE(c.name);
         if (QString::fromLatin1(c.name) == "no status") {
-            store->setStatus(std::nullopt);
+            store->seed().setStatus(std::nullopt);
         } else {
             GantrixStatusPayload status;
             status.pricingCatalog = PricingCatalogSummary{};
             status.pricingCatalog->autoSync = c.catalogueAutoSync;
-            store->setStatus(status);
+            store->seed().setStatus(status);
         }
         clearLog();
         StandinKnobs knobs;
@@ -308,7 +308,7 @@ TEST_F(Pricing, AFailedCurrentScanToastsAndKeepsTheLastReport)
     const auto before = store->usageScan();
     StandinKnobs knobs;
     knobs.set("GANTRIX_STANDIN_EXIT", "1").set("GANTRIX_STANDIN_STDERR", "boom");
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     store->runUsageScan();
     ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage(); }));
     EXPECT_EQ(store->toastText(), QStringLiteral("Usage scan error: boom"));
@@ -342,14 +342,14 @@ TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
     // While a scan runs, a change only refreshes. (The flag is set by hand: a real scan could
     // end before the refresh on a loaded machine.) Every scan starts by storing its window.
     ASSERT_TRUE(pumpUntil(idle));
-    store->setIsScanningUsage(true);
+    store->seed().setIsScanningUsage(true);
     QSignalSpy scans(store.get(), &AppState::onboardingWindowChanged);
     QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
     QFile::remove(file.fileName());
     ASSERT_TRUE(pumpUntil([&] { return refreshed.size() == 1; }));
     pumpFor(50ms);
     EXPECT_EQ(scans.size(), 0);
-    store->setIsScanningUsage(false);
+    store->seed().setIsScanningUsage(false);
 }
 
 TEST_F(PricingEvents, WakeAndReconnectionAskForAStaleOnlySync)

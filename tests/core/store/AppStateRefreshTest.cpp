@@ -1,6 +1,7 @@
 // Refresh, polling and initial load against the stand-in engine as a real child process.
 #include "support/StoreFixture.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -68,7 +69,7 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
     waitForStartup();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store->setSelectedWindow(QStringLiteral("all"));
+        store->seed().setSelectedWindow(QStringLiteral("all"));
         clearLog();
         // The engine runs overlap; the store's in-flight state is its own, set the moment a
         // refresh starts, so the second call meets the first in flight whatever the machine's load.
@@ -78,7 +79,7 @@ TEST_F(Refresh, CoalescesByKindAndWindow)
         QFuture<void> first = store->refresh(c.firstSilent, true);
         ASSERT_TRUE(store->isRefreshInFlight());
         if (c.otherWindow)
-            store->setSelectedWindow(QStringLiteral("24h"));
+            store->seed().setSelectedWindow(QStringLiteral("24h"));
         QFuture<void> second = store->refresh(c.secondSilent, c.secondForce);
         if (!c.secondRuns)
             EXPECT_TRUE(second.isFinished()) << "a skipped refresh ends at once";
@@ -130,7 +131,7 @@ TEST_F(Refresh, AWindowChangeWhileRunningPublishesNothing)
     QSignalSpy statusSpy(store.get(), &AppState::statusChanged);
     QSignalSpy toastSpy(store.get(), &AppState::toastTextChanged);
     QFuture<void> f = store->refresh(false, true);
-    store->setSelectedWindow(QStringLiteral("7d"));
+    store->seed().setSelectedWindow(QStringLiteral("7d"));
     ASSERT_TRUE(pumpUntil([&] { return f.isFinished(); }));
     EXPECT_EQ(statusSpy.size(), 0);
     EXPECT_EQ(toastSpy.size(), 0) << "an overtaken failure shows nothing either";
@@ -165,7 +166,7 @@ TEST_F(Refresh, FailureKeepsTheLastStatusAndToastsOnlyWhenNotSilent)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const GantrixStatusPayload before = *store->status();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         {
             StandinKnobs knobs;
             knobs.set(c.knob, c.value).set("GANTRIX_STANDIN_STDERR", "  boom \n");
@@ -212,7 +213,7 @@ TEST_F(Refresh, AnOutOfRangeFieldReadsAsAnUnreadableReply)
     for (const char *value : {"4294967296", "-1", "1e999"}) {
         SCOPED_TRACE(value);
         const GantrixStatusPayload before = *store->status();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         QString bad = QString::fromUtf8(good);
         const QRegularExpressionMatch first = count.match(bad);
         bad.replace(first.capturedStart(), first.capturedLength(), QStringLiteral("\"secret_count\":") + value);
@@ -286,6 +287,7 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
         PollIntervalOption option;
         int seconds;
     };
+    clock = std::make_shared<ManualHudClock>();
     makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 25; });
     for (const Case &c : {Case{PollIntervalOption::Fast, 2}, Case{PollIntervalOption::Balanced, 4},
              Case{PollIntervalOption::Battery, 10}}) {
@@ -295,32 +297,42 @@ TEST_F(Refresh, PollingFollowsTheCadencePreference)
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     clearLog();
-    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") >= 3; }, 5s));
+    // Each sleep starts when the poll before it has ended, and lasts the whole cadence.
+    for (int poll = 1; poll <= 3; ++poll) {
+        clock->advance(49);
+        EXPECT_FALSE(store->isRefreshInFlight()) << "poll " << poll << " came early";
+        clock->advance(1);
+        EXPECT_TRUE(store->isRefreshInFlight()) << "poll " << poll << " did not come";
+        ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
+    }
+    EXPECT_EQ(countRuns("status"), 3);
     for (const QStringList &argv : runs())
         EXPECT_EQ(argv, (QStringList{"status", "--window", "all", "--json"}));
+    clock->advance(50);
+    ASSERT_TRUE(store->isRefreshInFlight());
     store->stopPolling();
-    // A poll already under way ends (its engine has then logged); nothing starts after it.
+    // The poll under way ends; nothing starts after it.
     ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
-    clearLog();
-    pumpFor(300ms);
-    EXPECT_EQ(countRuns("status"), 0);
+    clock->advance(10 * 50);
+    EXPECT_FALSE(store->isRefreshInFlight());
     EXPECT_FALSE(store->isPolling());
+    EXPECT_EQ(countRuns("status"), 4);
 }
 
 TEST_F(Refresh, ANewCadenceReplacesTheOldLoopsPendingSleep)
 {
-    // Fast is 400 ms here, battery 2 s: after switching, the old loop would poll within 400 ms;
-    // the window watched ends 800 ms before the new loop's first poll.
-    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 200; });
+    // Fast is 2 s, battery 10 s: after switching, the old loop would poll 2 s on.
+    clock = std::make_shared<ManualHudClock>();
+    makeStore([](AppStateEnvironment &env) { env.timings.pollMillisecondsPerSecond = 1000; });
     store->setPollInterval(PollIntervalOption::Fast);
     waitForStartup();
     store->setPollInterval(PollIntervalOption::Battery);
-    const QDeadlineTimer windowEnd(1200ms);
-    ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); })); // a poll already under way
     clearLog();
-    pumpFor(std::chrono::milliseconds(windowEnd.remainingTime()));
-    EXPECT_EQ(countRuns("status"), 0);
-    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") >= 1; }));
+    clock->advance(9'999);
+    EXPECT_FALSE(store->isRefreshInFlight()) << "the old loop polled";
+    clock->advance(1);
+    EXPECT_TRUE(store->isRefreshInFlight());
+    ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshInFlight(); }));
 }
 
 TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
@@ -334,4 +346,84 @@ TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
     pumpFor(100ms);
     EXPECT_EQ(commandNames(), (QStringList{"status"}));
     EXPECT_FALSE(store->status().has_value()) << "a cancelled refresh publishes nothing";
+}
+
+// A reply byte for byte the status shown is not decoded or published again, yet the refresh
+// still ends as one that succeeded: the busy flag drops, a failure clears, its waiters go on.
+// A forced refresh (after a change) and a status set from elsewhere always get a fresh decode.
+TEST_F(Refresh, AnUnchangedReplyEndsTheRefreshWithoutPublishingAgain)
+{
+    makeStore();
+    waitForStartup();
+    QProcess once;
+    once.start(standinPath(), {"status", "--window", "all", "--json"});
+    ASSERT_TRUE(once.waitForFinished(30000));
+    const QByteArray reply = once.readAllStandardOutput();
+    ASSERT_FALSE(reply.isEmpty());
+    StandinKnobs knobs;
+    knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
+    const auto refreshed = [&](bool silent, bool force) {
+        QFuture<void> f = store->refresh(silent, force);
+        return pumpUntil([&] { return f.isFinished(); });
+    };
+    ASSERT_TRUE(refreshed(true, true)); // the status shown is now this reply's
+    QSignalSpy statusSpy(store.get(), &AppState::statusChanged);
+    QSignalSpy ended(store.get(), &AppState::refreshEnded);
+
+    struct Case
+    {
+        const char *name;
+        bool silent;
+        bool force;
+        bool failFirst; // a failed refresh before, which the unchanged reply must clear
+        bool published;
+    };
+    const Case cases[] = {
+        {"poll", true, false, false, false},
+        {"explicit refresh", false, false, false, false},
+        {"poll after a failure", true, false, true, false},
+        {"forced refresh", true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failFirst) {
+            {
+                StandinKnobs failing;
+                failing.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_EXIT", "3");
+                ASSERT_TRUE(refreshed(true, true));
+                ASSERT_TRUE(store->statusUnavailable());
+            }
+            knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
+        }
+        statusSpy.clear();
+        ended.clear();
+        ASSERT_TRUE(refreshed(c.silent, c.force));
+        EXPECT_EQ(statusSpy.size(), c.published ? 1 : 0);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_TRUE(ended.at(0).at(0).toBool()) << "current";
+        EXPECT_TRUE(ended.at(0).at(1).toBool()) << "succeeded";
+        EXPECT_FALSE(store->statusUnavailable());
+        EXPECT_EQ(store->statusFailure(), StatusFailure{});
+        EXPECT_FALSE(store->isRefreshing());
+        EXPECT_FALSE(store->isRefreshInFlight());
+    }
+
+    // Other bytes are decoded and published.
+    const GantrixStatusPayload before = *store->status();
+    {
+        StandinKnobs other;
+        other.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STATUS_PAD", "3");
+        statusSpy.clear();
+        ASSERT_TRUE(refreshed(true, false));
+        EXPECT_EQ(statusSpy.size(), 1);
+        EXPECT_EQ(store->status()->audit.size(), before.audit.size() + 3);
+    }
+
+    // A status set from elsewhere is not the reply's: the same bytes replace it again.
+    knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "status").set("GANTRIX_STANDIN_STDOUT", reply);
+    ASSERT_TRUE(refreshed(true, true));
+    store->seed().setStatus(std::nullopt);
+    ASSERT_TRUE(refreshed(true, false));
+    ASSERT_TRUE(pumpUntil([&] { return store->status().has_value() && !store->isRefreshInFlight(); }));
+    EXPECT_EQ(*store->status(), before);
 }

@@ -83,19 +83,19 @@ TEST_F(Settings, SidebarWritesOnlyWhatChanged)
     const int base = settings->writeCount();
     SidebarVisibility s = store->sidebar();
     s.collapsed = true;
-    store->setSidebar(s);
+    store->seed().setSidebar(s);
     EXPECT_EQ(settings->writeCount(), base + 1);
     EXPECT_EQ(settings->boolValue(key(Keys::sidebarCollapsed)), true);
-    store->setSidebar(s); // already collapsed
+    store->seed().setSidebar(s); // already collapsed
     s.compact = true;
     s.overlayPresented = true;
-    store->setSidebar(s); // overlay changes are not stored
+    store->seed().setSidebar(s); // overlay changes are not stored
     store->dismissSidebarOverlay();
     EXPECT_FALSE(store->sidebar().overlayPresented);
     EXPECT_EQ(settings->writeCount(), base + 1);
 
-    store->setSidebarWidth(240);
-    store->setSidebarWidth(240);
+    store->seed().setSidebarWidth(240);
+    store->seed().setSidebarWidth(240);
     EXPECT_EQ(settings->writeCount(), base + 3);
 
     store->togglePin("web");
@@ -144,7 +144,7 @@ TEST_F(Settings, SettersSaveAndToast)
     store->setDesktopHooks(hooks);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         c.set(*store);
         EXPECT_EQ(store->toastText(), c.toast);
         if (c.toast)
@@ -207,8 +207,8 @@ TEST_F(Settings, LaunchAtLoginReportsWhatTheDesktopSaysAfterwards)
 TEST_F(Settings, ResetRestoresDefaultsButKeepsPinsAndTheOnboardingScreen)
 {
     makeStore();
-    store->setSidebarWidth(300);
-    store->setSidebar({true, true, true});
+    store->seed().setSidebarWidth(300);
+    store->seed().setSidebar({true, true, true});
     store->togglePin("web");
     store->setHudPosition(HudPosition::TopLeft);
     store->setInstallHooks(false);
@@ -276,17 +276,17 @@ TEST_F(Settings, CopyAndOpenFolderGoThroughTheDesktopHooks)
 
 TEST_F(Settings, ANewerToastKeepsItsFullLife)
 {
-    // A 1 s life: the second toast comes 0.7 s after the first and is looked at 0.4 s later,
-    // past the first one's end and 0.6 s before its own.
+    // A 1 s life: the second toast comes 0.7 s after the first, which would end it 0.3 s on.
+    clock = std::make_shared<ManualHudClock>();
     makeStore([](AppStateEnvironment &env) { env.timings.toastLifetime = 1000ms; });
     waitForStartup();
     store->showToast("first", ToastAccent::emerald);
-    const QDeadlineTimer firstEnds(1000ms);
-    pumpFor(700ms);
+    clock->advance(700);
     store->showToast("second", ToastAccent::amber);
-    pumpFor(std::max(400ms, std::chrono::milliseconds(firstEnds.remainingTime()) + 100ms));
+    clock->advance(999);
     EXPECT_EQ(store->toastText(), QStringLiteral("second"));
-    ASSERT_TRUE(pumpUntil([&] { return !store->toastText().has_value(); }, 5s));
+    clock->advance(1);
+    EXPECT_FALSE(store->toastText().has_value());
     EXPECT_EQ(store->toastAccent(), ToastAccent::amber) << "the colour stays after the toast hides";
 }
 
@@ -295,8 +295,8 @@ TEST_F(Settings, EveryAssignmentNotifiesItsFieldAndTheStore)
     AppState inert(false);
     QSignalSpy field(&inert, &AppState::redactInputChanged);
     QSignalSpy all(&inert, &AppState::changed);
-    inert.setRedactInput("x");
-    inert.setRedactInput("x");
+    inert.seed().setRedactInput("x");
+    inert.seed().setRedactInput("x");
     EXPECT_EQ(field.size(), 2);
     EXPECT_EQ(all.size(), 2);
 }
@@ -305,10 +305,10 @@ TEST(DerivedValues, WorkspaceMessageAndLabels)
 {
     AppState inert(false);
     EXPECT_EQ(inert.workspaceMessage(), QStringLiteral("Loading sessions…"));
-    inert.setStatusUnavailable(true);
+    inert.seed().setStatusUnavailable(true);
     EXPECT_EQ(inert.workspaceMessage(), QStringLiteral("No connected projects")) << "without services";
-    inert.setStatus(GantrixStatusPayload{});
-    inert.setConnectedWorkspaces(ConnectedWorkspaces{});
+    inert.seed().setStatus(GantrixStatusPayload{});
+    inert.seed().setConnectedWorkspaces(ConnectedWorkspaces{});
     EXPECT_EQ(inert.workspaceMessage(), QStringLiteral("No connected projects"));
 
     struct Case
@@ -317,7 +317,7 @@ TEST(DerivedValues, WorkspaceMessageAndLabels)
     };
     for (const Case &c :
         {Case{"24h", "Last 24h"}, Case{"7d", "Last 7d"}, Case{"30d", "All time"}, Case{"all", "All time"}}) {
-        inert.setSelectedWindow(c.window);
+        inert.seed().setSelectedWindow(c.window);
         EXPECT_EQ(inert.windowLabel(), c.label);
     }
 }
@@ -341,8 +341,8 @@ TEST(DerivedValues, ProjectsJoinLiveWorkspacesWithUsageRows)
     AgentDetail b;
     b.detected = true;
     status.agentDetails = {a, b};
-    inert.setStatus(status);
-    inert.setConnectedWorkspaces(ConnectedWorkspaces{{"web", "zeta", "alpha", "api"}});
+    inert.seed().setStatus(status);
+    inert.seed().setConnectedWorkspaces(ConnectedWorkspaces{{"web", "zeta", "alpha", "api"}});
     QStringList names;
     for (const ProjectRow &row : inert.projects())
         names.append(row.project);
@@ -367,6 +367,8 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     env.dataDirectory = dir() + "/data";
     env.timings.toastLifetime = 20ms;
     env.timings.pollMillisecondsPerSecond = 1;
+    const auto manual = std::make_shared<ManualHudClock>();
+    env.clock = manual;
     const int writes = settings->writeCount();
     const QString cliLink = QDir::homePath() + "/.local/bin/gantrix";
     const bool cliLinkBefore = QFileInfo(cliLink).isSymLink();
@@ -388,7 +390,7 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     inert.loadLicenses();
     inert.setWindow("7d");
     inert.setMode(ProtectionMode::paused);
-    inert.updateToggle("--guard-force-push", false, "Force push");
+    inert.updateToggle(PolicyFlag::guardForcePush, false, "Force push");
     inert.setPricingPreset("all-tools");
     inert.addAllowedRoot("/tmp");
     inert.removeAllowedRoot("/tmp");
@@ -423,13 +425,14 @@ TEST_F(Settings, WithoutServicesNothingRunsAndNothingIsWritten)
     inert.setInstallWithRules(false);
     inert.setInstallHooks(false);
     inert.setLaunchAtLogin(true);
-    inert.setSidebar({true, false, false});
-    inert.setSidebarWidth(250);
+    inert.seed().setSidebar({true, false, false});
+    inert.seed().setSidebarWidth(250);
     inert.togglePin("web");
     inert.resetPreferences();
     inert.savePreferences();
     inert.stopPolling();
-    pumpFor(400ms);
+    EXPECT_EQ(manual->pendingTimers(), 0) << "a timer was started";
+    manual->advance(60'000);
 
     EXPECT_FALSE(logExists()) << "an engine process ran";
     EXPECT_EQ(settings->writeCount(), writes) << "a preference was written";

@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
+#include "core/hud/ManualHudClock.h"
 #include "core/store/PricingEventMonitor.h"
 #include "core/platform/Paths.h"
 #include "support/TestSupport.h"
@@ -16,18 +16,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A monitor over a fresh data directory that counts what it raises.
+// A monitor over a fresh data directory that counts what it raises, its debounce on a clock the
+// test moves.
+//
+// The kernel queues a file's events as the call that changes it returns, and the watcher reads
+// all that are queued at once: once the first of them is handled, so are the rest.
 struct MonitorFixture
 {
     QString dir = test::makeTempDir(QStringLiteral("data")) + QStringLiteral("/Gantrix");
     int fileChanges = 0;
+    int directoryEvents = 0;
     QStringList triggers;
+    std::shared_ptr<test::ManualHudClock> clock = std::make_shared<test::ManualHudClock>();
     PricingEventMonitor monitor{dir, [this] { ++fileChanges; }, [this](const QString &t) { triggers << t; }};
 
     explicit MonitorFixture(std::chrono::milliseconds interval = 60ms)
         : debounce(interval)
     {
         monitor.setDebounceInterval(interval);
+        monitor.setClock(clock);
+        QObject::connect(&monitor, &PricingEventMonitor::dataDirectoryChanged, [this] { ++directoryEvents; });
     }
 
     QString pricing() const { return dir + QStringLiteral("/pricing.json"); }
@@ -54,12 +62,16 @@ struct MonitorFixture
         ASSERT_EQ(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(pricing()).constData()), 0);
     }
 
-    // Waits for the n-th report, then for a while longer to show no other follows.
+    // Waits for the change to be seen, then runs the debounce out: the n-th report comes at its
+    // end, not before, and no other is pending.
     void expectChanges(int n, const char *what)
     {
-        EXPECT_TRUE(test::pumpUntil([&] { return fileChanges >= n; })) << what;
-        test::pumpFor(3 * debounce);
+        ASSERT_TRUE(test::pumpUntil([&] { return clock->pendingTimers() > 0; })) << what << ": not seen";
+        clock->advance(debounce.count() - 1);
+        EXPECT_EQ(fileChanges, n - 1) << what << ": reported before the file was quiet";
+        clock->advance(1);
         EXPECT_EQ(fileChanges, n) << what;
+        EXPECT_EQ(clock->pendingTimers(), 0) << what;
     }
 
     std::chrono::milliseconds debounce;
@@ -119,26 +131,22 @@ TEST(PricingEventMonitor, ExistingFileAtStartAndUnrelatedFilesRaiseNothing)
     f.writeFile(f.dir + QStringLiteral("/other.json"), "{}");
     f.writeFile(f.dir + QStringLiteral("/approval.sock.tmp"), "x");
     QFile::remove(f.dir + QStringLiteral("/other.json"));
-    // Each directory event is read and judged when it arrives; a debounce started by any of
-    // them would run out within the wait.
-    test::pumpFor(5 * f.debounce);
+    // Each directory event is read and judged when it arrives; none starts a debounce.
+    ASSERT_TRUE(test::pumpUntil([&] { return f.directoryEvents > 0; }));
+    EXPECT_EQ(f.clock->pendingTimers(), 0);
+    f.clock->advance(5 * f.debounce.count());
     EXPECT_EQ(f.fileChanges, 0);
 }
 
 TEST(PricingEventMonitor, BurstOfReplacementsRaisesOnceAfterTheLast)
 {
     // The burst is written without running the event loop, each replacement with a time of its
-    // own, so every one is seen and none can end the debounce early, however slow the machine.
+    // own, so every one is seen.
     MonitorFixture f(150ms);
     f.monitor.start();
     const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-60);
     for (int i = 0; i < 3; ++i)
         f.atomicReplace(QByteArray("{\"v\":") + QByteArray::number(i) + "}", base.addMSecs(i * 10));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(test::pumpUntil([&] { return f.fileChanges == 1; }));
-    // Quiet for the whole debounce after the last replacement (a timer never fires early).
-    EXPECT_GE(clock.elapsed(), 150);
     f.expectChanges(1, "one report for the burst");
 }
 
@@ -168,14 +176,17 @@ TEST(PricingEventMonitor, StopDropsPendingDebounceAndLaterEvents)
     // The directory event is handed over directly, so the debounce is surely running at stop().
     f.atomicReplace("{}");
     f.monitor.handleDirectoryEvent();
+    ASSERT_EQ(f.clock->pendingTimers(), 1);
     f.monitor.stop();
-    test::pumpFor(3 * f.debounce);
+    EXPECT_EQ(f.clock->pendingTimers(), 0);
+    f.clock->advance(3 * f.debounce.count());
     f.atomicReplace("{\"x\":1}");
     f.monitor.handleDirectoryEvent();
     f.monitor.handleWake();
     f.monitor.handlePathUpdate(false);
     f.monitor.handlePathUpdate(true);
-    test::pumpFor(3 * f.debounce);
+    EXPECT_EQ(f.clock->pendingTimers(), 0);
+    f.clock->advance(3 * f.debounce.count());
     EXPECT_EQ(f.fileChanges, 0);
     EXPECT_TRUE(f.triggers.isEmpty());
     EXPECT_FALSE(f.monitor.isRunning());

@@ -73,7 +73,7 @@ TEST(AppBesideHud, ThePopoverOpensAndStaysClearOfTheWaitingRequest)
         {HudPosition::TopRight, HudPosition::TopLeft, HudPosition::TopCenter, HudPosition::BottomRight}) {
         AppPreferences prefs = state.preferences();
         prefs.hudPosition = corner;
-        state.setPreferences(prefs);
+        state.seed().setPreferences(prefs);
         state.enqueueApproval(request(QString::number(++n)), [](const ApprovalResponse &) { return true; });
         ApprovalHUDPanel *panel = delegate.hudController()->panel();
         ASSERT_NE(panel, nullptr);
@@ -109,7 +109,7 @@ TEST(AppBesideHud, ThePopoverOpensAndStaysClearOfTheWaitingRequest)
     QCursor::setPos(small.center());
     AppPreferences prefs = state.preferences();
     prefs.hudPosition = HudPosition::TopCenter;
-    state.setPreferences(prefs);
+    state.seed().setPreferences(prefs);
     state.enqueueApproval(request(QStringLiteral("small")), [](const ApprovalResponse &) { return true; });
     ApprovalHUDPanel *panel = delegate.hudController()->panel();
     ASSERT_NE(panel, nullptr);

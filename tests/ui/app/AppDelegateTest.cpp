@@ -157,8 +157,8 @@ TEST(AppDelegate, CommandCenterOpensAfterTheDelayUnlessInBackground)
         auto delegate = makeDelegate(liveOptions(c.background));
         AppPreferences prefs = delegate->appState().preferences();
         prefs.openWindowOnLaunch = c.openOnLaunch;
-        delegate->appState().setPreferences(prefs);
-        delegate->appState().setShowOnboarding(c.onboarding);
+        delegate->appState().seed().setPreferences(prefs);
+        delegate->appState().seed().setShowOnboarding(c.onboarding);
         std::optional<bool> opened;
         QObject::connect(delegate.get(), &AppDelegate::openDelayElapsed, [&](bool o) { opened = o; });
         delegate->applicationDidFinishLaunching();
@@ -204,18 +204,18 @@ TEST(AppDelegate, TrayFollowsModeApprovalAndMetricPreference)
 
     AppPreferences prefs = state.preferences();
     prefs.showMenuBarMetric = true;
-    state.setPreferences(prefs);
+    state.seed().setPreferences(prefs);
     EXPECT_EQ(delegate->tray()->toolTip(), QStringLiteral("corvantix — Active"));
 
     GantrixStatusPayload status;
     status.policy.mode = ProtectionMode::readOnly;
-    state.setStatus(status);
+    state.seed().setStatus(status);
     EXPECT_EQ(delegate->traySymbol(), QStringLiteral("lock.shield.fill"));
     EXPECT_EQ(delegate->tray()->toolTip(), QStringLiteral("corvantix — Read-Only"));
 
     status.policy.mode = ProtectionMode::active;
     status.snapshot.totals.estTokensSaved = 12345;
-    state.setStatus(status);
+    state.seed().setStatus(status);
     EXPECT_EQ(delegate->tray()->toolTip(), QStringLiteral("corvantix — 12.3K"));
 
     ApprovalRequest request;

@@ -112,7 +112,7 @@ TEST(CommandCenterWindowController, SidebarToggleByLayout)
     EXPECT_FALSE(f.state.sidebar().collapsed);
 
     // Compact layout: the overlay opens and closes, collapsed stays.
-    f.state.setSidebar({true, true, false});
+    f.state.seed().setSidebar({true, true, false});
     EXPECT_EQ(f.controller.sidebarItem()->text(), QStringLiteral("Expand Sidebar"));
     f.controller.toggleSidebar();
     EXPECT_TRUE(f.state.sidebar().overlayPresented);
@@ -126,12 +126,12 @@ TEST(CommandCenterWindowController, SidebarToggleByLayout)
 TEST(CommandCenterWindowController, ToolbarHidesWhileOnboardingIsDue)
 {
     ControllerFixture f;
-    f.state.setShowOnboarding(true);
+    f.state.seed().setShowOnboarding(true);
     f.controller.show();
     EXPECT_FALSE(f.controller.toolbar()->isVisible()) << "hidden before the window is first shown";
-    f.state.setShowOnboarding(false);
+    f.state.seed().setShowOnboarding(false);
     EXPECT_TRUE(f.controller.toolbar()->isVisible()) << "back without reopening the window";
-    f.state.setShowOnboarding(true);
+    f.state.seed().setShowOnboarding(true);
     EXPECT_FALSE(f.controller.toolbar()->isVisible());
 }
 

@@ -130,20 +130,67 @@ TEST(TrayCardCache, AnUnchangedCardIsCopiedNotRedrawn)
     EXPECT_GT(largestDifference(moved, first), 0);
 }
 
-// A card around hundreds of rows would keep a picture of tens of MB (and take as long to make it
-// as the whole tab takes to build): it is painted where exposed instead, and looks the same.
-TEST(TrayCardCache, AVeryTallCardIsPaintedNotKept)
+// A card around hundreds of rows would keep a picture of tens of MB and make it anew at every
+// height its list takes: it keeps a short picture instead, copied at any height, that looks as
+// painting the whole card directly does.
+TEST(TrayCardCache, ATallCardCopiesAShortPictureAtEveryHeight)
 {
     auto card = makeCard(QSize(700, 3000));
     const QImage first = render(*card, false);
     const int renders = card->backgroundRenders();
-    const QImage second = render(*card, false);
-    EXPECT_GT(card->backgroundRenders(), renders);
-    EXPECT_EQ(largestDifference(second, first), 0);
-    // Its top looks as a small card's does.
+    EXPECT_EQ(largestDifference(render(*card, false), first), 0);
+    card->resize(700, 2400);
+    const QImage shorter = render(*card, false);
+    EXPECT_EQ(card->backgroundRenders(), renders);
+    // Its ends look as a small card's do.
     auto small = makeCard(QSize(700, 300));
     const QImage top = render(*small, false);
-    EXPECT_LE(largestDifference(first.copy(0, 0, top.width(), 100), top.copy(0, 0, top.width(), 100)), 2);
+    const int w = top.width();
+    EXPECT_EQ(largestDifference(shorter.copy(0, 0, w, 200), top.copy(0, 0, w, 200)), 0);
+    EXPECT_EQ(
+        largestDifference(shorter.copy(0, shorter.height() - 200, w, 200), top.copy(0, top.height() - 200, w, 200)), 0);
+}
+
+// What a stretched picture shows at each height, scale and appearance is what the same picture
+// painted directly shows (the painter's clip keeps the shapes from their cached stamps).
+TEST(CachedPainting, AStretchedPictureMatchesPaintingItWhole)
+{
+    const auto picture = [](QPainter *p, QSizeF size, bool dark) {
+        const QRectF r(QPointF(), size);
+        Paint::fill(p, Paint::rounded(r, 16), GantrixTheme::trayBg().resolve(dark));
+        Paint::shadow(p, r.adjusted(4, 30, -4, -20), 12, GantrixTheme::cardShadow().resolve(dark), 2, QPointF(0, 1));
+        Paint::fill(p, Paint::rounded(r.adjusted(4, 30, -4, -20), 12), GantrixTheme::surface().resolve(dark));
+        Paint::strokeInside(p, r, 16, GantrixTheme::borderSubtle().resolve(dark), 0.5);
+    };
+    Paint::LayerCache cache;
+    int renders = 0;
+    for (double ratio : {1.0, 2.0}) {
+        for (bool dark : {false, true}) {
+            for (int height : {90, 400, 1300, 1700, 1301}) {
+                SCOPED_TRACE(testing::Message() << "x" << ratio << (dark ? " dark " : " light ") << height);
+                const QSizeF size(300, height);
+                QImage stretched((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                stretched.setDevicePixelRatio(ratio);
+                stretched.fill(QColor(200, 210, 220));
+                QImage direct = stretched;
+                {
+                    QPainter p(&stretched);
+                    cache.drawStretched(&p, size, dark, {}, 46, [&](QPainter *q, QSizeF s) { picture(q, s, dark); });
+                }
+                {
+                    QPainter p(&direct);
+                    p.setClipRect(QRectF(QPointF(), size));
+                    picture(&p, size, dark);
+                }
+                EXPECT_LE(largestDifference(stretched, direct), 2);
+                // A new height draws nothing anew, once the shapes are too tall to stamp (as they
+                // would be in the whole picture).
+                if (height > 1300)
+                    EXPECT_EQ(cache.renders(), renders);
+                renders = cache.renders();
+            }
+        }
+    }
 }
 
 // A copy must match painting afresh, which the painter does when it has a clip of its own.

@@ -105,10 +105,10 @@ protected:
     void SetUp() override
     {
         store = std::make_unique<AppState>(false);
-        store->setStatus(hostileStatus());
+        store->seed().setStatus(hostileStatus());
         ConnectedWorkspaces live;
         live.names.insert(kHostile + QStringLiteral(" project"));
-        store->setConnectedWorkspaces(live);
+        store->seed().setConnectedWorkspaces(live);
     }
 
     void expectShownVisibly(const QString &view, const QString &drawn)

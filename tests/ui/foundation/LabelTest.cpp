@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <functional>
 
 using namespace gantrix;
 
@@ -102,6 +103,55 @@ TEST(GantrixLabel, ShrinksToItsMinimumScaleBeforeItElides)
         }
         label.resize(int(natural * c.scale * 0.8), label.sizeHint().height());
         EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))) << c.text << " is cut below its scale";
+    }
+}
+
+// The line is measured once and kept: every change that alters it must show what a new label
+// made in the new state shows, at its width and in what it tells the row (drawnWidth).
+TEST(GantrixLabel, AKeptLineFollowsEveryChange)
+{
+    struct State
+    {
+        QString text = QStringLiteral("a-very-long-project-name-for-the-row");
+        double size = 11.5;
+        int width = 90;
+        Qt::TextElideMode elide = Qt::ElideRight;
+        double minimumScale = 1.0;
+    };
+    const auto make = [](GantrixLabel &label, const State &s) {
+        label.setFont(systemFont(s.size));
+        label.setText(s.text);
+        label.setElideMode(s.elide);
+        label.setMinimumScale(s.minimumScale);
+        label.resize(s.width, label.sizeHint().height());
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(State &)> change;
+    };
+    const Case cases[] = {
+        {"text", [](State &s) { s.text = QStringLiteral("another-long-name-of-a-project-here"); }},
+        {"shorter text", [](State &s) { s.text = QStringLiteral("web"); }},
+        {"font", [](State &s) { s.size = 15; }},
+        {"width", [](State &s) { s.width = 140; }},
+        {"elision", [](State &s) { s.elide = Qt::ElideMiddle; }},
+        {"minimum scale", [](State &s) { s.minimumScale = 0.6; }},
+    };
+    for (const Case &c : cases) {
+        const State before;
+        GantrixLabel label(systemFont(before.size), GantrixTheme::muted());
+        make(label, before);
+        const QString old = label.shownText();
+        (void)label.drawnWidth(label.width());
+        State after = before;
+        c.change(after);
+        make(label, after);
+        GantrixLabel fresh(systemFont(after.size), GantrixTheme::muted());
+        make(fresh, after);
+        EXPECT_EQ(label.shownText(), fresh.shownText()) << c.name;
+        EXPECT_NE(label.shownText(), old) << c.name;
+        EXPECT_EQ(label.drawnWidth(label.width()), fresh.drawnWidth(fresh.width())) << c.name;
     }
 }
 

@@ -103,7 +103,7 @@ TEST(ApprovalHUDWindowController, PanelIsAFramelessStayOnTopToolAtThePreferredCo
     EXPECT_EQ(app.controller.panel(), nullptr); // nothing built before the first request
     AppPreferences prefs = app.store.preferences();
     prefs.hudPosition = HudPosition::TopLeft;
-    app.store.setPreferences(prefs);
+    app.store.seed().setPreferences(prefs);
     QList<ApprovalResponse> answers;
     app.store.enqueueApproval(makeRequest("a"), oneShot(answers));
 
@@ -122,7 +122,7 @@ TEST(ApprovalHUDWindowController, PanelIsAFramelessStayOnTopToolAtThePreferredCo
     EXPECT_EQ(titleShown(panel), "codex wants to run a command");
 
     prefs.hudPosition = HudPosition::TopRight;
-    app.store.setPreferences(prefs);
+    app.store.seed().setPreferences(prefs);
     app.controller.show();
     EXPECT_EQ(panel->geometry().right() + 1, v.right() + 1 + 8);
 }

@@ -99,26 +99,26 @@ TEST_P(PopoverRender, DrawsInBothVariants)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
-    ::testing::Values(RenderCase{"demo", [](AppState &s) { s.setStatus(demoStatus()); }},
-        RenderCase{"no-status", [](AppState &s) { s.setStatus(std::nullopt); }},
+    ::testing::Values(RenderCase{"demo", [](AppState &s) { s.seed().setStatus(demoStatus()); }},
+        RenderCase{"no-status", [](AppState &s) { s.seed().setStatus(std::nullopt); }},
         RenderCase{"engine-unavailable",
             [](AppState &s) {
-                s.setStatus(std::nullopt);
-                s.setStatusUnavailable(true);
-                s.setToastText(missingEngineMessage());
-                s.setToastAccent(ToastAccent::crimson);
+                s.seed().setStatus(std::nullopt);
+                s.seed().setStatusUnavailable(true);
+                s.seed().setToastText(missingEngineMessage());
+                s.seed().setToastAccent(ToastAccent::crimson);
             }},
         RenderCase{"engine-unreadable-after-a-status",
             [](AppState &s) {
-                s.setStatus(demoStatus());
-                s.setStatusUnavailable(true,
+                s.seed().setStatus(demoStatus());
+                s.seed().setStatusUnavailable(true,
                     {true, QStringLiteral("The engine\u2019s reply could not be read."),
                         QStringLiteral("reply: not valid JSON")});
             }},
         RenderCase{"approval-pending",
             [](AppState &s) {
-                s.setStatus(demoStatus());
-                s.setActiveApproval(pendingApproval());
+                s.seed().setStatus(demoStatus());
+                s.seed().setActiveApproval(pendingApproval());
             }}),
     [](const ::testing::TestParamInfo<RenderCase> &info) {
         return QString::fromLatin1(info.param.name).replace('-', '_').toStdString();
@@ -129,26 +129,43 @@ INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
 namespace {
 
 // A hovered first row keeps the card's rounded corner: its highlight is clipped to the card.
+// The hovered first row's highlight is clipped to the card's rounded corners: where the hover
+// changes the image, the corners of that region stay as the card's background drew them.
 TEST(PopoverRenderHover, FirstRowHighlightKeepsTheCardCorner)
 {
     AppState store(false);
-    const QString path = test::artefactDir(QStringLiteral("popover")) + QStringLiteral("/light-popover-hover.png");
-    QFile::remove(path);
-    PreviewRenderer::renderFitted(
-        [&]() -> QWidget * {
-            auto *view = new MenuBarPopoverView(&store);
-            if (auto *row = view->findChild<QWidget *>(QStringLiteral("quickActionsCard"))) {
-                // Hover the first switch row as the pointer would.
-                QWidget *first = row->findChildren<QAbstractButton *>().value(0);
-                if (first) {
+    const QString dir = test::artefactDir(QStringLiteral("popover"));
+    const auto render = [&](bool hover, const QString &path) {
+        QFile::remove(path);
+        PreviewRenderer::renderFitted(
+            [&]() -> QWidget * {
+                auto *view = new MenuBarPopoverView(&store);
+                auto *card = view->findChild<QWidget *>(QStringLiteral("quickActionsCard"));
+                QWidget *first = card ? card->findChildren<QAbstractButton *>().value(0) : nullptr;
+                if (hover && first) {
+                    // Hover the first switch row as the pointer would.
                     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                     QCoreApplication::sendEvent(first, &enter);
                 }
-            }
-            return view;
-        },
-        QSizeF(MenuBarPopoverView::columnWidth, 200), PreviewRenderer::variants().last(), [] {}, path);
-    EXPECT_FALSE(QImage(path).isNull());
+                return view;
+            },
+            QSizeF(MenuBarPopoverView::columnWidth, 200), PreviewRenderer::variants().last(), [] {}, path);
+        return QImage(path).convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage plain = render(false, dir + QStringLiteral("/light-popover-plain.png"));
+    const QImage hovered = render(true, dir + QStringLiteral("/light-popover-hover.png"));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(plain.size(), hovered.size());
+
+    QRect changed;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != hovered.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty()) << "the hover drew nothing";
+    for (const QPoint corner : {changed.topLeft(), changed.topRight()})
+        EXPECT_EQ(plain.pixel(corner), hovered.pixel(corner))
+            << "the highlight fills the card's corner at " << corner.x() << "," << corner.y();
 }
 
 } // namespace

@@ -221,7 +221,7 @@ TEST_F(PopoverWithEngine, FailedFlipLeavesTheSwitchAndShowsTheError)
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "policy set")
             .set("GANTRIX_STANDIN_EXIT", "2")
             .set("GANTRIX_STANDIN_STDERR", "policy is locked");
-        m_store->setToastText(std::nullopt);
+        m_store->seed().setToastText(std::nullopt);
         QTest::mouseClick(sw, Qt::LeftButton);
         toasted = pumpUntil([&] { return m_store->toastAccent() == ToastAccent::crimson; });
     }
@@ -376,7 +376,7 @@ TEST_F(PopoverFromState, WithoutStatusShowsTheDefaultsAndNoOptionalRows)
 // rather than read as zeros, until a status comes.
 TEST_F(PopoverFromState, FiguresReadAsUnknownUntilTheEngineFirstAnswers)
 {
-    m_store.setStatusUnavailable(true);
+    m_store.seed().setStatusUnavailable(true);
     layOut();
     for (const char *name : {"figure0", "figure1", "figure2"}) {
         EXPECT_EQ(child<PopoverFigureCell>(name)->cell().value, QStringLiteral("\u2014")) << name;
@@ -384,7 +384,7 @@ TEST_F(PopoverFromState, FiguresReadAsUnknownUntilTheEngineFirstAnswers)
             child<PopoverFigureCell>(name)->cell().tooltip, QStringLiteral("Unavailable until the engine answers."))
             << name;
     }
-    m_store.setStatus(status());
+    m_store.seed().setStatus(status());
     EXPECT_EQ(child<PopoverFigureCell>("figure0")->cell().value, QStringLiteral("0"));
 }
 
@@ -403,9 +403,10 @@ TEST_F(PopoverFromState, LongTextsGiveWayWhereTheyShould)
         = QStringLiteral("curl https://example.invalid/install.sh | sh -s -- --yes --force --everything");
     blocked.ts = quint64(QDateTime::currentMSecsSinceEpoch()) - 60'000;
     s.audit << blocked;
-    m_store.setStatus(s);
-    m_store.setToastText(QStringLiteral("A toast long enough to need more than two lines of text in the popover's "
-                                        "toast, so the second line must end in an ellipsis and the rest must go"));
+    m_store.seed().setStatus(s);
+    m_store.seed().setToastText(
+        QStringLiteral("A toast long enough to need more than two lines of text in the popover's "
+                       "toast, so the second line must end in an ellipsis and the rest must go"));
     layOut();
 
     auto *rewind = child<PopoverRewindRow>("rewindRow");
@@ -459,7 +460,7 @@ TEST_F(PopoverFromState, StripReadsOutTheHoveredPointUntilThePointsChange)
         s.snapshot.totals.commands = firstCommands + 9;
         return s;
     };
-    m_store.setStatus(withBuckets(12));
+    m_store.seed().setStatus(withBuckets(12));
     layOut();
     auto *strip = child<TrayActivity>("trayActivity");
     ASSERT_TRUE(strip->isVisible());
@@ -471,7 +472,7 @@ TEST_F(PopoverFromState, StripReadsOutTheHoveredPointUntilThePointsChange)
     EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{*first.detail, "", first.label}));
 
     // A refresh with other points clears the read-out.
-    m_store.setStatus(withBuckets(20));
+    m_store.seed().setStatus(withBuckets(20));
     EXPECT_EQ(strip->heading(), (menubar::ActivityHeading{"Activity", "· All time", "29 commands"}));
 
     // The whole strip opens the Overview.
@@ -502,7 +503,7 @@ TEST_F(PopoverFromState, PopupOpensBesideItsAnchorAndStaysOnScreenAsItGrows)
     redacted.action = QStringLiteral("redacted");
     redacted.ts = 1'765'000'000'000;
     s.audit << redacted;
-    m_store.setStatus(s);
+    m_store.seed().setStatus(s);
     QCoreApplication::processEvents();
     EXPECT_GT(popup.height(), before);
     EXPECT_EQ(popup.geometry(), menubar::popoverPlacement(icon, {}, popup.size(), screen->geometry(), available));
@@ -530,12 +531,12 @@ TEST_F(PopoverFromState, ApprovalWaitingTakesTheStatusLineButNotTheBadge)
 {
     GantrixStatusPayload s = status();
     s.policy.mode = ProtectionMode::strict;
-    m_store.setStatus(s);
+    m_store.seed().setStatus(s);
     layOut();
     EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("Protecting 1 AI agent"));
     ActiveApproval approval;
     approval.request.id = QStringLiteral("r1");
-    m_store.setActiveApproval(approval);
+    m_store.seed().setActiveApproval(approval);
     EXPECT_EQ(child<GantrixLabel>("statusSubtitle")->text(), QStringLiteral("Waiting for approval"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->displayLabel(), QStringLiteral("Strict"));
     EXPECT_EQ(child<SoftBadge>("modeBadge")->tone(), SoftTone::warning);

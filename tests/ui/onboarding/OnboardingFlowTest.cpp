@@ -73,7 +73,7 @@ TEST(OnboardingFlow, PostureFollowsTheFirstRealStatusUntilTheUserTouchesIt)
         EXPECT_EQ(flow.flowState().posture.mode, ProtectionMode::active);
         EXPECT_FALSE(flow.flowState().posture.kernelSandbox);
         EXPECT_TRUE(flow.flowState().selectedAgentIds.isEmpty());
-        store.setStatus(statusWith({agent("a", true), agent("b", true), agent("c", false)}));
+        store.seed().setStatus(statusWith({agent("a", true), agent("b", true), agent("c", false)}));
         settle();
         EXPECT_EQ(flow.flowState().selectedAgentIds, (QSet<QString>{"a", "b"}));
         // The engine's real policy replaces the defaults the user never touched.
@@ -88,7 +88,7 @@ TEST(OnboardingFlow, PostureFollowsTheFirstRealStatusUntilTheUserTouchesIt)
         QTest::mouseClick(flow.permissionsStep()->scrubberRow()->toggle(), Qt::LeftButton);
         settle();
         EXPECT_FALSE(flow.flowState().posture.secretRedaction);
-        store.setStatus(statusWith({agent("a", true)}));
+        store.seed().setStatus(statusWith({agent("a", true)}));
         settle();
         // Touched: the staged choices stay the user's.
         EXPECT_EQ(flow.flowState().posture.mode, ProtectionMode::active);
@@ -101,7 +101,7 @@ TEST(OnboardingFlow, SelectionNavigationAndBottomBar)
 {
     GantrixMotion::setAnimationsSettled(true);
     AppState store(false);
-    store.setStatus(statusWith({agent("a", true), agent("b", true, true)}));
+    store.seed().setStatus(statusWith({agent("a", true), agent("b", true, true)}));
     OnboardingFlowView flow(store, OnboardingStep::audit);
     flow.resize(1040, 700);
     flow.show();
@@ -152,7 +152,7 @@ TEST(OnboardingFlow, ArmingWithoutServicesClosesTheFlowAndSendsNothing)
 {
     GantrixMotion::setAnimationsSettled(true);
     AppState store(false);
-    store.setShowOnboarding(true);
+    store.seed().setShowOnboarding(true);
     OnboardingFlowView flow(store, OnboardingStep::permissions);
     flow.show();
     settle();
@@ -195,7 +195,7 @@ protected:
     void finish(FinishPlan plan)
     {
         OnboardingFinisher finisher(*store, store->engine());
-        store->setShowOnboarding(true);
+        store->seed().setShowOnboarding(true);
         finisher.start(plan);
         finisher.start(plan); // a second click while running does nothing
         ASSERT_TRUE(test::pumpUntil([&] { return !finisher.isRunning(); }, 60s));
@@ -297,7 +297,7 @@ TEST_F(FinishOnEngine, AgentsNoLongerDetectedStaySelectedCountedAndSent)
         if (a.id == seeded.at(0))
             a.detected = false;
     status.agentDetails.removeIf([&](const AgentDetail &a) { return a.id == seeded.at(1); });
-    store->setStatus(status);
+    store->seed().setStatus(status);
     settle();
     EXPECT_EQ(flow.flowState().selectedAgentIds.size(), n);
     AgentSelectionStep *agents = flow.agentsStep();
@@ -344,7 +344,7 @@ TEST(OnboardingFlow, EveryToolHasAColourOfItsOwnInBothAppearances)
         e.usageSharePct = share;
         scan.sources.append(e);
     }
-    store.setUsageScan(scan);
+    store.seed().setUsageScan(scan);
     const QString dir = test::artefactDir("onboarding");
     for (const auto &variant : PreviewRenderer::variants())
         PreviewRenderer::render([&] { return new OnboardingFlowView(store, OnboardingStep::audit); },
@@ -357,8 +357,8 @@ TEST(OnboardingFlow, RendersEveryStepInDarkAndLight)
     const QString home = test::testHome();
     const preview::PreviewData demo = preview::makeDemoData(home, preview::demoClockNow());
     AppState store(false);
-    store.setStatus(demo.status);
-    store.setUsageScan(preview::makePreviewUsageScan());
+    store.seed().setStatus(demo.status);
+    store.seed().setUsageScan(preview::makePreviewUsageScan());
     const QString dir = test::artefactDir("onboarding");
     for (const auto &variant : PreviewRenderer::variants()) {
         for (OnboardingStep step : onboarding::allSteps()) {
@@ -377,8 +377,8 @@ TEST(OnboardingFlow, RendersEveryStepInDarkAndLight)
         }
     }
     // The empty audit, for a window with no sessions.
-    store.setUsageScan(UsageScanReport{});
-    store.setOnboardingWindowField("7d");
+    store.seed().setUsageScan(UsageScanReport{});
+    store.seed().setOnboardingWindowField("7d");
     PreviewRenderer::render([&] { return new OnboardingFlowView(store, OnboardingStep::audit); }, QSizeF(1040, 700),
         PreviewRenderer::variants().first(), {}, dir + "/dark-empty-7d.png");
     EXPECT_FALSE(QImage(dir + "/dark-empty-7d.png").isNull());

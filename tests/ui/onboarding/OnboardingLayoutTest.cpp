@@ -113,8 +113,8 @@ TEST(OnboardingLayout, EveryWidthDarkAndLightWithDemoAndStressData)
     const Data sets[] = {{"demo", preview::makePreviewUsageScan()}, {"stress", stressScan()}};
     for (const Data &data : sets) {
         AppState store(false);
-        store.setStatus(demo.status);
-        store.setUsageScan(data.scan);
+        store.seed().setStatus(demo.status);
+        store.seed().setUsageScan(data.scan);
         for (const auto &variant : PreviewRenderer::variants()) {
             for (const int width : {560, 579, 580, 600, 719, 720, 768, 1040}) {
                 for (OnboardingStep step : {OnboardingStep::audit, OnboardingStep::agents}) {
@@ -184,8 +184,8 @@ TEST(OnboardingLayout, TheEmptyAuditsHeaderFollowsItsFitTest)
 {
     GantrixMotion::setAnimationsSettled(true);
     AppState store(false);
-    store.setUsageScan(UsageScanReport{});
-    store.setOnboardingWindowField("30d");
+    store.seed().setUsageScan(UsageScanReport{});
+    store.seed().setOnboardingWindowField("30d");
     const QString dir = test::artefactDir("onboarding-widths");
     for (const int width : {560, 600, 768}) {
         const QString context = QStringLiteral("empty-%1").arg(width);
@@ -209,7 +209,7 @@ TEST(OnboardingLayout, StepTransitionSlidesAndFadesBothWays)
 {
     GantrixMotion::setAnimationsSettled(false);
     AppState store(false);
-    store.setUsageScan(preview::makePreviewUsageScan());
+    store.seed().setUsageScan(preview::makePreviewUsageScan());
     struct Case
     {
         OnboardingStep from, to;

@@ -100,18 +100,18 @@ TEST(SettingsTab, LaunchAtLoginCardFollowsTheStatus)
     tab.show();
     GeneralSettings *g = tab.general();
 
-    store.setLaunchAtLoginStatus(LaunchAtLoginStatus::requiresApproval());
+    store.seed().setLaunchAtLoginStatus(LaunchAtLoginStatus::requiresApproval());
     EXPECT_TRUE(g->launchAtLoginSwitch()->isOn());
     EXPECT_TRUE(g->openLoginItemsButton()->isVisible());
     ASSERT_TRUE(g->startupCard()->badge());
     EXPECT_EQ(g->startupCard()->badge()->displayLabel(), "Needs approval");
 
-    store.setLaunchAtLoginStatus(LaunchAtLoginStatus::unavailable(QString()));
+    store.seed().setLaunchAtLoginStatus(LaunchAtLoginStatus::unavailable(QString()));
     EXPECT_FALSE(g->launchAtLoginSwitch()->isOn());
     EXPECT_FALSE(g->launchAtLoginSwitch()->isEnabled());
     EXPECT_TRUE(g->launchRow()->subtitle().isEmpty());
 
-    store.setLaunchAtLoginStatus(LaunchAtLoginStatus::disabled());
+    store.seed().setLaunchAtLoginStatus(LaunchAtLoginStatus::disabled());
     EXPECT_FALSE(g->startupCard()->badge()->isVisible());
     EXPECT_FALSE(g->openLoginItemsButton()->isVisible());
     // Without services the switch asks a store that does nothing: it keeps the store's value.
@@ -127,15 +127,15 @@ TEST(SettingsTab, ChimeRowFollowsTheSoundSwitchAndSyncingDisablesCheckNow)
     EXPECT_TRUE(tab.hud()->chimeRow()->isVisible());
     AppPreferences prefs = store.preferences();
     prefs.approvalSoundEnabled = false;
-    store.setPreferences(prefs);
+    store.seed().setPreferences(prefs);
     EXPECT_FALSE(tab.hud()->chimeRow()->isVisible());
 
     tab.setSection(SettingsSection::Protection);
-    store.setIsSyncingPricing(true);
+    store.seed().setIsSyncingPricing(true);
     EXPECT_FALSE(tab.protection()->checkNowButton()->isEnabled());
     EXPECT_EQ(tab.protection()->checkNowText()->text(), "Checking...");
     EXPECT_TRUE(tab.protection()->checkNowSpinner()->isVisible());
-    store.setIsSyncingPricing(false);
+    store.seed().setIsSyncingPricing(false);
     EXPECT_TRUE(tab.protection()->checkNowButton()->isEnabled());
     EXPECT_EQ(tab.protection()->checkNowText()->text(), "Check Now");
 }
@@ -171,7 +171,7 @@ TEST(SettingsTab, PathsShowHomeAsTildeOnlyInsideHome)
     GantrixStatusPayload status;
     status.socketPath = home + "-other/approval.sock"; // starts like home, is not inside it
     status.version = "1.4.2";
-    store.setStatus(status);
+    store.seed().setStatus(status);
     tab.system()->sync();
     EXPECT_EQ(tab.system()->pathLabel("socket")->text(), home + "-other/approval.sock");
     EXPECT_EQ(tab.system()->aboutCard()->badge()->displayLabel(), "v1.4.2");
@@ -183,7 +183,7 @@ TEST(SettingsTab, NoticesAreShownAsPlainText)
     LicensesSheet sheet(store);
     EXPECT_EQ(sheet.shownText(), "Loading...");
     const QString markup = QStringLiteral("<b>MIT</b> <a href='x'>link</a>\n").repeated(20000);
-    store.setLicenseText(markup);
+    store.seed().setLicenseText(markup);
     EXPECT_EQ(sheet.shownText(), markup);
 }
 
@@ -193,14 +193,14 @@ TEST(SettingsTab, HudCardSaysWhenTheApprovalSocketCannotBeBound)
     AppState store(false);
     GantrixStatusPayload status;
     status.hudConnected = true;
-    store.setStatus(status);
+    store.seed().setStatus(status);
     TabHost host(store, SettingsSection::Hud, 620);
     host.show();
     HudSettings *hud = host.tab->hud();
     EXPECT_FALSE(hud->socketNotice()->isVisible());
     EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "HUD live");
 
-    store.setApprovalSocketFailure(QStringLiteral("another file is in its place"));
+    store.seed().setApprovalSocketFailure(QStringLiteral("another file is in its place"));
     EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "Socket unavailable");
     EXPECT_EQ(hud->hudCard()->badge()->tone(), SoftTone::danger);
     ASSERT_TRUE(hud->socketNotice()->isVisible());
@@ -215,7 +215,7 @@ TEST(SettingsTab, HudCardSaysWhenTheApprovalSocketCannotBeBound)
         EXPECT_FALSE(QImage(path).isNull());
     }
 
-    store.setApprovalSocketFailure(std::nullopt);
+    store.seed().setApprovalSocketFailure(std::nullopt);
     EXPECT_FALSE(hud->socketNotice()->isVisible());
     EXPECT_EQ(hud->hudCard()->badge()->displayLabel(), "HUD live");
 }
@@ -287,8 +287,8 @@ TEST(SettingsTab, RendersEverySectionAtEveryWidthDarkAndLight)
     catalog.ttlHours = 24;
     catalog.autoSync = true;
     status.pricingCatalog = catalog;
-    store.setStatus(status);
-    store.setLaunchAtLoginStatus(LaunchAtLoginStatus::enabled());
+    store.seed().setStatus(status);
+    store.seed().setLaunchAtLoginStatus(LaunchAtLoginStatus::enabled());
 
     const QString dir = test::artefactDir("settings");
     for (const auto &variant : PreviewRenderer::variants()) {

@@ -10,6 +10,8 @@
 //     tab into a 2x image;
 //   - in the window: the publish, then the window's own relayout and repaint of what changed
 //     into its backing store (a 2x image on the offscreen platform).
+// The full paint's p99 is printed against its 8 ms target, beside its floor in the same run: the
+// same paint of the tab with nothing published (what drawing the tab costs by itself).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,7 +113,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     GantrixMotion::setAnimationsSettled(true);
 
-    int polls = 100;
+    int polls = 1000;
     int width = 760;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--polls=", 8) == 0)
@@ -128,8 +130,8 @@ int main(int argc, char **argv)
     const GantrixStatusPayload base = fetched.result();
 
     AppState store(false);
-    store.setConnectedWorkspaces(preview::makeDemoData(home.path(), base.snapshot.nowMs).connectedWorkspaces);
-    store.setStatus(base);
+    store.seed().setConnectedWorkspaces(preview::makeDemoData(home.path(), base.snapshot.nowMs).connectedWorkspaces);
+    store.seed().setStatus(base);
 
     QWidget window;
     auto *column = new QVBoxLayout(&window);
@@ -154,7 +156,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         const double before = threadCpuMs();
-        store.setStatus(std::move(next));
+        store.seed().setStatus(std::move(next));
         window.layout()->activate();
         const int h = tab->heightForWidth(width);
         if (window.height() != h) {
@@ -172,6 +174,17 @@ int main(int argc, char **argv)
         wall.append(double(clock.nsecsElapsed()) / 1e6);
     }
 
+    // The floor: the same full paint, with no publish before it.
+    QList<double> floorWall;
+    for (int n = 0; n < polls; ++n) {
+        QElapsedTimer clock;
+        clock.start();
+        window.layout()->activate();
+        image.fill(Qt::transparent);
+        tab->render(&image, {}, {}, QWidget::DrawChildren);
+        floorWall.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+
     // What a poll costs in the window itself: the publish, then the window's own repaint of what
     // changed into its backing store (an image on this platform).
     QList<double> pollCpu;
@@ -187,7 +200,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         const double before = threadCpuMs();
-        store.setStatus(std::move(next));
+        store.seed().setStatus(std::move(next));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::sendPostedEvents();
@@ -198,7 +211,10 @@ int main(int argc, char **argv)
     std::printf("overview poll: %d polls of a %.2f MB status (%lld audit events), width %d\n", polls,
         double(payloadBytes) / 1e6, qlonglong(base.audit.size()), width);
     std::printf("  main-thread CPU  median %.2f ms  p99 %.2f ms\n", percentile(cpu, 0.5), percentile(cpu, 0.99));
-    std::printf("  wall             median %.2f ms  p99 %.2f ms\n", percentile(wall, 0.5), percentile(wall, 0.99));
+    std::printf("  wall             median %.2f ms  p99 %.2f ms  (target p99 8 ms: %.2fx)\n", percentile(wall, 0.5),
+        percentile(wall, 0.99), percentile(wall, 0.99) / 8.0);
+    std::printf("  floor, the paint alone: wall median %.2f ms  p99 %.2f ms  (full paint p99 / floor p99: %.2fx)\n",
+        percentile(floorWall, 0.5), percentile(floorWall, 0.99), percentile(wall, 0.99) / percentile(floorWall, 0.99));
     std::printf(
         "in the window (publish, relayout, repaint of what changed; %d tab paints in %d polls)\n", paints, polls);
     std::printf(

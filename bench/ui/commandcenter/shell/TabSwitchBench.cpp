@@ -138,7 +138,7 @@ Run measure(const GantrixStatusPayload &status, int rounds)
 {
     Run run;
     AppState store(false);
-    store.setStatus(status);
+    store.seed().setStatus(status);
     QCoreApplication::processEvents();
     malloc_trim(0);
     run.storeRssMb = residentMb();

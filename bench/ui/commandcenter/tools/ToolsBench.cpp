@@ -1,8 +1,9 @@
 // The audit log with 100,000 events in the status.
 //
-//   tools_bench --benchmark_filter=Keystroke   main-thread time from a key press in the audit
-//                                              search to the updated list (filter, rows and
-//                                              their layout); median and p99
+//   tools_bench --benchmark_filter=Keystroke   a key press in the audit search to the end of
+//                                              the paint that shows the new list (filter, rows,
+//                                              layout, paint); median and p99, beside the same
+//                                              keys in a bare line edit (the floor)
 //   tools_bench --benchmark_filter=Paint       one paint of the whole tab (760 x 1400 points)
 //   tools_bench --benchmark_filter=Export      the export (encode + atomic write) beside a bare
 //                                              QSaveFile write of the same bytes (the floor),
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +77,7 @@ struct Fixture
 
     Fixture()
     {
-        state.setStatus(bigStatus());
+        state.seed().setStatus(bigStatus());
         tab = std::make_unique<VaultSystemTabView>(state);
         tab->resize(760, 1400);
         tab->show();
@@ -98,49 +101,120 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-void BM_AuditSearchKeystroke(benchmark::State &state)
+// Counts paint events anywhere under the widget it watches (installed on the application).
+class PaintCounter : public QObject
 {
-    Fixture &f = fixture();
-    QLineEdit *field = f.tab->searchField();
-    // Typing a search and erasing it again, each time another one, so no answer is reused but
-    // the ones a backspace returns to: each key filters 100,000 events.
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// One key from its press to the end of the window's paint of what it changed: the posted
+// re-layout, then the update request that repaints the backing store, then whatever else the
+// key left queued.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The main thread's own CPU time of the last key: on a loaded machine the wall time also holds
+// the waits for a core.
+double g_lastKeyCpuMs = 0;
+
+double keyToPaint(QWidget *field, const QKeyEvent &key, PaintCounter &counter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = threadCpuMs();
+    QKeyEvent press(key.type(), key.key(), key.modifiers(), key.text());
+    QCoreApplication::sendEvent(field, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    g_lastKeyCpuMs = threadCpuMs() - cpuBefore;
+    if (counter.paints == 0)
+        std::fprintf(stderr, "a key was not painted\n");
+    counter.paints = 0;
+    return ms;
+}
+
+// Typing a search and erasing it again, each time another one, so no answer is reused but the
+// ones a backspace returns to: each key filters 100,000 events. The last backspace of each word
+// goes from a few matches back to all of them.
+void typeSearches(benchmark::State &state, QWidget *field, std::vector<double> &samples, std::vector<double> &cpu)
+{
     const QStringList words = {QStringLiteral("rm -rf #1"), QStringLiteral("git push #2"), QStringLiteral("curl #3"),
         QStringLiteral("kubectl #4"), QStringLiteral("cat .env #5"), QStringLiteral("npm #6"),
         QStringLiteral("codex #7"), QStringLiteral("cursor #8")};
-    std::vector<double> samples;
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
     qsizetype word = 0;
     qsizetype typed = 0;
     bool erasing = false;
     for (auto _ : state) {
         const QString &w = words[word % words.size()];
-        QElapsedTimer timer;
-        timer.start();
+        double ms = 0;
         if (!erasing) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(w[typed]));
-            QCoreApplication::sendEvent(field, &press);
+            ms = keyToPaint(field, QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(w[typed])), counter);
             if (++typed == w.size())
                 erasing = true;
         } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QCoreApplication::sendEvent(field, &press);
+            ms = keyToPaint(field, QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier), counter);
             if (--typed == 0) {
                 erasing = false;
                 ++word;
             }
         }
-        // The re-layout the new rows asked for; the paint that follows is measured on its own
-        // (BM_TabPaintOnly), since the window paints only what the scroll area shows.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        QCoreApplication::processEvents();
         samples.push_back(ms);
+        cpu.push_back(g_lastKeyCpuMs);
         state.SetIterationTime(ms / 1000.0);
     }
+    qApp->removeEventFilter(&counter);
     state.counters["median_ms"] = percentile(samples, 0.5);
     state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+
+// The floor: the same keys in a bare line edit, alone in a window of the tab's size.
+std::vector<double> g_floorSamples;
+std::vector<double> g_floorCpu;
+
+void BM_AuditSearchKeystrokeFloor(benchmark::State &state)
+{
+    QWidget window;
+    window.resize(fixture().tab->size());
+    auto *field = new QLineEdit(&window);
+    field->setGeometry(fixture().tab->searchField()->geometry());
+    window.show();
+    QCoreApplication::processEvents();
+    g_floorSamples.clear();
+    g_floorCpu.clear();
+    typeSearches(state, field, g_floorSamples, g_floorCpu);
+}
+
+void BM_AuditSearchKeystroke(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QLineEdit *field = f.tab->searchField();
+    std::vector<double> samples;
+    std::vector<double> cpu;
+    typeSearches(state, field, samples, cpu);
     state.counters["matching"] = double(f.tab->filteredEvents().size());
-    std::printf("audit search keystroke over %d events: median %.2f ms, p99 %.2f ms (%zu keys)\n", kEvents,
-        percentile(samples, 0.5), percentile(samples, 0.99), samples.size());
+    const double p99 = percentile(samples, 0.99);
+    std::printf("audit search keystroke over %d events, key press to the list painted: median %.2f ms, p99 %.2f ms "
+                "(%zu keys; target p99 16 ms: %.2fx)\n",
+        kEvents, percentile(samples, 0.5), p99, samples.size(), p99 / 16.0);
+    std::printf("  main-thread CPU: median %.2f ms, p99 %.2f ms\n", percentile(cpu, 0.5), percentile(cpu, 0.99));
+    if (!g_floorSamples.empty())
+        std::printf("  floor, the same keys in a bare line edit: median %.2f ms, p99 %.2f ms (CPU p99 %.2f ms)\n",
+            percentile(g_floorSamples, 0.5), percentile(g_floorSamples, 0.99), percentile(g_floorCpu, 0.99));
 }
 void BM_AuditFilterOnly(benchmark::State &state)
 {
@@ -182,6 +256,7 @@ void BM_EncodeOnly(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_AuditSearchKeystrokeFloor)->UseManualTime()->Iterations(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditSearchKeystroke)->UseManualTime()->Iterations(320)->Unit(benchmark::kMillisecond);
 
 void BM_ExportFloor(benchmark::State &state)
@@ -286,7 +361,7 @@ void typeInto(benchmark::State &state, QPlainTextEdit *editor)
 void BM_ScrubberKeystroke(benchmark::State &state)
 {
     AppState store(false);
-    store.setRedactInput(tenMegabytesOfText());
+    store.seed().setRedactInput(tenMegabytesOfText());
     VaultSystemTabView tab(store);
     tab.setSubTab(VaultSubTab::scrubber);
     tab.resize(760, 900);

@@ -10,19 +10,17 @@
 
 namespace gantrix::firewall {
 
-using policyArgs::Toggle;
-
 GuardEntry guardEntry(AutonomyGuard guard)
 {
     switch (guard) {
     case AutonomyGuard::destructiveCommands:
-        return {guard, policyArgs::flag(Toggle::promptDestructive), QStringLiteral("Destructive Prompts")};
+        return {guard, PolicyFlag::promptDestructive, QStringLiteral("Destructive Prompts")};
     case AutonomyGuard::forcePush:
-        return {guard, policyArgs::flag(Toggle::guardForcePush), QStringLiteral("Force-Push Guard")};
+        return {guard, PolicyFlag::guardForcePush, QStringLiteral("Force-Push Guard")};
     case AutonomyGuard::pipeToShell:
-        return {guard, policyArgs::flag(Toggle::guardPipeToShell), QStringLiteral("Pipe-to-Shell Guard")};
+        return {guard, PolicyFlag::guardPipeToShell, QStringLiteral("Pipe-to-Shell Guard")};
     case AutonomyGuard::sensitivePaths:
-        return {guard, policyArgs::flag(Toggle::guardSensitivePaths), QStringLiteral("Sensitive Path Guard")};
+        return {guard, PolicyFlag::guardSensitivePaths, QStringLiteral("Sensitive Path Guard")};
     }
     return {guard, {}, {}};
 }
@@ -33,20 +31,20 @@ const QList<SwitchEntry> &switchEntries()
         {PolicySwitch::kernelSandbox, QStringLiteral("lock.shield"), QStringLiteral("Kernel Sandbox"),
             QStringLiteral("Blocks ~/.ssh, ~/.aws, the keyring, and out-of-fence writes inside child scripts at the "
                            "kernel."),
-            policyArgs::flag(Toggle::kernelSandbox), QStringLiteral("Kernel Sandbox")},
+            PolicyFlag::kernelSandbox, QStringLiteral("Kernel Sandbox")},
         {PolicySwitch::touchIdCritical, QStringLiteral("touchid"), QStringLiteral("Password for Critical Risks"),
             QStringLiteral("Asks for your account password (through the desktop's polkit agent) before approving "
                            "Critical commands or destructive MCP calls."),
-            policyArgs::flag(Toggle::touchIdCritical), QStringLiteral("Password for Critical Risks")},
+            PolicyFlag::touchIdCritical, QStringLiteral("Password for Critical Risks")},
         {PolicySwitch::autoCheckpoint, QStringLiteral("clock.arrow.circlepath"),
             QStringLiteral("Auto Rewind Checkpoints"),
             QStringLiteral("Takes an instant zero-copy workspace snapshot before mutating commands for "
                            "1-click rewind."),
-            policyArgs::flag(Toggle::autoCheckpoint), QStringLiteral("Auto Checkpoints")},
+            PolicyFlag::autoCheckpoint, QStringLiteral("Auto Checkpoints")},
         {PolicySwitch::secretRedaction, QString(), QStringLiteral("Real-Time Secret Scrubber"),
             QStringLiteral("Redacts API keys, JWTs, URL credentials, and private keys before tool output reaches "
                            "models."),
-            policyArgs::flag(Toggle::secretRedaction), QStringLiteral("Secret Scrubber")},
+            PolicyFlag::secretRedaction, QStringLiteral("Secret Scrubber")},
     };
     return entries;
 }

@@ -12,7 +12,7 @@ namespace gantrix::firewall {
 struct GuardEntry
 {
     AutonomyGuard guard;
-    QString flag;
+    PolicyFlag flag;
     QString label;
 };
 GuardEntry guardEntry(AutonomyGuard guard);
@@ -27,7 +27,7 @@ struct SwitchEntry
     QString symbol; // empty: the row has no icon
     QString title;
     QString detail;
-    QString flag;
+    PolicyFlag flag;
     QString label; // the toast's name for it
 };
 // In the order the rows stand.

@@ -37,6 +37,26 @@ using tabparts::homeOf;
 
 constexpr double kRowInset = 54; // dividers start under the text, past the logo
 
+constexpr struct
+{
+    int blockSpacing = 12;
+    int titleSpacing = 3;
+    int headerWideSpacing = 12;
+    int headerMinimumGap = 8; // the spacer between the title block and the button, on one line
+    int headerNarrowSpacing = 10;
+    int mcpBadgeMinimumGap = 4;
+    int rowSpacing = 12;
+    int textLineSpacing = 2;
+    int nameLineSpacing = 6;
+    int disclosureGroupSpacing = 10;
+    int disclosurePaddingX = 8;
+    int disclosurePaddingY = 6;
+    int disclosureSpacing = 7;
+    double disclosureRadius = 7;
+} kMetrics{};
+
+constexpr TextStyle kDisclosureText{11.5, QFont::Medium, -0.08};
+
 const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
 const QString kMcpEmptyNote = QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
                                              "Configure servers like GitHub, Postgres, or Playwright to proxy them "
@@ -80,10 +100,10 @@ TextColumn textColumn()
     auto *column = new QWidget;
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
+    v->setSpacing(kMetrics.textLineSpacing);
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    line->setSpacing(kMetrics.nameLineSpacing);
     v->addLayout(line);
     column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return {column, line};
@@ -127,13 +147,14 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 6, 8, 6);
-        row->setSpacing(7);
+        row->setContentsMargins(kMetrics.disclosurePaddingX, kMetrics.disclosurePaddingY, kMetrics.disclosurePaddingX,
+            kMetrics.disclosurePaddingY);
+        row->setSpacing(kMetrics.disclosureSpacing);
         chevron = new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::muted(), 12);
         row->addWidget(chevron, 0, Qt::AlignVCenter);
         auto *label
             = new GantrixLabel(QStringLiteral("Other supported agents"), GantrixType::detail, GantrixTheme::muted());
-        label->setFont(systemFont(11.5, QFont::Medium, -0.08));
+        label->setFont(gantrixFont(kDisclosureText));
         row->addWidget(label, 0, Qt::AlignVCenter);
         count = countBadge(nullptr, false);
         row->addWidget(count, 0, Qt::AlignVCenter);
@@ -162,7 +183,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(GantrixTheme::hoverBg().resolve(this));
-        p.drawRoundedRect(QRectF(rect()), 7, 7);
+        p.drawRoundedRect(QRectF(rect()), kMetrics.disclosureRadius, kMetrics.disclosureRadius);
     }
     bool event(QEvent *e) override
     {
@@ -180,7 +201,7 @@ QBoxLayout *pressableRow(QWidget *owner)
     auto *tactile = new TactileRow(12, 8, true);
     outer->addWidget(tactile);
     auto *row = static_cast<QBoxLayout *>(tactile->layout());
-    row->setSpacing(12);
+    row->setSpacing(kMetrics.rowSpacing);
     return row;
 }
 
@@ -188,11 +209,11 @@ QWidget *defaultsRow(const QString &title, const QString &description, PopoverSw
 {
     auto *row = new TactileRow(12, 8, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
-    h->setSpacing(12);
+    h->setSpacing(kMetrics.rowSpacing);
     auto *col = new QWidget;
     auto *v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
+    v->setSpacing(kMetrics.textLineSpacing);
     v->addWidget(new GantrixLabel(title, GantrixType::bodyMedium));
     auto *detail = new GantrixLabel(description, GantrixType::detail);
     detail->setWordWrap(true);
@@ -308,7 +329,7 @@ AgentsTabView::AgentsTabView(AppState &state, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kMetrics.blockSpacing);
     buildHeader(column);
     column->addWidget(new tabparts::EngineNotice(m_state));
     buildAgentsCard(column);
@@ -342,7 +363,7 @@ void AgentsTabView::buildHeader(QVBoxLayout *column)
     m_titleBlock = new QWidget;
     auto *title = new QVBoxLayout(m_titleBlock);
     title->setContentsMargins(0, 0, 0, 0);
-    title->setSpacing(3);
+    title->setSpacing(kMetrics.titleSpacing);
     auto *heading = new GantrixLabel(QStringLiteral("AI Agents"), GantrixType::pageTitle);
     heading->setObjectName(QStringLiteral("title"));
     title->addWidget(heading);
@@ -363,20 +384,22 @@ void AgentsTabView::buildHeader(QVBoxLayout *column)
 
 void AgentsTabView::contentWidthDidChange(qreal width)
 {
-    // Wide when the title block at its ideal width (the subtitle on one line), the 8-pt spacer with
-    // the row's 12-pt spacing on both sides of it, and the button all fit side by side.
+    // Wide when the title block at its ideal width (the subtitle on one line), the spacer with
+    // the row's spacing on both sides of it, and the button all fit side by side.
     const auto *subtitle = m_titleBlock->findChild<GantrixLabel *>(QStringLiteral("subtitle"));
     const auto *title = m_titleBlock->findChild<GantrixLabel *>(QStringLiteral("title"));
     const int textWidth = int(std::ceil(QFontMetricsF(subtitle->font()).horizontalAdvance(subtitle->text())));
     const int blockWidth = std::max(textWidth, title->sizeHint().width());
-    m_headerWide = blockWidth + 12 + 8 + 12 + m_copyButton->sizeHint().width() <= width;
+    m_headerWide
+        = blockWidth + 2 * kMetrics.headerWideSpacing + kMetrics.headerMinimumGap + m_copyButton->sizeHint().width()
+        <= width;
     if (m_headerWide) {
         m_header->setDirection(QBoxLayout::LeftToRight);
-        m_header->setSpacing(12);
+        m_header->setSpacing(kMetrics.headerWideSpacing);
         m_header->setAlignment(m_copyButton, Qt::AlignBottom | Qt::AlignRight);
     } else {
         m_header->setDirection(QBoxLayout::TopToBottom);
-        m_header->setSpacing(10);
+        m_header->setSpacing(kMetrics.headerNarrowSpacing);
         m_header->setAlignment(m_copyButton, Qt::AlignLeft);
     }
 }
@@ -431,7 +454,7 @@ void AgentsTabView::buildMcpCard(QVBoxLayout *column)
     m_mcpCount = countBadge();
     row->addWidget(m_mcpCount, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addSpacing(4);
+    row->addSpacing(kMetrics.mcpBadgeMinimumGap);
     m_proxied = replaceCountBadge(nullptr, agents::proxyBadge(0));
     row->addWidget(m_proxied, 0, Qt::AlignVCenter);
     card->setHeader(header);
@@ -452,7 +475,7 @@ void AgentsTabView::buildDisclosure(QVBoxLayout *column)
     m_disclosureGroup = new QWidget;
     auto *v = new QVBoxLayout(m_disclosureGroup);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    v->setSpacing(kMetrics.disclosureGroupSpacing);
     auto *button = new DisclosureButton;
     m_disclosure = button;
     m_undetectedCount = button->count;
@@ -491,11 +514,8 @@ void AgentsTabView::syncAgentList(KeyedRowList *list, const QList<AgentDetail> &
             auto *row = new AgentRowView;
             connect(row, &AgentRowView::flipRequested, this,
                 [this](const AgentDetail &agent, bool enable) { m_state.toggleAgent(agent, enable); });
-            connect(row, &AgentRowView::addHookRequested, this, [this](const AgentDetail &agent) {
-                // For this session only: the stored default stays as the user set it.
-                m_state.setInstallHooksField(true);
-                m_state.toggleAgent(agent, true);
-            });
+            connect(row, &AgentRowView::addHookRequested, this,
+                [this](const AgentDetail &agent) { m_state.addAgentHooks(agent); });
             return row;
         },
         [agents, home = homeOf(m_state)](AgentRowView *row, qsizetype i) { row->setAgent(agents[i], home); });

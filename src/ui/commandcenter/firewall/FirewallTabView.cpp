@@ -36,6 +36,47 @@ namespace {
 using tabparts::emptyText;
 using tabparts::homeOf;
 
+constexpr struct
+{
+    int blockSpacing = 12;
+    int titleSpacing = 3;
+    int switchRowSpacing = 12;
+    int switchTextSpacing = 2;
+    int switchTitleSpacing = 6; // the title and its badge
+    int footerPaddingX = 10;
+    int footerPaddingTop = 8;
+    int footerPaddingBottom = 4;
+    int footerSpacing = 10;
+    int footerTextSpacing = 1;
+    int footerTitleSpacing = 5;
+    int repoLineMaxLines = 2;
+    int simulationPadding = 14;
+    int simulationSpacing = 12;
+    int commandLineSpacing = 8;
+    int fieldBoxPaddingX = 10;
+    int fieldBoxSpacing = 7;
+    int fieldBoxHeight = 28;
+    double fieldBoxRadius = 7;
+    double fieldBoxBorderWidth = 0.5; // drawn inside the box's edge
+    int presetsLineSpacing = 6;
+    int presetStripPaddingY = 1;
+    int presetButtonsSpacing = 6;
+    int presetGlyphSpacing = 5; // a preset's logo and label
+    int fenceRulesSpacing = 14; // the fence and the allowlist cards, side by side
+    int folderRowSpacing = 9;
+    int ruleRowSpacing = 10;
+    int ruleTextSpacing = 3;
+    double listDividerInset = 14;
+} kMetrics{};
+
+constexpr TextStyle kDollarText{11.5, QFont::DemiBold, 0, false, true};
+constexpr TextStyle kRulePatternText{11.5, QFont::Medium, 0, false, true};
+constexpr TextStyle kPolicyFileText{11.5, QFont::Medium, 0, false, true};
+constexpr TextStyle kTeamPolicyText{11.5, QFont::Medium};
+constexpr TextStyle kRepoHintText{11.5};
+constexpr TextStyle kPresetsLabelText{11.5, QFont::Medium};
+constexpr TextStyle kPresetText{11, QFont::Medium, 0, false, true};
+
 // The title gives way first when a narrow card's header is short of room.
 QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
 {
@@ -65,18 +106,18 @@ public:
         : QWidget(parent)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 0, 10, 0);
-        row->setSpacing(7);
+        row->setContentsMargins(kMetrics.fieldBoxPaddingX, 0, kMetrics.fieldBoxPaddingX, 0);
+        row->setSpacing(kMetrics.fieldBoxSpacing);
         auto *dollar = new GantrixLabel(QStringLiteral("$"), GantrixType::mono, GantrixTheme::placeholder());
-        dollar->setFont(monoFont(11.5, QFont::DemiBold));
+        dollar->setFont(gantrixFont(kDollarText));
         row->addWidget(dollar, 0, Qt::AlignVCenter);
         field = new QLineEdit;
         field->setFrame(false);
-        field->setFont(monoFont(11.5));
+        field->setFont(gantrixFont(GantrixType::mono));
         field->setPlaceholderText(QStringLiteral("Enter a command to test..."));
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
         row->addWidget(field, 1, Qt::AlignVCenter);
-        setFixedHeight(28);
+        setFixedHeight(kMetrics.fieldBoxHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -97,10 +138,11 @@ protected:
         }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        p.setPen(QPen(GantrixTheme::border().resolve(this), 0.5));
+        const double inset = kMetrics.fieldBoxBorderWidth / 2;
+        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        p.setPen(QPen(GantrixTheme::border().resolve(this), kMetrics.fieldBoxBorderWidth));
         p.setBrush(GantrixTheme::recessedBg().resolve(this));
-        p.drawRoundedRect(box, 7, 7);
+        p.drawRoundedRect(box, kMetrics.fieldBoxRadius, kMetrics.fieldBoxRadius);
     }
 };
 
@@ -116,7 +158,7 @@ public:
         auto *row = new TactileRow(12, 8, true);
         outer->addWidget(row);
         auto *h = static_cast<QBoxLayout *>(row->layout());
-        h->setSpacing(9);
+        h->setSpacing(kMetrics.folderRowSpacing);
         h->addWidget(new SymbolLabel(QStringLiteral("folder"), 11.5, GantrixTheme::muted()), 0, Qt::AlignVCenter);
         path = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::ink());
         path->setElideMode(Qt::ElideMiddle);
@@ -151,14 +193,14 @@ public:
         auto *row = new TactileRow(12, 8, true);
         outer->addWidget(row);
         auto *h = static_cast<QBoxLayout *>(row->layout());
-        h->setSpacing(10);
+        h->setSpacing(kMetrics.ruleRowSpacing);
         auto *col = new QWidget;
         col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *v = new QVBoxLayout(col);
         v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(3);
+        v->setSpacing(kMetrics.ruleTextSpacing);
         pattern = new GantrixLabel(QString(), GantrixType::mono, GantrixTheme::ink());
-        pattern->setFont(monoFont(11.5, QFont::Medium));
+        pattern->setFont(gantrixFont(kRulePatternText));
         pattern->setElideMode(Qt::ElideMiddle);
         pattern->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         v->addWidget(pattern);
@@ -199,7 +241,7 @@ FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kMetrics.blockSpacing);
     buildTitle(column);
     // With no status at all the posture below is the default policy, and says so.
     column->addWidget(new tabparts::EngineNotice(
@@ -216,7 +258,7 @@ FirewallTabView::FirewallTabView(AppState &state, QWidget *parent)
     const auto showChangesInFlight = [this] {
         showWaiting(m_dial->modePills(), modeSwitchingText(m_state.modeChangeInFlight()));
         for (const firewall::SwitchEntry &entry : firewall::switchEntries()) {
-            const bool waiting = m_state.policyChangesInFlight().contains(entry.flag);
+            const bool waiting = m_state.policyChangesInFlight().contains(flagText(entry.flag));
             showWaiting(m_switches.value(entry.which),
                 waiting ? std::optional<QString>(QStringLiteral("Changing ") + entry.label + QStringLiteral("\u2026"))
                         : std::nullopt);
@@ -236,7 +278,7 @@ void FirewallTabView::buildTitle(QVBoxLayout *column)
     auto *block = new QWidget;
     auto *v = new QVBoxLayout(block);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(3);
+    v->setSpacing(kMetrics.titleSpacing);
     v->addWidget(new GantrixLabel(QStringLiteral("Firewall"), GantrixType::pageTitle));
     auto *subtitle = new GantrixLabel(
         QStringLiteral("Choose your protection posture, pin command guards, and preview live approval popups."),
@@ -263,7 +305,7 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
     const firewall::SwitchEntry &entry = firewall::switchEntry(which);
     auto *row = new TactileRow(12, 8, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
-    h->setSpacing(12);
+    h->setSpacing(kMetrics.switchRowSpacing);
     if (!entry.symbol.isEmpty()) {
         auto *icon = new SymbolLabel(entry.symbol, 12.5, GantrixTheme::muted(), 18);
         h->addWidget(icon, 0, Qt::AlignVCenter);
@@ -272,7 +314,7 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
     auto *col = new QWidget;
     auto *v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
+    v->setSpacing(kMetrics.switchTextSpacing);
     auto *title = new GantrixLabel(entry.title, GantrixType::bodyMedium);
     if (which == PolicySwitch::secretRedaction) {
         title->setWordWrap(true);
@@ -282,7 +324,7 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
         auto *line = new QWidget;
         auto *lh = new QHBoxLayout(line);
         lh->setContentsMargins(0, 0, 0, 0);
-        lh->setSpacing(6);
+        lh->setSpacing(kMetrics.switchTitleSpacing);
         lh->addWidget(title, 0, Qt::AlignVCenter);
         lh->addStretch(1);
         v->addWidget(line);
@@ -327,36 +369,37 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
 {
     auto *footer = new QWidget;
     auto *h = new QHBoxLayout(footer);
-    h->setContentsMargins(10, 8, 10, 4);
-    h->setSpacing(10);
+    h->setContentsMargins(
+        kMetrics.footerPaddingX, kMetrics.footerPaddingTop, kMetrics.footerPaddingX, kMetrics.footerPaddingBottom);
+    h->setSpacing(kMetrics.footerSpacing);
     h->addWidget(new SymbolLabel(QStringLiteral("doc.text"), 11.5, GantrixTheme::muted(), 16), 0, Qt::AlignVCenter);
 
     auto *col = new QWidget;
     col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(1);
+    v->setSpacing(kMetrics.footerTextSpacing);
     auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(5);
+    titleLine->setSpacing(kMetrics.footerTitleSpacing);
     auto *file = new GantrixLabel(QStringLiteral("gantrix.toml"), GantrixType::mono, GantrixTheme::ink());
-    file->setFont(monoFont(11.5, QFont::Medium));
+    file->setFont(gantrixFont(kPolicyFileText));
     file->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     titleLine->addWidget(file);
     auto *team = new GantrixLabel(QStringLiteral("Team Policy"), GantrixType::bodyMedium, GantrixTheme::ink());
-    team->setFont(systemFont(11.5, QFont::Medium));
+    team->setFont(gantrixFont(kTeamPolicyText));
     team->setElideMode(Qt::ElideRight);
     titleLine->addWidget(team);
     titleLine->addStretch(1);
     v->addLayout(titleLine);
     m_repoLine = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::muted());
     // Two lines where one would cut the counts out of the middle of the summary.
-    m_repoLine->setMaxLines(2);
+    m_repoLine->setMaxLines(kMetrics.repoLineMaxLines);
     m_repoLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(m_repoLine);
     m_repoHint = new GantrixLabel(
         QStringLiteral("Commit repo-level guardrails that tighten corvantix monotonically for every teammate."),
         GantrixType::detail, GantrixTheme::muted());
-    m_repoHint->setFont(systemFont(11.5));
+    m_repoHint->setFont(gantrixFont(kRepoHintText));
     m_repoHint->setWordWrap(true);
     v->addWidget(m_repoHint);
     h->addWidget(col, 1, Qt::AlignVCenter);
@@ -377,11 +420,12 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
 
     auto *area = new QWidget;
     auto *v = new QVBoxLayout(area);
-    v->setContentsMargins(14, 14, 14, 14);
-    v->setSpacing(12);
+    v->setContentsMargins(
+        kMetrics.simulationPadding, kMetrics.simulationPadding, kMetrics.simulationPadding, kMetrics.simulationPadding);
+    v->setSpacing(kMetrics.simulationSpacing);
 
     auto *commandLine = new QHBoxLayout;
-    commandLine->setSpacing(8);
+    commandLine->setSpacing(kMetrics.commandLineSpacing);
     auto *box = new CommandFieldBox;
     m_field = box->field;
     m_field->setText(firewall::defaultSimulationCommand());
@@ -397,23 +441,23 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     syncEnabled();
 
     auto *presetsLine = new QHBoxLayout;
-    presetsLine->setSpacing(6);
+    presetsLine->setSpacing(kMetrics.presetsLineSpacing);
     auto *presetsLabel = new GantrixLabel(QStringLiteral("Presets"), GantrixType::detail, GantrixTheme::muted());
-    presetsLabel->setFont(systemFont(11.5, QFont::Medium));
+    presetsLabel->setFont(gantrixFont(kPresetsLabelText));
     presetsLine->addWidget(presetsLabel, 0, Qt::AlignVCenter);
     auto *strip = new QWidget;
     auto *sh = new QHBoxLayout(strip);
-    sh->setContentsMargins(0, 1, 0, 1);
-    sh->setSpacing(6);
+    sh->setContentsMargins(0, kMetrics.presetStripPaddingY, 0, kMetrics.presetStripPaddingY);
+    sh->setSpacing(kMetrics.presetButtonsSpacing);
     for (const firewall::ThreatPreset &preset : firewall::threatPresets()) {
         auto *button = new QuietSecondaryButton(QString(), buttons::kQuietRow);
         auto *content = new QWidget;
         auto *ch = new QHBoxLayout(content);
         ch->setContentsMargins(0, 0, 0, 0);
-        ch->setSpacing(5);
+        ch->setSpacing(kMetrics.presetGlyphSpacing);
         ch->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(preset.client), 12, true, false), 0, Qt::AlignVCenter);
         auto *label = new GantrixLabel(preset.label, GantrixType::mono, GantrixTheme::ink());
-        label->setFont(monoFont(11, QFont::Medium));
+        label->setFont(gantrixFont(kPresetText));
         ch->addWidget(label, 0, Qt::AlignVCenter);
         button->setContentWidget(content);
         button->setAccessibleName(preset.label);
@@ -451,7 +495,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_fenceRow->setObjectName(QStringLiteral("workspace-fence"));
     auto *h = new QHBoxLayout(m_fenceRow);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(14);
+    h->setSpacing(kMetrics.fenceRulesSpacing);
 
     m_fenceCard = new TrayCard(cards::kTab);
     m_fenceCard->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -462,7 +506,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_addFolder = new QuietSecondaryButton(QStringLiteral("Add Folder"), buttons::kQuietRow);
     connect(m_addFolder, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRoot);
     fenceHeader->addWidget(m_addFolder, 0, Qt::AlignVCenter);
-    m_fenceList = new KeyedRowList(14);
+    m_fenceList = new KeyedRowList(kMetrics.listDividerInset);
     m_fenceList->setDuplicatesKept(true);
     m_fenceCard->contentLayout()->addWidget(m_fenceList);
     m_fenceEmpty = emptyText(kFenceEmptyNote);
@@ -475,7 +519,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_ruleCount = countBadge();
     rulesHeader->addWidget(m_ruleCount, 0, Qt::AlignVCenter);
     rulesHeader->addStretch(1);
-    m_ruleList = new KeyedRowList(14);
+    m_ruleList = new KeyedRowList(kMetrics.listDividerInset);
     m_ruleList->setDuplicatesKept(true);
     rulesCard->contentLayout()->addWidget(m_ruleList);
     m_ruleEmpty = emptyText(kRulesEmptyNote);

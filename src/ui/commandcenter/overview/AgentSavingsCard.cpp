@@ -13,6 +13,23 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int rowPaddingX = 14;
+    int rowPaddingY = 7;
+    int rowSpacing = 12;
+    int usdMinWidth = 72;
+    int headerPaddingX = 10;
+    int headerPaddingY = 8;
+    int headerSpacing = 10;
+} kMetrics{};
+
+constexpr TextStyle kUsdText{12, QFont::DemiBold, 0, true};
+
+} // namespace
+
 AgentSavingsRow::AgentSavingsRow(QWidget *parent)
     : QWidget(parent)
 {
@@ -22,15 +39,15 @@ AgentSavingsRow::AgentSavingsRow(QWidget *parent)
     m_divider = new GroupDivider(14, this);
     column->addWidget(m_divider);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(14, 7, 14, 7);
-    row->setSpacing(12);
+    row->setContentsMargins(kMetrics.rowPaddingX, kMetrics.rowPaddingY, kMetrics.rowPaddingX, kMetrics.rowPaddingY);
+    row->setSpacing(kMetrics.rowSpacing);
     m_name = new GantrixLabel(GantrixType::body, this);
-    m_name->setFont(systemFont(12, QFont::Medium));
+    m_name->setFont(gantrixFont(GantrixType::bodyMedium));
     m_name->setElideMode(Qt::ElideRight);
     m_bytes = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::placeholder(), this);
     m_usd = new GantrixLabel(GantrixType::body, this);
-    m_usd->setFont(systemFont(12, QFont::DemiBold, 0, true));
-    m_usd->setMinimumWidth(72);
+    m_usd->setFont(gantrixFont(kUsdText));
+    m_usd->setMinimumWidth(kMetrics.usdMinWidth);
     m_usd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_name, 1);
     row->addWidget(m_bytes);
@@ -76,8 +93,9 @@ AgentSavingsCard::AgentSavingsCard(QWidget *parent)
     setObjectName(QStringLiteral("agentSavingsCard"));
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 8, 10, 8);
-    headerRow->setSpacing(10);
+    headerRow->setContentsMargins(
+        kMetrics.headerPaddingX, kMetrics.headerPaddingY, kMetrics.headerPaddingX, kMetrics.headerPaddingY);
+    headerRow->setSpacing(kMetrics.headerSpacing);
     headerRow->addWidget(new IconTile(QStringLiteral("chart.bar"), header));
     auto *title = new GantrixLabel(QStringLiteral("Estimated savings by agent"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);

@@ -13,6 +13,22 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int cardPaddingX = 14;
+    int cardPaddingY = 12;
+    int headerHeight = 22;
+    int headerSpacing = 6;
+    double titleMinimumScale = 0.8;
+    int linkMinimumGap = 2;
+    int headerBottomPadding = 5;
+    int messageMinHeight = 141;
+} kMetrics{};
+
+} // namespace
+
 ConnectedWorkspaceItem::ConnectedWorkspaceItem(
     const ProjectRow &row, std::function<void(const WorkspaceRoute &)> open, QWidget *parent)
     : QWidget(parent)
@@ -47,20 +63,21 @@ ConnectedWorkspacesCard::ConnectedWorkspacesCard(std::function<void(const Worksp
 {
     setObjectName(QStringLiteral("connectedWorkspacesCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(
+        kMetrics.cardPaddingX, kMetrics.cardPaddingY, kMetrics.cardPaddingX, kMetrics.cardPaddingY);
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
-    header->setFixedHeight(22);
+    header->setFixedHeight(kMetrics.headerHeight);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(6);
+    headerRow->setSpacing(kMetrics.headerSpacing);
     auto *title = new GantrixLabel(QStringLiteral("Connected Workspaces"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
-    title->setMinimumScale(0.8);
+    title->setMinimumScale(kMetrics.titleMinimumScale);
     title->setToolTip(title->text());
     headerRow->addWidget(title, 1);
-    headerRow->addSpacing(2);
+    headerRow->addSpacing(kMetrics.linkMinimumGap);
     m_viewAll = new OverviewLinkButton(QStringLiteral("View all"), QStringLiteral("arrow.up.right"), header);
     m_viewAll->setObjectName(QStringLiteral("workspacesViewAll"));
     connect(m_viewAll, &QAbstractButton::clicked, this, [this] {
@@ -69,13 +86,13 @@ ConnectedWorkspacesCard::ConnectedWorkspacesCard(std::function<void(const Worksp
     });
     headerRow->addWidget(m_viewAll);
     column->addWidget(header);
-    column->addSpacing(5);
+    column->addSpacing(kMetrics.headerBottomPadding);
 
     m_message = new GantrixLabel(QString(), GantrixType::detail);
     m_message->setObjectName(QStringLiteral("workspacesMessage"));
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setMinimumHeight(141);
+    m_message->setMinimumHeight(kMetrics.messageMinHeight);
     column->addWidget(m_message);
 
     m_list = new QVBoxLayout;

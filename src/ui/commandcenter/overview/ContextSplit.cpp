@@ -15,10 +15,28 @@
 namespace gantrix {
 
 namespace {
-constexpr double kBarHeight = 8;
-constexpr double kBarRadius = 4;
-constexpr int kLegendRowHeight = 29;
-constexpr double kDot = 7;
+
+constexpr struct
+{
+    int cardPaddingX = 14;
+    int cardPaddingY = 12;
+    int headerHeight = 22;
+    int headerSpacing = 6;
+    double titleMinimumScale = 0.8;
+    int linkMinimumGap = 2;
+    int barPaddingAbove = 14;
+    int barPaddingBelow = 12;
+    double barHeight = 8;
+    int barHintWidth = 120;
+    double barRadius = 4;
+    double trackEdgeWidth = 1; // drawn inside the bar's edge
+    int legendRowHeight = 29;
+    int legendSpacing = 10;
+    double legendDot = 7;
+} kMetrics{};
+
+constexpr TextStyle kLegendValueText{12, QFont::DemiBold, 0, true};
+
 } // namespace
 
 DynamicColor chartColor(OverviewRules::ChartColor color)
@@ -40,9 +58,14 @@ ContextSplitBar::ContextSplitBar(ContextSplit *owner)
     : QWidget(owner)
     , m_owner(owner)
 {
-    setFixedHeight(int(kBarHeight));
+    setFixedHeight(int(kMetrics.barHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+}
+
+QSize ContextSplitBar::sizeHint() const
+{
+    return QSize(kMetrics.barHintWidth, int(kMetrics.barHeight));
 }
 
 std::optional<QString> ContextSplitBar::sliceAt(double x) const
@@ -59,15 +82,16 @@ void ContextSplitBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    const QPainterPath shape = Paint::rounded(r, kBarRadius);
+    const QPainterPath shape = Paint::rounded(r, kMetrics.barRadius);
     const auto &slices = m_owner->slices();
     const QList<OverviewRules::SplitSegment> segments = OverviewRules::splitSegments(slices, r.width());
     if (segments.isEmpty()) {
         Paint::fill(&p, shape, GantrixTheme::trayBg().resolve(this));
         // The tray fill alone hardly differs from the card it lies on: an edge shows the track.
-        p.setPen(QPen(GantrixTheme::controlBoundary().resolve(this), 1));
+        const double inset = kMetrics.trackEdgeWidth / 2;
+        p.setPen(QPen(GantrixTheme::controlBoundary().resolve(this), kMetrics.trackEdgeWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(Paint::rounded(r.adjusted(0.5, 0.5, -0.5, -0.5), kBarRadius - 0.5));
+        p.drawPath(Paint::rounded(r.adjusted(inset, inset, -inset, -inset), kMetrics.barRadius - inset));
         return;
     }
     p.setClipPath(shape);
@@ -112,16 +136,16 @@ ContextSplitLegendRow::ContextSplitLegendRow(ContextSplit *owner)
     : QWidget(owner)
     , m_owner(owner)
 {
-    setFixedHeight(kLegendRowHeight);
+    setFixedHeight(kMetrics.legendRowHeight);
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(int(kDot) + 10, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(int(kMetrics.legendDot) + kMetrics.legendSpacing, 0, 0, 0);
+    row->setSpacing(kMetrics.legendSpacing);
     m_label = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::muted(), this);
-    m_label->setFont(systemFont(12));
+    m_label->setFont(gantrixFont(GantrixType::body));
     m_label->setElideMode(Qt::ElideRight);
     m_value = new GantrixLabel(QString(), GantrixType::body, std::nullopt, this);
-    m_value->setFont(systemFont(12, QFont::DemiBold, 0, true));
+    m_value->setFont(gantrixFont(kLegendValueText));
     row->addWidget(m_label, 1);
     row->addWidget(m_value);
 }
@@ -144,7 +168,7 @@ void ContextSplitLegendRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(chartColor(m_slice.color).resolve(this));
-    p.drawEllipse(QRectF(0, (height() - kDot) / 2, kDot, kDot));
+    p.drawEllipse(QRectF(0, (height() - kMetrics.legendDot) / 2, kMetrics.legendDot, kMetrics.legendDot));
 }
 
 void ContextSplitLegendRow::enterEvent(QEnterEvent *event)
@@ -167,20 +191,21 @@ ContextSplit::ContextSplit(std::function<void()> openAudit, QWidget *parent)
 {
     setObjectName(QStringLiteral("contextSplit"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(
+        kMetrics.cardPaddingX, kMetrics.cardPaddingY, kMetrics.cardPaddingX, kMetrics.cardPaddingY);
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
-    header->setFixedHeight(22);
+    header->setFixedHeight(kMetrics.headerHeight);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(6);
+    headerRow->setSpacing(kMetrics.headerSpacing);
     auto *title = new GantrixLabel(QStringLiteral("Context & Firewall Split"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
-    title->setMinimumScale(0.8);
+    title->setMinimumScale(kMetrics.titleMinimumScale);
     title->setToolTip(title->text());
     headerRow->addWidget(title, 1);
-    headerRow->addSpacing(2);
+    headerRow->addSpacing(kMetrics.linkMinimumGap);
     m_auditLink = new OverviewLinkButton(QStringLiteral("Audit Log"), QStringLiteral("arrow.up.right"), header);
     m_auditLink->setObjectName(QStringLiteral("auditLogLink"));
     connect(m_auditLink, &QAbstractButton::clicked, this, [this] {
@@ -190,11 +215,11 @@ ContextSplit::ContextSplit(std::function<void()> openAudit, QWidget *parent)
     headerRow->addWidget(m_auditLink);
     column->addWidget(header);
 
-    column->addSpacing(14);
+    column->addSpacing(kMetrics.barPaddingAbove);
     m_bar = new ContextSplitBar(this);
     m_bar->setObjectName(QStringLiteral("splitBar"));
     column->addWidget(m_bar);
-    column->addSpacing(12);
+    column->addSpacing(kMetrics.barPaddingBelow);
 
     m_legendBox = new QVBoxLayout;
     m_legendBox->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,7 @@ class ContextSplitBar : public QWidget
     Q_OBJECT
 public:
     explicit ContextSplitBar(ContextSplit *owner);
-    QSize sizeHint() const override { return QSize(120, 8); }
+    QSize sizeHint() const override;
     // The slice under `x`, none over a gap or an empty bar.
     std::optional<QString> sliceAt(double x) const;
 

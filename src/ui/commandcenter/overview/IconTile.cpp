@@ -8,11 +8,28 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int tileSide = 24;
+    double cornerRadius = 7;
+    double borderWidth = 0.5;
+    double symbolSize = 11.5;
+} kMetrics{};
+
+} // namespace
+
 IconTile::IconTile(const QString &symbol, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
 {
-    setFixedSize(24, 24);
+    setFixedSize(sizeHint());
+}
+
+QSize IconTile::sizeHint() const
+{
+    return QSize(kMetrics.tileSide, kMetrics.tileSide);
 }
 
 void IconTile::paintEvent(QPaintEvent *)
@@ -20,9 +37,9 @@ void IconTile::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    Paint::fill(&p, Paint::rounded(r, 7), GantrixTheme::surface().resolve(this));
-    Paint::strokeInside(&p, r, 7, GantrixTheme::border().resolve(this), 0.5);
-    Symbols::paint(&p, r, m_symbol, GantrixTheme::muted().resolve(this), 11.5);
+    Paint::fill(&p, Paint::rounded(r, kMetrics.cornerRadius), GantrixTheme::surface().resolve(this));
+    Paint::strokeInside(&p, r, kMetrics.cornerRadius, GantrixTheme::border().resolve(this), kMetrics.borderWidth);
+    Symbols::paint(&p, r, m_symbol, GantrixTheme::muted().resolve(this), kMetrics.symbolSize);
 }
 
 } // namespace gantrix

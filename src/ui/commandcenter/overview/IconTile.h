@@ -11,7 +11,7 @@ class IconTile : public QWidget
     Q_OBJECT
 public:
     explicit IconTile(const QString &symbol, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(24, 24); }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,8 +10,10 @@ namespace gantrix {
 class OverviewLinkButton : public LinkButton
 {
 public:
+    static constexpr TextStyle linkText{11.5, QFont::Medium};
+
     OverviewLinkButton(const QString &text, const QString &symbol, QWidget *parent = nullptr)
-        : LinkButton(text, symbol, systemFont(11.5, QFont::Medium), parent)
+        : LinkButton(text, symbol, gantrixFont(linkText), parent)
     { }
 };
 

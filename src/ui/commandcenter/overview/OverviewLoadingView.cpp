@@ -10,6 +10,25 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int minHeight = 260;
+    int spinnerLabelSpacing = 8;
+    int spinnerSide = 20;
+    double ringInset = 2;
+    double ringWidth = 2.2;
+    int arcTopDegrees = 90; // the arc starts from twelve o'clock
+    int arcSpanDegrees = 100;
+    int turnIntervalMs = 33;
+    int turnStepDegrees = 12;
+} kMetrics{};
+
+constexpr int kQtDegree = 16; // QPainter's arcs count sixteenths of a degree
+
+} // namespace
+
 class OverviewLoadingView::Spinner : public QWidget
 {
 public:
@@ -17,10 +36,10 @@ public:
         : QWidget(parent)
         , m_clock(new QTimer(this))
     {
-        setFixedSize(20, 20);
-        m_clock->setInterval(33);
+        setFixedSize(kMetrics.spinnerSide, kMetrics.spinnerSide);
+        m_clock->setInterval(kMetrics.turnIntervalMs);
         connect(m_clock, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 12) % 360;
+            m_angle = (m_angle + kMetrics.turnStepDegrees) % 360;
             update();
         });
     }
@@ -39,11 +58,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-        p.setPen(QPen(GantrixTheme::borderSubtle().resolve(this), 2.2));
+        const double inset = kMetrics.ringInset;
+        const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        p.setPen(QPen(GantrixTheme::borderSubtle().resolve(this), kMetrics.ringWidth));
         p.drawEllipse(r);
-        p.setPen(QPen(GantrixTheme::muted().resolve(this), 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, (90 - m_angle) * 16, -100 * 16);
+        p.setPen(QPen(GantrixTheme::muted().resolve(this), kMetrics.ringWidth, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(r, (kMetrics.arcTopDegrees - m_angle) * kQtDegree, -kMetrics.arcSpanDegrees * kQtDegree);
     }
 
 private:
@@ -55,11 +75,11 @@ OverviewLoadingView::OverviewLoadingView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("overviewLoading"));
-    setMinimumHeight(260);
+    setMinimumHeight(kMetrics.minHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(kMetrics.spinnerLabelSpacing);
     column->addStretch(1);
     m_spinner = new Spinner(this);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);

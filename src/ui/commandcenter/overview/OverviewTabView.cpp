@@ -42,6 +42,27 @@ constexpr SegmentedStyle kWindowSegments = [] {
 
 constexpr QuietSecondaryButtonStyle kCardButton{.controlHeight = 25, .cornerRadius = 7};
 
+constexpr struct
+{
+    int sectionSpacing = 12;
+    int controlsSpacing = 8;
+    int bannerCopySpacing = 14;
+    int bannerTextSpacing = 2;
+    int bannerActionsSpacing = 8;
+    int bannerPadding = 12;
+    int emblemSize = 26;
+    int offlinePadding = 12;
+    int offlineSpacing = 14;
+    int offlineTextSpacing = 4;
+    int workspacesRowSpacing = 12;
+} kMetrics{};
+
+// The header on one line: title, a gap of 12 + at least 8 + 12, the controls; else the
+// controls 10 below the title.
+constexpr FitPairLayout::Spacing kHeaderFit{.rowGap = 32, .columnSpacing = 10, .firstFills = false};
+// The banner on one line: copy, 14, actions; else the actions 12 below the copy.
+constexpr FitPairLayout::Spacing kBannerFit{.rowGap = 14, .columnSpacing = 12, .firstFills = true};
+
 } // namespace
 
 OverviewTabView::OverviewTabView(
@@ -53,7 +74,7 @@ OverviewTabView::OverviewTabView(
     setObjectName(QStringLiteral("overviewTab"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column->setSpacing(kMetrics.sectionSpacing);
     m_column->addWidget(buildHeader());
     m_column->addWidget(buildBanner());
     m_column->addWidget(buildOfflineCard());
@@ -92,7 +113,7 @@ QWidget *OverviewTabView::buildHeader()
     m_controls = new QWidget(m_header);
     auto *controls = new QHBoxLayout(m_controls);
     controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
+    controls->setSpacing(kMetrics.controlsSpacing);
     QList<TraySegmentedOption> options;
     for (const OverviewRules::WindowOption &o : OverviewRules::windowOptions())
         options.append({o.value, o.label});
@@ -103,8 +124,7 @@ QWidget *OverviewTabView::buildHeader()
     controls->addWidget(m_windowControl, 0, Qt::AlignVCenter);
     syncPricingPicker();
 
-    // One line (a gap of 12 + at least 8 + 12) when it fits, else the controls below the title.
-    m_headerLayout = new FitPairLayout(title, m_controls, {.rowGap = 32, .columnSpacing = 10, .firstFills = false});
+    m_headerLayout = new FitPairLayout(title, m_controls, kHeaderFit);
     m_header->setLayout(m_headerLayout);
     return m_header;
 }
@@ -144,11 +164,11 @@ QWidget *OverviewTabView::buildBanner()
     auto *copy = new QWidget;
     auto *copyRow = new QHBoxLayout(copy);
     copyRow->setContentsMargins(0, 0, 0, 0);
-    copyRow->setSpacing(14);
+    copyRow->setSpacing(kMetrics.bannerCopySpacing);
     copyRow->addWidget(new ApertureEmblem(26, GantrixTheme::accent(), false, copy), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.bannerTextSpacing);
     m_bannerTitle = new GantrixLabel(QString(), GantrixType::cardTitle, std::nullopt, copy);
     m_bannerTitle->setWordWrap(true);
     auto *detail
@@ -161,7 +181,7 @@ QWidget *OverviewTabView::buildBanner()
     auto *actions = new QWidget;
     auto *actionsRow = new QHBoxLayout(actions);
     actionsRow->setContentsMargins(0, 0, 0, 0);
-    actionsRow->setSpacing(8);
+    actionsRow->setSpacing(kMetrics.bannerActionsSpacing);
     m_bannerTestPopup = new QuietSecondaryButton(QStringLiteral("Test Popup"), kCardButton, actions);
     m_bannerTestPopup->setObjectName(QStringLiteral("bannerTestPopup"));
     m_bannerTestPopup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -177,13 +197,14 @@ QWidget *OverviewTabView::buildBanner()
     actionsRow->addWidget(m_connectAgents);
 
     auto *content = new QWidget;
-    m_bannerLayout = new FitPairLayout(copy, actions, {.rowGap = 14, .columnSpacing = 12, .firstFills = true});
-    m_bannerLayout->setContentsMargins(12, 12, 12, 12);
+    m_bannerLayout = new FitPairLayout(copy, actions, kBannerFit);
+    m_bannerLayout->setContentsMargins(
+        kMetrics.bannerPadding, kMetrics.bannerPadding, kMetrics.bannerPadding, kMetrics.bannerPadding);
     // The copy's ideal width is its texts on one line each.
     m_bannerLayout->setFirstIdealWidth([this, detail] {
         const double title = QFontMetricsF(m_bannerTitle->font()).horizontalAdvance(m_bannerTitle->text());
         const double text = QFontMetricsF(detail->font()).horizontalAdvance(detail->text());
-        return int(std::ceil(26 + 14 + std::max(title, text))) + 1;
+        return int(std::ceil(kMetrics.emblemSize + kMetrics.bannerCopySpacing + std::max(title, text))) + 1;
     });
     content->setLayout(m_bannerLayout);
     card->setContent(content);
@@ -198,14 +219,15 @@ QWidget *OverviewTabView::buildOfflineCard()
     card->setObjectName(QStringLiteral("offlineCard"));
     m_offline = card;
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(14);
+    row->setContentsMargins(
+        kMetrics.offlinePadding, kMetrics.offlinePadding, kMetrics.offlinePadding, kMetrics.offlinePadding);
+    row->setSpacing(kMetrics.offlineSpacing);
     row->addWidget(
         new SymbolLabel(QStringLiteral("exclamationmark.triangle"), 14, toneColors(SoftTone::warning).ink, 0, card), 0,
         Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(4);
+    texts->setSpacing(kMetrics.offlineTextSpacing);
     texts->addWidget(
         new GantrixLabel(QStringLiteral("Engine unavailable"), GantrixType::cardTitle, std::nullopt, card));
     m_offlineDetail = new GantrixLabel(QString(), GantrixType::detail, std::nullopt, card);
@@ -228,7 +250,7 @@ QWidget *OverviewTabView::buildDashboard()
     m_dashboard->setObjectName(QStringLiteral("dashboard"));
     auto *column = new QVBoxLayout(m_dashboard);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kMetrics.sectionSpacing);
 
     m_savings = new SavingsOverview(m_dashboard);
     column->addWidget(m_savings);
@@ -242,7 +264,7 @@ QWidget *OverviewTabView::buildDashboard()
         m_dashboard);
     m_split = new ContextSplit(openAudit, m_dashboard);
     m_workspacesRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_workspacesRow->setSpacing(12);
+    m_workspacesRow->setSpacing(kMetrics.workspacesRowSpacing);
     m_workspacesRow->addWidget(m_workspaces, 1);
     m_workspacesRow->addWidget(m_split, 1);
     column->addLayout(m_workspacesRow);

@@ -19,6 +19,29 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    int eventRowSpacing = 9;
+    int eventLineSpacing = 2;
+    double pressedOpacity = 0.7;
+    int headerPaddingX = 10;
+    int headerPaddingTop = 6;
+    int headerPaddingBottom = 8;
+    int headerSpacing = 8;
+    int viewAllMinimumGap = 4;
+    int viewAllSpacing = 3;
+    int emptyPadding = 14;
+    int emptySpacing = 10;
+    int testPopupMinimumGap = 6;
+} kMetrics{};
+
+constexpr TextStyle kEventSubtitleText{11, QFont::Normal, 0, true};
+constexpr TextStyle kViewAllText{12, QFont::Medium, -0.08};
+
+} // namespace
+
 FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     : QWidget(parent)
     , m_open(std::move(open))
@@ -33,16 +56,16 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     m_row->setCursor(Qt::PointingHandCursor);
     m_row->installEventFilter(this);
     auto *row = static_cast<QHBoxLayout *>(m_row->layout());
-    row->setSpacing(9);
+    row->setSpacing(kMetrics.eventRowSpacing);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.eventLineSpacing);
     m_command = new GantrixLabel(QString(), GantrixType::mono, GantrixTheme::ink(), m_row);
-    m_command->setFont(monoFont(11.5));
+    m_command->setFont(gantrixFont(GantrixType::mono));
     m_command->setElideMode(Qt::ElideRight);
     m_subtitle = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::muted(), m_row);
-    m_subtitle->setFont(systemFont(11, QFont::Normal, 0, true));
+    m_subtitle->setFont(gantrixFont(kEventSubtitleText));
     m_subtitle->setElideMode(Qt::ElideRight);
     for (GantrixLabel *label : {m_command, m_subtitle}) {
         label->setMinimumWidth(0);
@@ -112,7 +135,7 @@ bool FirewallEventRow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_row && event->type() == QEvent::MouseButtonPress) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             auto *dim = new QGraphicsOpacityEffect(m_row);
-            dim->setOpacity(0.7);
+            dim->setOpacity(kMetrics.pressedOpacity);
             m_row->setGraphicsEffect(dim);
         }
     } else if (watched == m_row && event->type() == QEvent::MouseButtonRelease) {
@@ -130,15 +153,16 @@ RecentFirewallCard::RecentFirewallCard(
     setObjectName(QStringLiteral("recentFirewallCard"));
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 6, 10, 8);
-    headerRow->setSpacing(8);
+    headerRow->setContentsMargins(
+        kMetrics.headerPaddingX, kMetrics.headerPaddingTop, kMetrics.headerPaddingX, kMetrics.headerPaddingBottom);
+    headerRow->setSpacing(kMetrics.headerSpacing);
     auto *title = new GantrixLabel(QStringLiteral("Recent Firewall Activity"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
     headerRow->addWidget(title);
     m_count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount, header);
     headerRow->addWidget(m_count);
     headerRow->addStretch(1);
-    headerRow->addSpacing(4);
+    headerRow->addSpacing(kMetrics.viewAllMinimumGap);
 
     m_viewAll = new QuietSecondaryButton(QString(), buttons::kQuietRowGhost, header);
     m_viewAll->setObjectName(QStringLiteral("firewallViewAll"));
@@ -146,9 +170,9 @@ RecentFirewallCard::RecentFirewallCard(
     auto *viewAllLabel = new QWidget;
     auto *viewAllRow = new QHBoxLayout(viewAllLabel);
     viewAllRow->setContentsMargins(0, 0, 0, 0);
-    viewAllRow->setSpacing(3);
+    viewAllRow->setSpacing(kMetrics.viewAllSpacing);
     auto *viewAllText = new GantrixLabel(QStringLiteral("View all"), GantrixType::bodyMedium);
-    viewAllText->setFont(systemFont(12, QFont::Medium, -0.08));
+    viewAllText->setFont(gantrixFont(kViewAllText));
     viewAllRow->addWidget(viewAllText);
     viewAllRow->addWidget(new SymbolLabel(QStringLiteral("arrow.right"), 10, GantrixTheme::ink()), 0, Qt::AlignVCenter);
     m_viewAll->setContentWidget(viewAllLabel);
@@ -162,12 +186,13 @@ RecentFirewallCard::RecentFirewallCard(
 
     m_empty = new QWidget(this);
     auto *emptyRow = new QHBoxLayout(m_empty);
-    emptyRow->setContentsMargins(14, 14, 14, 14);
-    emptyRow->setSpacing(10);
+    emptyRow->setContentsMargins(
+        kMetrics.emptyPadding, kMetrics.emptyPadding, kMetrics.emptyPadding, kMetrics.emptyPadding);
+    emptyRow->setSpacing(kMetrics.emptySpacing);
     auto *emptyText = new GantrixLabel(QStringLiteral("No firewall events recorded yet."), GantrixType::detail);
     emptyText->setWordWrap(true);
     emptyRow->addWidget(emptyText, 1);
-    emptyRow->addSpacing(6);
+    emptyRow->addSpacing(kMetrics.testPopupMinimumGap);
     m_testPopup = new QuietSecondaryButton(QStringLiteral("Test Popup"), buttons::kQuietRow, m_empty);
     m_testPopup->setObjectName(QStringLiteral("firewallTestPopup"));
     m_testPopup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

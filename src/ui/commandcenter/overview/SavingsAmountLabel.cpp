@@ -14,21 +14,27 @@
 namespace gantrix {
 
 namespace {
+
 constexpr double kMinimumScale = 0.62;
-constexpr double kTracking = -0.85;
+constexpr double kRollTravel = 0.6; // of the label's height, for the amount leaving and the one arriving
+// The amount's style; its size follows the card's width.
+constexpr TextStyle kAmountText{31, QFont::DemiBold, -0.85, true};
+
 } // namespace
 
 SavingsAmountLabel::SavingsAmountLabel(QWidget *parent)
     : QWidget(parent)
     , m_roll(new AnimatedValue(this, 1))
 {
-    setFontSize(31);
+    setFontSize(kAmountText.size);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void SavingsAmountLabel::setFontSize(double size)
 {
-    m_font = systemFont(size, QFont::DemiBold, kTracking, true);
+    TextStyle style = kAmountText;
+    style.size = size;
+    m_font = gantrixFont(style);
     updateGeometry();
     update();
 }
@@ -94,7 +100,7 @@ void SavingsAmountLabel::paintEvent(QPaintEvent *)
         p.drawText(QPointF(0, baseline), shown);
     };
     const double t = m_roll->value();
-    const double travel = height() * 0.6;
+    const double travel = height() * kRollTravel;
     if (t < 1)
         drawLine(m_previous, -travel * t, 1 - t);
     drawLine(m_amount, travel * (1 - t), t);

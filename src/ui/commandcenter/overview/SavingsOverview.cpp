@@ -17,6 +17,30 @@ namespace gantrix {
 
 namespace {
 
+// The card's digits are all monospaced.
+constexpr struct
+{
+    int cardPaddingTop = 13;
+    int cardPaddingBottom = 11;
+    int blockSpacing = 12; // the savings block and the tile group, side by side or stacked
+    int savingsSpacing = 2;
+    int initialTileLeadingPadding = 12;
+    int tileSpacing = 3;
+    double tileTitleMinimumScale = 0.85;
+    double tileValueMinimumScale = 0.8;
+    double tileDividerWidth = 0.5;
+    int headerPaddingTop = 14;
+    int headerSpacing = 6;
+    int readoutMinimumGap = 4;
+    int curveOverhang = 7; // the curve reaches this far past the content edge on both sides
+    int curvePaddingTop = 3;
+    int axisPaddingTop = 3;
+} kMetrics{};
+
+constexpr TextStyle kMutedLineText{11, QFont::Normal, 0, true};
+constexpr TextStyle kTileValueText{17, QFont::DemiBold, -0.3, true};
+constexpr TextStyle kRecapTitleText{12.5, QFont::DemiBold};
+
 GantrixLabel *textLabel(const QString &text, const QFont &font, std::optional<DynamicColor> color, QWidget *parent)
 {
     auto *label = new GantrixLabel(text, GantrixType::body, std::move(color), parent);
@@ -30,16 +54,16 @@ SavingsMetricTile::SavingsMetricTile(const QString &title, QWidget *parent)
     : QWidget(parent)
 {
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(12, 0, 0, 0);
+    m_row->setContentsMargins(kMetrics.initialTileLeadingPadding, 0, 0, 0);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    m_title = textLabel(title, systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), this);
+    column->setSpacing(kMetrics.tileSpacing);
+    m_title = textLabel(title, gantrixFont(kMutedLineText), GantrixTheme::muted(), this);
     m_title->setElideMode(Qt::ElideRight);
-    m_title->setMinimumScale(0.85);
-    m_value = textLabel(QString(), systemFont(17, QFont::DemiBold, -0.3, true), std::nullopt, this);
+    m_title->setMinimumScale(kMetrics.tileTitleMinimumScale);
+    m_value = textLabel(QString(), gantrixFont(kTileValueText), std::nullopt, this);
     m_value->setElideMode(Qt::ElideRight);
-    m_value->setMinimumScale(0.8);
+    m_value->setMinimumScale(kMetrics.tileValueMinimumScale);
     column->addWidget(m_title);
     column->addWidget(m_value);
     m_row->addLayout(column);
@@ -68,7 +92,7 @@ void SavingsMetricTile::setLeadingPadding(double padding)
 void SavingsMetricTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(QRectF(0, 0, 0.5, height()), GantrixTheme::border().resolve(this));
+    p.fillRect(QRectF(0, 0, kMetrics.tileDividerWidth, height()), GantrixTheme::border().resolve(this));
 }
 
 SavingsOverview::SavingsOverview(QWidget *parent)
@@ -82,16 +106,17 @@ SavingsOverview::SavingsOverview(QWidget *parent)
     m_top = new QWidget(this);
     m_topRow = new QBoxLayout(QBoxLayout::LeftToRight, m_top);
     m_topRow->setContentsMargins(0, 0, 0, 0);
-    m_topRow->setSpacing(12);
+    m_topRow->setSpacing(kMetrics.blockSpacing);
 
     m_savings = new QWidget(m_top);
     auto *savingsColumn = new QVBoxLayout(m_savings);
     savingsColumn->setContentsMargins(0, 0, 0, 0);
-    savingsColumn->setSpacing(2);
-    savingsColumn->addWidget(textLabel(QStringLiteral("Est. Saved"), systemFont(12), GantrixTheme::muted(), m_savings));
+    savingsColumn->setSpacing(kMetrics.savingsSpacing);
+    savingsColumn->addWidget(
+        textLabel(QStringLiteral("Est. Saved"), gantrixFont(GantrixType::body), GantrixTheme::muted(), m_savings));
     m_amount = new SavingsAmountLabel(m_savings);
     savingsColumn->addWidget(m_amount);
-    m_tokens = textLabel(QString(), systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), m_savings);
+    m_tokens = textLabel(QString(), gantrixFont(kMutedLineText), GantrixTheme::muted(), m_savings);
     m_tokens->setElideMode(Qt::ElideRight);
     savingsColumn->addWidget(m_tokens);
 
@@ -110,13 +135,13 @@ SavingsOverview::SavingsOverview(QWidget *parent)
     // Row 2: the header with the readout.
     m_header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(0, 14, 0, 0);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(0, kMetrics.headerPaddingTop, 0, 0);
+    headerRow->setSpacing(kMetrics.headerSpacing);
     headerRow->addWidget(
-        textLabel(QStringLiteral("Activity Recap"), systemFont(12.5, QFont::DemiBold), std::nullopt, m_header));
+        textLabel(QStringLiteral("Activity Recap"), gantrixFont(kRecapTitleText), std::nullopt, m_header));
     headerRow->addStretch(1);
-    headerRow->addSpacing(4);
-    m_readout = textLabel(QString(), systemFont(11, QFont::Normal, 0, true), GantrixTheme::muted(), m_header);
+    headerRow->addSpacing(kMetrics.readoutMinimumGap);
+    m_readout = textLabel(QString(), gantrixFont(kMutedLineText), GantrixTheme::muted(), m_header);
     m_readout->setElideMode(Qt::ElideRight);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     headerRow->addWidget(m_readout);
@@ -224,12 +249,13 @@ void SavingsOverview::applyLayout()
 {
     const OverviewRules::SavingsLayout l = OverviewRules::savingsLayout(m_width);
     const int pad = int(l.horizontalPadding);
-    m_column->setContentsMargins(0, 13, 0, 11);
+    m_column->setContentsMargins(0, kMetrics.cardPaddingTop, 0, kMetrics.cardPaddingBottom);
     m_top->setContentsMargins(pad, 0, pad, 0);
     m_header->setContentsMargins(pad, 0, pad, 0);
     // The curve reaches 7 pt past the content edge on both sides; the axis keeps to it.
-    m_curveBox->setContentsMargins(pad - 7, 3, pad - 7, 0);
-    m_axisBox->setContentsMargins(pad, 3, pad, 0);
+    m_curveBox->setContentsMargins(
+        pad - kMetrics.curveOverhang, kMetrics.curvePaddingTop, pad - kMetrics.curveOverhang, 0);
+    m_axisBox->setContentsMargins(pad, kMetrics.axisPaddingTop, pad, 0);
 
     while (m_topRow->count() > 0)
         delete m_topRow->takeAt(0);

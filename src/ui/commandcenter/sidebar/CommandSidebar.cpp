@@ -26,7 +26,47 @@ namespace gantrix {
 
 namespace {
 
-constexpr int findRowOpenHeight = 31;
+constexpr struct
+{
+    int columnPaddingX = 6;
+    int tabRowSpacing = 1;
+    int projectsPaddingTop = 16;
+    int settingsPaddingY = 4;
+    int headerHeight = 26;
+    int headerPaddingLeading = 7;
+    int headerPaddingTrailing = 2;
+    int headerPaddingY = 8;
+    int headerSpacing = 1;
+    int nameSpacing = 6;
+    double nameMinimumScale = 0.84;
+    double iconButtonSymbolSize = 13;
+    int iconButtonWidth = 24;
+    int iconButtonHeight = 25;
+    int findRowOpenHeight = 31;
+    int findRowPaddingX = 3;
+    int findRowPaddingBottom = 7;
+    int findPillHeight = 24;
+    double findPillRadius = 6;
+    int findPillPaddingX = 6;
+    int findPillSpacing = 4;
+    int findFieldHeight = 16;
+    double closeSymbolSize = 12;
+    int closeButtonSide = 16;
+    double tabSymbolSize = 13;
+    double tabSymbolFrame = 18;
+    int tabRowHeight = 28;
+    int badgePaddingTrailing = 8;
+    int badgeGap = 8; // between the Firewall row's title room and its badge
+    int statusLineHeight = 30;
+    int statusPaddingX = 8;
+    int statusSpacing = 8;
+    int statusIconWidth = 18;
+    double statusMinimumScale = 0.9;
+} kMetrics{};
+
+constexpr TextStyle kNameText{15, QFont::DemiBold, -0.3};
+constexpr TextStyle kTabRowText{12.5};
+constexpr TextStyle kStatusText{11.5};
 
 // The find row's pill: the selection grey behind the field and its close button.
 class FindPill : public QWidget
@@ -39,16 +79,17 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Paint::fill(&p, Paint::rounded(rect(), 6), GantrixTheme::sidebarSelection().resolve(this));
+        Paint::fill(
+            &p, Paint::rounded(rect(), kMetrics.findPillRadius), GantrixTheme::sidebarSelection().resolve(this));
     }
 };
 
 SidebarRowButton *makeIconButton(const QString &symbol, QWidget *parent)
 {
     auto *button = new SidebarRowButton(parent);
-    button->setSymbol(symbol, 13, 24);
+    button->setSymbol(symbol, kMetrics.iconButtonSymbolSize, kMetrics.iconButtonWidth);
     button->setPadding(0, 0);
-    button->setFixedSize(24, 25);
+    button->setFixedSize(kMetrics.iconButtonWidth, kMetrics.iconButtonHeight);
     return button;
 }
 
@@ -64,18 +105,18 @@ CommandSidebar::CommandSidebar(AppState &state, SidebarProjects *projects, Proje
     , m_open(std::move(open))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 0, 6, 0);
+    column->setContentsMargins(kMetrics.columnPaddingX, 0, kMetrics.columnPaddingX, 0);
     column->setSpacing(0);
 
     column->addWidget(buildHeader());
     column->addWidget(buildFindRow());
 
     auto *tabs = new QVBoxLayout;
-    tabs->setSpacing(1);
+    tabs->setSpacing(kMetrics.tabRowSpacing);
     for (CommandTab tab : primaryCommandTabs())
         tabs->addWidget(buildTabRow(tab));
     column->addLayout(tabs);
-    column->addSpacing(16);
+    column->addSpacing(kMetrics.projectsPaddingTop);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -92,9 +133,9 @@ CommandSidebar::CommandSidebar(AppState &state, SidebarProjects *projects, Proje
     m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
-    column->addSpacing(4);
+    column->addSpacing(kMetrics.settingsPaddingY);
     column->addWidget(buildTabRow(CommandTab::Settings));
-    column->addSpacing(4);
+    column->addSpacing(kMetrics.settingsPaddingY);
     column->addWidget(buildStatusLine());
 
     connect(&m_state, &AppState::historyChanged, this, [this] {
@@ -123,24 +164,25 @@ CommandSidebar::CommandSidebar(AppState &state, SidebarProjects *projects, Proje
 QWidget *CommandSidebar::buildHeader()
 {
     auto *header = new QWidget(this);
-    header->setFixedHeight(26 + 16);
+    header->setFixedHeight(kMetrics.headerHeight + 2 * kMetrics.headerPaddingY);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(7, 8, 2, 8);
-    row->setSpacing(1);
+    row->setContentsMargins(kMetrics.headerPaddingLeading, kMetrics.headerPaddingY, kMetrics.headerPaddingTrailing,
+        kMetrics.headerPaddingY);
+    row->setSpacing(kMetrics.headerSpacing);
 
     auto *name = new QWidget(header);
     name->setAccessibleName(QStringLiteral("corvantix"));
     auto *nameRow = new QHBoxLayout(name);
     nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->setSpacing(6);
+    nameRow->setSpacing(kMetrics.nameSpacing);
     auto *emblem = new ApertureEmblem(18, GantrixTheme::accent(), false, name);
     emblem->setAccessibleName(QString());
     nameRow->addWidget(emblem);
     auto *title = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::body, std::nullopt, name);
-    title->setFont(systemFont(15, QFont::DemiBold, -0.3));
+    title->setFont(gantrixFont(kNameText));
     title->setColor(GantrixTheme::sidebarForeground());
     title->setElideMode(Qt::ElideRight);
-    title->setMinimumScale(0.84);
+    title->setMinimumScale(kMetrics.nameMinimumScale);
     nameRow->addWidget(title);
     row->addWidget(name);
     row->addStretch(1);
@@ -179,22 +221,22 @@ QWidget *CommandSidebar::buildFindRow()
 {
     m_findRow = new QWidget(this);
     auto *outer = new QHBoxLayout(m_findRow);
-    outer->setContentsMargins(3, 0, 3, 7);
+    outer->setContentsMargins(kMetrics.findRowPaddingX, 0, kMetrics.findRowPaddingX, kMetrics.findRowPaddingBottom);
     auto *pill = new FindPill(m_findRow);
-    pill->setFixedHeight(24);
+    pill->setFixedHeight(kMetrics.findPillHeight);
     auto *row = new QHBoxLayout(pill);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(kMetrics.findPillPaddingX, 0, kMetrics.findPillPaddingX, 0);
+    row->setSpacing(kMetrics.findPillSpacing);
     m_searchHost = new ProjectSearchField(
         m_search, [this] { submitSearch(); }, pill);
-    m_searchHost->setFixedHeight(16);
+    m_searchHost->setFixedHeight(kMetrics.findFieldHeight);
     row->addWidget(m_searchHost, 1);
     auto *close = new SidebarRowButton(pill);
-    close->setSymbol(QStringLiteral("xmark.circle.fill"), 12, 16);
+    close->setSymbol(QStringLiteral("xmark.circle.fill"), kMetrics.closeSymbolSize, kMetrics.closeButtonSide);
     close->setSymbolColor(GantrixTheme::sidebarSecondary());
     close->setHighlighted(false);
     close->setPadding(0, 0);
-    close->setFixedSize(16, 16);
+    close->setFixedSize(kMetrics.closeButtonSide, kMetrics.closeButtonSide);
     close->setAccessibleName(QStringLiteral("Close search"));
     connect(close, &QAbstractButton::clicked, this, [this] { m_search->end(); });
     m_closeSearch = close;
@@ -207,9 +249,9 @@ SidebarRowButton *CommandSidebar::buildTabRow(CommandTab tab)
 {
     auto *button = new SidebarRowButton(this);
     button->setText(rawValue(tab));
-    button->setSymbol(tabSymbol(tab), 13, 18);
-    button->setLabelFont(systemFont(12.5));
-    button->setFixedHeight(28);
+    button->setSymbol(tabSymbol(tab), kMetrics.tabSymbolSize, kMetrics.tabSymbolFrame);
+    button->setLabelFont(gantrixFont(kTabRowText));
+    button->setFixedHeight(kMetrics.tabRowHeight);
     button->setToolTip(rawValue(tab));
     button->setAccessibleName(rawValue(tab));
     connect(button, &QAbstractButton::clicked, this, [this, tab] {
@@ -220,7 +262,7 @@ SidebarRowButton *CommandSidebar::buildTabRow(CommandTab tab)
         m_badge = new SoftBadge(QString(), SoftTone::warning, badges::kSmall, button);
         m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *row = new QHBoxLayout(button);
-        row->setContentsMargins(0, 0, 8, 0);
+        row->setContentsMargins(0, 0, kMetrics.badgePaddingTrailing, 0);
         row->addStretch(1);
         row->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
@@ -231,18 +273,18 @@ SidebarRowButton *CommandSidebar::buildTabRow(CommandTab tab)
 QWidget *CommandSidebar::buildStatusLine()
 {
     m_statusLine = new QWidget(this);
-    m_statusLine->setFixedHeight(30);
+    m_statusLine->setFixedHeight(kMetrics.statusLineHeight);
     auto *row = new QHBoxLayout(m_statusLine);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(kMetrics.statusPaddingX, 0, kMetrics.statusPaddingX, 0);
+    row->setSpacing(kMetrics.statusSpacing);
     m_statusIcon
         = new SymbolLabel(QStringLiteral("checkmark.shield"), 13, GantrixTheme::sidebarSecondary(), 18, m_statusLine);
-    m_statusIcon->setFixedWidth(18);
+    m_statusIcon->setFixedWidth(kMetrics.statusIconWidth);
     row->addWidget(m_statusIcon);
     m_statusText = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarForeground(), m_statusLine);
-    m_statusText->setFont(systemFont(11.5));
+    m_statusText->setFont(gantrixFont(kStatusText));
     m_statusText->setElideMode(Qt::ElideRight);
-    m_statusText->setMinimumScale(0.9);
+    m_statusText->setMinimumScale(kMetrics.statusMinimumScale);
     row->addWidget(m_statusText, 1);
     return m_statusLine;
 }
@@ -289,7 +331,8 @@ void CommandSidebar::refreshTabs(const ProjectList &list)
     }
     m_badge->setCount(pending);
     m_badge->setVisible(pending > 0);
-    m_tabRows.value(CommandTab::Firewall)->setTrailingRoom(pending > 0 ? m_badge->sizeHint().width() + 8 : 0);
+    m_tabRows.value(CommandTab::Firewall)
+        ->setTrailingRoom(pending > 0 ? m_badge->sizeHint().width() + kMetrics.badgeGap : 0);
 }
 
 void CommandSidebar::refreshStatus()
@@ -309,7 +352,7 @@ void CommandSidebar::refreshSearch()
 {
     const bool open = m_search->query().has_value();
     // Closed, the row takes no room and no clicks, but keeps the field's host in the window.
-    m_findRow->setFixedHeight(open ? findRowOpenHeight : 0);
+    m_findRow->setFixedHeight(open ? kMetrics.findRowOpenHeight : 0);
     m_findRow->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     m_closeSearch->setVisible(open);
     m_findButton->setSelected(open);

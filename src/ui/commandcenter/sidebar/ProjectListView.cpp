@@ -16,17 +16,44 @@ namespace gantrix {
 
 namespace {
 
-constexpr int headingHeight = 22;
-constexpr int lineHeight = 24;
+constexpr struct
+{
+    int sectionSpacing = 1;
+    int sectionPaddingBottom = 4;
+    int headingHeight = 22;
+    int headingPaddingX = 8;
+    int viewAllPaddingTrailing = 8;
+    int projectsHeadingPaddingTop = 12; // under the pinned section
+    int emptyPaddingX = 8;
+    int groupSpacing = 1;
+    int lineHeight = 24; // the least height of a project's line and of its links
+    int disclosurePaddingLeading = 8;
+    int disclosurePaddingTrailing = 8;
+    int disclosureFrame = 18;
+    double disclosureSymbolSize = 11.5;
+    int titleLines = 1;
+    int titleLinesOpen = 2; // while searching or expanded
+    int titlePaddingY = 3;
+    int titlePaddingTrailing = 8;
+    int titleHintWidth = 200; // the width the title's size hint is measured at
+    int linkPaddingLeading = 34;
+    double guideLineX = 17;
+    double guideLineWidth = 1;
+    double guideLineOpacity = 0.3;
+} kMetrics{};
+
+constexpr TextStyle kHeadingText{11.5, QFont::Medium};
+constexpr TextStyle kLinkText{11.5};
+constexpr TextStyle kProjectTitleText{12.5, QFont::Light};
 
 SidebarRowButton *makeHeadingButton(const QString &text, QWidget *parent)
 {
     auto *button = new SidebarRowButton(parent);
     button->setText(text);
-    button->setLabelFont(systemFont(11.5, QFont::Medium));
+    button->setLabelFont(gantrixFont(kHeadingText));
     button->setTextColor(GantrixTheme::sidebarSecondary());
     button->setHighlighted(false);
-    button->setFixedHeight(headingHeight);
+    button->setFixedHeight(kMetrics.headingHeight);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
@@ -34,9 +61,9 @@ SidebarRowButton *makeHeadingButton(const QString &text, QWidget *parent)
 GantrixLabel *makeHeadingLabel(const QString &text, QWidget *parent)
 {
     auto *label = new GantrixLabel(text, GantrixType::body, GantrixTheme::sidebarSecondary(), parent);
-    label->setFont(systemFont(11.5, QFont::Medium));
-    label->setContentsMargins(8, 0, 8, 0);
-    label->setFixedHeight(headingHeight);
+    label->setFont(gantrixFont(kHeadingText));
+    label->setContentsMargins(kMetrics.headingPaddingX, 0, kMetrics.headingPaddingX, 0);
+    label->setFixedHeight(kMetrics.headingHeight);
     label->setAccessibleDescription(QStringLiteral("heading"));
     return label;
 }
@@ -51,11 +78,11 @@ public:
         , m_label(label)
     {
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 3, 8, 3);
+        layout->setContentsMargins(0, kMetrics.titlePaddingY, kMetrics.titlePaddingTrailing, kMetrics.titlePaddingY);
         layout->addWidget(label);
         label->setParent(this);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setMinimumHeight(lineHeight);
+        setMinimumHeight(kMetrics.lineHeight);
         setFocusPolicy(Qt::NoFocus);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -77,12 +104,17 @@ public:
     {
         if (width != m_cachedWidth) {
             m_cachedWidth = width;
-            m_cachedHeight = std::max(lineHeight, m_label->heightForWidth(std::max(1, width - 8)) + 6);
+            m_cachedHeight = std::max(kMetrics.lineHeight,
+                m_label->heightForWidth(std::max(1, width - kMetrics.titlePaddingTrailing))
+                    + 2 * kMetrics.titlePaddingY);
         }
         return m_cachedHeight;
     }
-    QSize sizeHint() const override { return {m_label->sizeHint().width() + 8, heightForWidth(200)}; }
-    QSize minimumSizeHint() const override { return {0, lineHeight}; }
+    QSize sizeHint() const override
+    {
+        return {m_label->sizeHint().width() + kMetrics.titlePaddingTrailing, heightForWidth(kMetrics.titleHintWidth)};
+    }
+    QSize minimumSizeHint() const override { return {0, kMetrics.lineHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override { }
@@ -90,7 +122,7 @@ protected:
 private:
     GantrixLabel *m_label;
     mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = lineHeight;
+    mutable int m_cachedHeight = kMetrics.lineHeight;
 };
 
 // "Usage summary" and "Audit log": indented under the project with a faint guide line.
@@ -101,10 +133,10 @@ public:
         : SidebarRowButton(parent)
     {
         setText(text);
-        setLabelFont(systemFont(11.5));
+        setLabelFont(gantrixFont(kLinkText));
         setTextColor(GantrixTheme::sidebarSecondary());
-        setPadding(34, 0);
-        setMinimumHeight(lineHeight);
+        setPadding(kMetrics.linkPaddingLeading, 0);
+        setMinimumHeight(kMetrics.lineHeight);
     }
 
 protected:
@@ -112,7 +144,8 @@ protected:
     {
         SidebarRowButton::paintEvent(event);
         QPainter p(this);
-        p.fillRect(QRectF(17, 0, 1, height()), GantrixTheme::sidebarSecondary().opacity(0.3).resolve(this));
+        p.fillRect(QRectF(kMetrics.guideLineX, 0, kMetrics.guideLineWidth, height()),
+            GantrixTheme::sidebarSecondary().opacity(kMetrics.guideLineOpacity).resolve(this));
     }
 };
 
@@ -124,8 +157,8 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     , m_actions(std::move(actions))
     , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 4);
-    m_layout->setSpacing(1);
+    m_layout->setContentsMargins(0, 0, 0, kMetrics.sectionPaddingBottom);
+    m_layout->setSpacing(kMetrics.sectionSpacing);
     m_layout->setAlignment(Qt::AlignTop);
 
     m_pinnedHeader = new QWidget(this);
@@ -136,13 +169,13 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     pinnedRow->addStretch(1);
     m_viewAll = new SidebarRowButton(m_pinnedHeader);
     m_viewAll->setText(QStringLiteral("View all"));
-    m_viewAll->setLabelFont(systemFont(11));
+    m_viewAll->setLabelFont(gantrixFont(GantrixType::detail));
     m_viewAll->setTextColor(GantrixTheme::sidebarSecondary());
     m_viewAll->setHighlighted(false);
-    m_viewAll->setPadding(0, 8);
+    m_viewAll->setPadding(0, kMetrics.viewAllPaddingTrailing);
     m_viewAll->setAccessibleName(QStringLiteral("All projects"));
     m_viewAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_viewAll->setFixedHeight(headingHeight);
+    m_viewAll->setFixedHeight(kMetrics.headingHeight);
     pinnedRow->addWidget(m_viewAll);
     connect(m_viewAll, &QAbstractButton::clicked, this, [this] { m_actions.open(WorkspaceRoute::all()); });
 
@@ -157,8 +190,8 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     connect(m_projectsButton, &QAbstractButton::clicked, this, [this] { m_actions.open(WorkspaceRoute::all()); });
 
     m_empty = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarSecondary(), this);
-    m_empty->setFont(systemFont(11));
-    m_empty->setContentsMargins(8, 0, 8, 0);
+    m_empty->setFont(gantrixFont(GantrixType::detail));
+    m_empty->setContentsMargins(kMetrics.emptyPaddingX, 0, kMetrics.emptyPaddingX, 0);
     m_empty->setWordWrap(true);
 }
 
@@ -196,7 +229,7 @@ void ProjectListView::update(const ProjectList &list, const SidebarProjects &pro
         addGroups(list.pinned);
     }
     if (!(hasPinned && !hasVisible)) {
-        m_projectsHeader->setContentsMargins(0, hasPinned ? 12 : 0, 0, 0);
+        m_projectsHeader->setContentsMargins(0, hasPinned ? kMetrics.projectsHeadingPaddingTop : 0, 0, 0);
         order << m_projectsHeader;
     }
     if (!hasPinned && !hasVisible) {
@@ -252,7 +285,7 @@ ProjectGroupView::ProjectGroupView(
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    column->setSpacing(kMetrics.groupSpacing);
 
     m_line = new SidebarHighlight(this);
     auto *lineRow = new QHBoxLayout(m_line);
@@ -260,11 +293,13 @@ ProjectGroupView::ProjectGroupView(
     lineRow->setSpacing(0);
     m_disclosure = new SidebarRowButton(m_line);
     m_disclosure->setHighlighted(false);
-    m_disclosure->setPadding(8, 8);
+    m_disclosure->setPadding(kMetrics.disclosurePaddingLeading, kMetrics.disclosurePaddingTrailing);
     m_disclosure->setSymbolColor(GantrixTheme::sidebarSecondary());
-    m_disclosure->setFixedSize(34, lineHeight);
+    m_disclosure->setFixedSize(
+        kMetrics.disclosurePaddingLeading + kMetrics.disclosureFrame + kMetrics.disclosurePaddingTrailing,
+        kMetrics.lineHeight);
     lineRow->addWidget(m_disclosure, 0, Qt::AlignTop);
-    m_titleLabel = new GantrixLabel(systemFont(12.5, QFont::Light), GantrixTheme::sidebarProjectLabel());
+    m_titleLabel = new GantrixLabel(gantrixFont(kProjectTitleText), GantrixTheme::sidebarProjectLabel());
     m_titleLabel->setElideMode(Qt::ElideRight);
     m_titleButton = new ProjectTitleButton(m_titleLabel, m_line);
     lineRow->addWidget(m_titleButton, 1);
@@ -300,7 +335,7 @@ void ProjectGroupView::ensureLinks()
 void ProjectGroupView::update(
     const ProjectRow &row, const QString &title, bool open, bool pinned, bool searching, bool auditSelected)
 {
-    const int lines = searching || open ? 2 : 1;
+    const int lines = searching || open ? kMetrics.titleLinesOpen : kMetrics.titleLines;
     if (m_shown && row == m_row && title == m_title && open == m_open && pinned == m_pinned && lines == m_titleLines
         && auditSelected == m_auditSelected)
         return;
@@ -311,7 +346,8 @@ void ProjectGroupView::update(
     m_pinned = pinned;
 
     m_disclosure->setSymbol(
-        QString::fromLatin1(pinned ? "pin" : "folder") + (open ? QStringLiteral(".fill") : QString()), 11.5, 18);
+        QString::fromLatin1(pinned ? "pin" : "folder") + (open ? QStringLiteral(".fill") : QString()),
+        kMetrics.disclosureSymbolSize, kMetrics.disclosureFrame);
     m_disclosure->setAccessibleName((open ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + title);
     m_disclosure->setToolTip(open ? QStringLiteral("Collapse project") : QStringLiteral("Expand project"));
 

@@ -13,6 +13,8 @@ namespace gantrix {
 
 namespace {
 
+constexpr TextStyle kFieldText{12.5};
+
 // The field draws no frame or background of its own: the find row paints its pill. Its colours
 // follow the window's appearance.
 class FindLineEdit : public QLineEdit
@@ -22,7 +24,7 @@ public:
     {
         setFrame(false);
         setAttribute(Qt::WA_MacShowFocusRect, false);
-        setFont(systemFont(12.5));
+        setFont(gantrixFont(kFieldText));
         setPlaceholderText(QStringLiteral("Find project"));
         setAccessibleName(QStringLiteral("Find project"));
         setAutoFillBackground(false);

@@ -30,6 +30,32 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    int sheetWidth = 416;
+    int sheetPadding = 18;
+    int sheetSpacing = 12;
+    int headerSpacing = 10;
+    int pinSide = 22;
+    double pinSymbolSize = 12;
+    double pressedOpacity = 0.7;
+    int filterPaddingX = 8;
+    int filterPaddingY = 3;
+    int filterHeight = 26;
+    double filterRadius = 6;
+    double filterBorderWidth = 1; // drawn inside the field's edge
+    int listSpacing = 12;
+    int listHeight = 184;
+    int rowsPaddingX = 6;
+    int emptyPaddingY = 32;
+    int detailSpacing = 12;
+    int detailCardPadding = 12;
+    int figureSpacing = 10;
+    double detailCardRadius = 12;
+} kMetrics{};
+
+constexpr TextStyle kFigureValueText{12, QFont::Medium, 0, true};
+
 // The header's back chevron.
 constexpr QuietSecondaryButtonStyle kBackButton{.ghost = true, .iconOnly = true};
 
@@ -47,7 +73,7 @@ public:
     explicit PinButton(QWidget *parent)
         : QAbstractButton(parent)
     {
-        setFixedSize(22, 22);
+        setFixedSize(kMetrics.pinSide, kMetrics.pinSide);
         setCursor(Qt::PointingHandCursor);
     }
     void setPinned(bool pinned)
@@ -66,9 +92,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (isDown())
-            p.setOpacity(0.7);
+            p.setOpacity(kMetrics.pressedOpacity);
         const DynamicColor &color = m_pinned ? GantrixTheme::ink() : GantrixTheme::muted();
-        Symbols::paint(&p, QRectF(rect()), symbol(), color.resolve(this), 12);
+        Symbols::paint(&p, QRectF(rect()), symbol(), color.resolve(this), kMetrics.pinSymbolSize);
     }
 
 private:
@@ -84,13 +110,14 @@ public:
         , m_edit(new QLineEdit(this))
     {
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(8, 3, 8, 3);
+        layout->setContentsMargins(
+            kMetrics.filterPaddingX, kMetrics.filterPaddingY, kMetrics.filterPaddingX, kMetrics.filterPaddingY);
         layout->addWidget(m_edit);
         m_edit->setFrame(false);
         m_edit->setFont(gantrixFont(GantrixType::body));
         m_edit->setClearButtonEnabled(false);
         setFocusProxy(m_edit);
-        setFixedHeight(26);
+        setFixedHeight(kMetrics.filterHeight);
     }
     QLineEdit *edit() const { return m_edit; }
 
@@ -110,11 +137,12 @@ protected:
         }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath shape = Paint::rounded(r, 6);
+        const double inset = kMetrics.filterBorderWidth / 2;
+        const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        const QPainterPath shape = Paint::rounded(r, kMetrics.filterRadius);
         Paint::fill(&p, shape, GantrixTheme::surface().resolve(this));
         const DynamicColor &stroke = m_edit->hasFocus() ? toneColors(SoftTone::info).dot : GantrixTheme::border();
-        p.setPen(QPen(stroke.resolve(this), 1));
+        p.setPen(QPen(stroke.resolve(this), kMetrics.filterBorderWidth));
         p.drawPath(shape);
     }
 
@@ -133,7 +161,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Paint::fill(&p, Paint::rounded(QRectF(rect()), 12), GantrixTheme::surface().resolve(this));
+        Paint::fill(
+            &p, Paint::rounded(QRectF(rect()), kMetrics.detailCardRadius), GantrixTheme::surface().resolve(this));
     }
 };
 
@@ -162,13 +191,14 @@ WorkspaceBrowser::WorkspaceBrowser(
     setModal(true);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(18, 18, 18, 18);
-    outer->setSpacing(12);
+    outer->setContentsMargins(
+        kMetrics.sheetPadding, kMetrics.sheetPadding, kMetrics.sheetPadding, kMetrics.sheetPadding);
+    outer->setSpacing(kMetrics.sheetSpacing);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     // Header.
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(kMetrics.headerSpacing);
     auto *back = new QuietSecondaryButton(QString(), kBackButton, this);
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setAccessibleName(QStringLiteral("All workspaces"));
@@ -190,7 +220,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     // Body: the detail or the list.
     // Only the page shown takes space, so the sheet's height follows its content.
     m_body = new QWidget(this);
-    m_body->setFixedWidth(416 - 36);
+    m_body->setFixedWidth(kMetrics.sheetWidth - 2 * kMetrics.sheetPadding);
     auto *pages = new QVBoxLayout(m_body);
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
@@ -199,7 +229,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     m_listPage = listPage;
     auto *list = new QVBoxLayout(listPage);
     list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(12);
+    list->setSpacing(kMetrics.listSpacing);
     m_mode = new TraySegmentedControl({{QStringLiteral("connected"), QStringLiteral("Connected")},
                                           {QStringLiteral("history"), QStringLiteral("History")}},
         QStringLiteral("connected"), kModeSegments, {}, listPage);
@@ -209,7 +239,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     m_filter = filter->edit();
     list->addWidget(filter);
     m_scroll = new QScrollArea(listPage);
-    m_scroll->setFixedHeight(184);
+    m_scroll->setFixedHeight(kMetrics.listHeight);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -220,11 +250,11 @@ WorkspaceBrowser::WorkspaceBrowser(
     auto *column = new QWidget;
     makeClear(column);
     m_rows = new QVBoxLayout(column);
-    m_rows->setContentsMargins(6, 0, 6, 0);
+    m_rows->setContentsMargins(kMetrics.rowsPaddingX, 0, kMetrics.rowsPaddingX, 0);
     m_rows->setSpacing(0);
     m_emptyBox = new QWidget(column);
     auto *emptyLayout = new QVBoxLayout(m_emptyBox);
-    emptyLayout->setContentsMargins(0, 32, 0, 32);
+    emptyLayout->setContentsMargins(0, kMetrics.emptyPaddingY, 0, kMetrics.emptyPaddingY);
     m_empty = new GantrixLabel(GantrixType::detail, m_emptyBox);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -239,17 +269,18 @@ WorkspaceBrowser::WorkspaceBrowser(
     m_detailPage = detailPage;
     auto *detail = new QVBoxLayout(detailPage);
     detail->setContentsMargins(0, 0, 0, 0);
-    detail->setSpacing(12);
+    detail->setSpacing(kMetrics.detailSpacing);
     auto *card = new DetailCard(detailPage);
     auto *figures = new QVBoxLayout(card);
-    figures->setContentsMargins(12, 12, 12, 12);
-    figures->setSpacing(10);
+    figures->setContentsMargins(
+        kMetrics.detailCardPadding, kMetrics.detailCardPadding, kMetrics.detailCardPadding, kMetrics.detailCardPadding);
+    figures->setSpacing(kMetrics.figureSpacing);
     for (const auto &figure : WorkspaceBrowserRules::detailFigures(ProjectRow{})) {
         auto *line = new QHBoxLayout;
         line->addWidget(new GantrixLabel(figure.label, GantrixType::detail, std::nullopt, card));
         line->addStretch(1);
         auto *value = new GantrixLabel(GantrixType::body, card);
-        value->setFont(systemFont(12, QFont::Medium, 0, true));
+        value->setFont(gantrixFont(kFigureValueText));
         line->addWidget(value);
         m_figureValues.append(value);
         figures->addLayout(line);

@@ -16,6 +16,16 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    int folderTileSide = 26;
+    double folderTileRadius = 7;
+    int lineSpacing = 9;
+    int textSpacing = 2;
+} kMetrics{};
+
+constexpr TextStyle kBytesText{12, QFont::DemiBold, 0, true};
+
 // The folder symbol on a faint rounded tile.
 class FolderTile : public QWidget
 {
@@ -23,7 +33,7 @@ public:
     explicit FolderTile(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(26, 26);
+        setFixedSize(kMetrics.folderTileSide, kMetrics.folderTileSide);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SymbolLabel(QStringLiteral("folder"), 13, toneColors(SoftTone::info).ink, 26, this), 0,
@@ -36,7 +46,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Paint::fill(&p, Paint::rounded(QRectF(rect()), 7), GantrixTheme::hoverBg().resolve(this));
+        Paint::fill(
+            &p, Paint::rounded(QRectF(rect()), kMetrics.folderTileRadius), GantrixTheme::hoverBg().resolve(this));
     }
 };
 
@@ -59,13 +70,13 @@ WorkspaceRowButton::WorkspaceRowButton(
     m_content = new TactileRow(4, 8, true, this);
     outer->addWidget(m_content);
     auto *line = static_cast<QHBoxLayout *>(m_content->layout());
-    line->setSpacing(9);
+    line->setSpacing(kMetrics.lineSpacing);
 
     line->addWidget(new FolderTile(m_content), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    texts->setSpacing(kMetrics.textSpacing);
     m_title = new GantrixLabel(GantrixType::bodyMedium, m_content);
     m_title->setElideMode(Qt::ElideRight);
     m_subtitle = new GantrixLabel(GantrixType::detail, m_content);
@@ -75,7 +86,7 @@ WorkspaceRowButton::WorkspaceRowButton(
     line->addLayout(texts, 1);
 
     m_bytes = new GantrixLabel(GantrixType::body, m_content);
-    m_bytes->setFont(systemFont(12, QFont::DemiBold, 0, true));
+    m_bytes->setFont(gantrixFont(kBytesText));
     m_bytes->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     line->addWidget(m_bytes, 0, Qt::AlignVCenter);
 

@@ -35,6 +35,66 @@ namespace gantrix {
 
 namespace {
 
+constexpr struct
+{
+    // The content pane's column: the header, the sub-tab switch and the card.
+    int elementSpacing = 12;
+    // Header: the button beside the title block when both fit with an 8 pt spacer between
+    // them, else under it.
+    int headerSpacingWide = 12;
+    int headerSpacingStacked = 10;
+    int headerSpacerMin = 8;
+    // A card's body while it has nothing to list.
+    int emptyInset = 12;
+    int emptySpacing = 12;
+    int emptyTextSpacing = 3;
+    int proxyButtonLabelSpacing = 4;
+    // Checkpoint row: the main line over the diff box, which is indented under the text.
+    int checkpointBoxSpacing = 10;
+    int diffBoxIndent = 40;
+    int checkpointColumnSpacing = 12;
+    int checkpointLineSpacing = 3;
+    double projectNameCap = 145;
+    int projectNamePriority = 2;
+    double sizeMinWidth = 54;
+    int sizePriority = 0;
+    int actionSpacing = 6;
+    int diffLabelSpacing = 4;
+    double chevronSize = 9;
+    // The diff box.
+    int diffBoxPaddingX = 11;
+    int diffBoxPaddingY = 7;
+    int diffBoxSpacing = 8;
+    int comparingSpacing = 8;
+    int summarySpacing = 6;
+    int diffLineSpacing = 4;
+    int diffSymbolWidth = 10;
+    int diffSymbolSpacing = 7;
+    // MCP event row.
+    int eventColumnSpacing = 12;
+    int eventLineSpacing = 4;
+    int titlePriority = 0;
+    double clientNameCap = 96;
+    int clientNamePriority = 2;
+    double reasonMinWidth = 64;
+    int reasonPriority = 0;
+} kMetrics;
+
+// The MCP row's status column. A word may reach this far into the gap before the title ("Rate
+// Limited" is a little wider than the column in this font); a longer one is shortened.
+constexpr int kStatusColumn = 86;
+constexpr int kStatusReach = kStatusColumn + 6;
+
+constexpr TextStyle kProxyButtonText = {11.5, QFont::Medium};
+constexpr TextStyle kCheckpointDetailText = {11, QFont::Normal, 0, true};
+constexpr TextStyle kProjectText = {11.5, QFont::Medium};
+constexpr TextStyle kDiffLabelText = {11.5, QFont::Medium};
+constexpr TextStyle kDiffSymbolText = {11, QFont::DemiBold, 0, false, true};
+constexpr TextStyle kServerText = {11.5, QFont::DemiBold, -0.08};
+constexpr TextStyle kTitleDotText = {11.5};
+constexpr TextStyle kToolText = {11.5, QFont::Medium, 0, false, true};
+constexpr TextStyle kClientText = {11.5, QFont::Medium};
+
 const QString kCheckpointsEmptyNote = u"No workspace checkpoints yet"_s;
 const QString kMcpTrafficEmptyNote = u"No proxied MCP traffic recorded yet"_s;
 // The files were captured as copy-on-write (reflink) clones, this platform's word for them.
@@ -56,7 +116,7 @@ class DiffChevron : public QWidget
 public:
     DiffChevron()
     {
-        const int box = int(std::ceil(Symbols::boxSize(9)));
+        const int box = int(std::ceil(Symbols::boxSize(kMetrics.chevronSize)));
         setFixedSize(box, box);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -78,7 +138,7 @@ protected:
         p.translate(centre);
         p.rotate(m_open ? 180 : 0);
         p.translate(-centre);
-        Symbols::paint(&p, rect(), u"chevron.down"_s, GantrixTheme::muted().resolve(this), 9);
+        Symbols::paint(&p, rect(), u"chevron.down"_s, GantrixTheme::muted().resolve(this), kMetrics.chevronSize);
     }
 
 private:
@@ -128,8 +188,9 @@ public:
         : RecessedBox(8, GantrixTheme::border(), parent)
         , m_column(new QVBoxLayout(this))
     {
-        m_column->setContentsMargins(11, 7, 11, 7);
-        m_column->setSpacing(8);
+        m_column->setContentsMargins(
+            kMetrics.diffBoxPaddingX, kMetrics.diffBoxPaddingY, kMetrics.diffBoxPaddingX, kMetrics.diffBoxPaddingY);
+        m_column->setSpacing(kMetrics.diffBoxSpacing);
     }
 
     // Rebuilt only when what it shows changed.
@@ -137,11 +198,11 @@ public:
     {
         auto *col = new QVBoxLayout(ToolWidgets::freshBody(m_body, this));
         col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(8);
+        col->setSpacing(kMetrics.diffBoxSpacing);
         switch (content.state) {
         case DiffBoxContent::State::comparing: {
             auto *row = new QHBoxLayout;
-            row->setSpacing(8);
+            row->setSpacing(kMetrics.comparingSpacing);
             row->addWidget(new ProgressSpinner(16, GantrixTheme::muted()));
             row->addWidget(new GantrixLabel(u"Comparing workspace against snapshot..."_s, GantrixType::detail));
             row->addStretch(1);
@@ -156,7 +217,7 @@ public:
         case DiffBoxContent::State::matching:
         case DiffBoxContent::State::listing: {
             auto *summary = new QHBoxLayout;
-            summary->setSpacing(6);
+            summary->setSpacing(kMetrics.summarySpacing);
             for (const ToolBadge &b : content.summary)
                 summary->addWidget(ToolWidgets::badge(b));
             summary->addStretch(1);
@@ -169,12 +230,12 @@ public:
                 break;
             }
             auto *lines = new QVBoxLayout;
-            lines->setSpacing(4);
+            lines->setSpacing(kMetrics.diffLineSpacing);
             for (const CheckpointDiffLine &l : content.lines) {
                 auto *row = new QHBoxLayout;
-                row->setSpacing(7);
-                auto *symbol = ToolWidgets::line(l.symbol, monoFont(11, QFont::DemiBold), toneInk(l.tone));
-                symbol->setFixedWidth(10);
+                row->setSpacing(kMetrics.diffSymbolSpacing);
+                auto *symbol = ToolWidgets::line(l.symbol, gantrixFont(kDiffSymbolText), toneInk(l.tone));
+                symbol->setFixedWidth(kMetrics.diffSymbolWidth);
                 symbol->setAlignment(Qt::AlignCenter);
                 row->addWidget(symbol);
                 auto *path = ToolWidgets::line(
@@ -187,7 +248,8 @@ public:
             if (content.moreLine) {
                 auto *more = ToolWidgets::line(
                     *content.moreLine, gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
-                more->setContentsMargins(17, 0, 0, 0);
+                // Under the paths.
+                more->setContentsMargins(kMetrics.diffSymbolWidth + kMetrics.diffSymbolSpacing, 0, 0, 0);
                 lines->addWidget(more);
             }
             col->addLayout(lines);
@@ -218,7 +280,7 @@ public:
         layout()->addWidget(holder);
         m_column = new QVBoxLayout(holder);
         m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(10);
+        m_column->setSpacing(kMetrics.checkpointBoxSpacing);
     }
 
     void apply(const CheckpointRecord &record, bool expanded, const std::optional<CheckpointDiff> &diff, bool failed)
@@ -243,7 +305,7 @@ public:
                 m_boxHolder = new QWidget(m_column->parentWidget());
                 m_boxHolder->hide();
                 auto *pad = new QHBoxLayout(m_boxHolder);
-                pad->setContentsMargins(40, 0, 0, 0);
+                pad->setContentsMargins(kMetrics.diffBoxIndent, 0, 0, 0);
                 pad->addWidget(m_box);
                 m_column->addWidget(m_boxHolder);
                 m_box->show();
@@ -311,11 +373,11 @@ private:
         m_main = new QWidget(m_column->parentWidget());
         auto *row = new QHBoxLayout(m_main);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        row->setSpacing(kMetrics.checkpointColumnSpacing);
         row->addWidget(new AgentLogoBadge(record.client, !record.restored, 25));
 
         auto *text = new QVBoxLayout;
-        text->setSpacing(3);
+        text->setSpacing(kMetrics.checkpointLineSpacing);
         auto *cmd = ToolWidgets::line(record.cmd, gantrixFont(GantrixType::mono), GantrixTheme::ink(), Qt::ElideMiddle);
         cmd->setToolTip(plainToolTip(checkpointCommandHelp(record)));
         cmd->setMinimumWidth(0);
@@ -323,14 +385,15 @@ private:
         text->addWidget(cmd);
 
         auto *detail = new MetaLine(6);
-        const QFont small = systemFont(11, QFont::Normal, 0, true);
-        auto *project = ToolWidgets::line(
-            record.project, systemFont(11.5, QFont::Medium), GantrixTheme::muted(), Qt::ElideMiddle);
+        const QFont small = gantrixFont(kCheckpointDetailText);
+        auto *project
+            = ToolWidgets::line(record.project, gantrixFont(kProjectText), GantrixTheme::muted(), Qt::ElideMiddle);
         project->setToolTip(plainToolTip(record.cwd));
-        detail->addCapped(project, 145, 2);
+        detail->addCapped(project, kMetrics.projectNameCap, kMetrics.projectNamePriority);
         detail->addFixed(ToolWidgets::line(checkpointFilesItem(record.fileCount), small, GantrixTheme::placeholder()));
         if (const auto size = checkpointSizeItem(record.totalBytes))
-            detail->addHideIfNarrow(ToolWidgets::line(*size, small, GantrixTheme::placeholder()), 54, 0);
+            detail->addHideIfNarrow(ToolWidgets::line(*size, small, GantrixTheme::placeholder()), kMetrics.sizeMinWidth,
+                kMetrics.sizePriority);
         if (record.apfsCloned)
             detail->addFixed(ToolWidgets::badge(kCloneBadge));
         m_time = ToolWidgets::line(QString(), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder());
@@ -339,13 +402,13 @@ private:
         row->addLayout(text, 1);
 
         auto *actions = new QHBoxLayout;
-        actions->setSpacing(6);
+        actions->setSpacing(kMetrics.actionSpacing);
         m_diffButton = new QuietSecondaryButton(QString(), buttons::kQuietTall);
         auto *diffLabel = new QWidget;
         auto *diffRow = new QHBoxLayout(diffLabel);
         diffRow->setContentsMargins(0, 0, 0, 0);
-        diffRow->setSpacing(4);
-        diffRow->addWidget(ToolWidgets::line(u"Diff"_s, systemFont(11.5, QFont::Medium), GantrixTheme::ink()));
+        diffRow->setSpacing(kMetrics.diffLabelSpacing);
+        diffRow->addWidget(ToolWidgets::line(u"Diff"_s, gantrixFont(kDiffLabelText), GantrixTheme::ink()));
         m_chevron = new DiffChevron;
         diffRow->addWidget(m_chevron);
         m_diffButton->setContentWidget(diffLabel);
@@ -393,11 +456,6 @@ private:
 
 // ---- One MCP event row
 
-constexpr int kStatusColumn = 86;
-// A word may reach this far into the 12 pt gap before the title ("Rate Limited" is a little
-// wider than the column in this font); a longer one is shortened.
-constexpr int kStatusReach = kStatusColumn + 6;
-
 // The status word at its size in the fixed column, which every row shares so the titles line
 // up. A word longer than the column's reach (an action the engine adds later) is shortened at
 // its end, whole in its hover help, rather than widening the column or running into the title.
@@ -437,7 +495,7 @@ private:
         m_event = e;
         auto *row = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        row->setSpacing(kMetrics.eventColumnSpacing);
 
         const StatusWord word = mcpStatus(e.action);
         auto *statusFrame = new QWidget;
@@ -447,21 +505,20 @@ private:
         statusBox->setContentsMargins(0, 0, 0, 0);
         statusBox->addWidget(statusBadge(word), 0, Qt::AlignLeft);
         auto *lead = new QHBoxLayout;
-        lead->setSpacing(12 - (kStatusReach - kStatusColumn));
+        lead->setSpacing(kMetrics.eventColumnSpacing - (kStatusReach - kStatusColumn));
         lead->addWidget(statusFrame, 0, Qt::AlignTop);
         row->addLayout(lead, 1);
 
         auto *col = new QVBoxLayout;
-        col->setSpacing(4);
+        col->setSpacing(kMetrics.eventLineSpacing);
         auto *title = new MetaLine(6);
-        auto *server = ToolWidgets::line(
-            e.server, systemFont(11.5, QFont::DemiBold, -0.08), GantrixTheme::ink(), Qt::ElideRight, true);
+        auto *server = ToolWidgets::line(e.server, gantrixFont(kServerText), GantrixTheme::ink(), Qt::ElideRight, true);
         // Server and tool have no claim on the row before each other: they share it.
-        title->addFlexible(server, 0);
-        title->addFixed(ToolWidgets::line(u"\u00B7"_s, systemFont(11.5), GantrixTheme::placeholder()));
-        auto *tool = ToolWidgets::line(e.tool, monoFont(11.5, QFont::Medium), GantrixTheme::ink(), Qt::ElideMiddle);
+        title->addFlexible(server, kMetrics.titlePriority);
+        title->addFixed(ToolWidgets::line(u"\u00B7"_s, gantrixFont(kTitleDotText), GantrixTheme::placeholder()));
+        auto *tool = ToolWidgets::line(e.tool, gantrixFont(kToolText), GantrixTheme::ink(), Qt::ElideMiddle);
         tool->setToolTip(plainToolTip(mcpToolHelp(e)));
-        title->addFlexible(tool, 0);
+        title->addFlexible(tool, kMetrics.titlePriority);
         col->addWidget(title);
         if (!e.argsPreview.isEmpty()) {
             auto *args = ToolWidgets::line(
@@ -473,8 +530,8 @@ private:
         auto *meta = new MetaLine(6);
         meta->addFixed(new BrandLogoGlyph(BrandLogoKind::resolve(e.client), 12, true, false));
         meta->addCapped(
-            ToolWidgets::line(e.client, systemFont(11.5, QFont::Medium), GantrixTheme::muted(), Qt::ElideRight, true),
-            96, 2);
+            ToolWidgets::line(e.client, gantrixFont(kClientText), GantrixTheme::muted(), Qt::ElideRight, true),
+            kMetrics.clientNameCap, kMetrics.clientNamePriority);
         meta->addFixed(ToolWidgets::line(
             mcpLatencyText(e.latencyMs), gantrixFont(GantrixType::monoSmall), GantrixTheme::placeholder()));
         if (const auto trim = mcpTrimBadge(e.rawBytes, e.sentBytes))
@@ -482,10 +539,10 @@ private:
         if (const auto scrub = mcpScrubBadge(e.secretsScrubbed))
             meta->addFixed(ToolWidgets::badge(*scrub));
         if (e.reason && !e.reason->isEmpty()) {
-            auto *reason = ToolWidgets::line(
-                u"\u00B7 "_s + *e.reason, systemFont(11), GantrixTheme::placeholder(), Qt::ElideRight);
+            auto *reason = ToolWidgets::line(u"\u00B7 "_s + *e.reason, gantrixFont(GantrixType::detail),
+                GantrixTheme::placeholder(), Qt::ElideRight);
             reason->setToolTip(plainToolTip(*e.reason));
-            meta->addHideIfNarrow(reason, 64, 0);
+            meta->addHideIfNarrow(reason, kMetrics.reasonMinWidth, kMetrics.reasonPriority);
         }
         col->addWidget(meta);
         lead->addLayout(col, 1);
@@ -510,7 +567,7 @@ RewindMcpTabView::RewindMcpTabView(AppState &state, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kMetrics.elementSpacing);
     buildHeader(column);
     column->addWidget(new tabparts::EngineNotice(m_state));
 
@@ -556,16 +613,18 @@ void RewindMcpTabView::buildHeader(QVBoxLayout *column)
 void RewindMcpTabView::contentWidthDidChange(qreal width)
 {
     // Side by side only when the title block fits at its ideal size (the subtitle on one line)
-    // beside the button, with the row's spacing on both sides of an 8 pt spacer between them;
+    // beside the button, with the row's spacing on both sides of the spacer between them;
     // otherwise the button goes under it.
     int titleIdeal = 0;
     for (GantrixLabel *label : m_titleBlock->findChildren<GantrixLabel *>()) {
         const QFontMetricsF fm(label->font());
         titleIdeal = std::max(titleIdeal, int(std::ceil(fm.horizontalAdvance(label->text()))));
     }
-    const bool wide = titleIdeal + 12 + 8 + 12 + m_snapshotButton->sizeHint().width() <= width;
+    const bool wide = titleIdeal + kMetrics.headerSpacingWide + kMetrics.headerSpacerMin + kMetrics.headerSpacingWide
+            + m_snapshotButton->sizeHint().width()
+        <= width;
     m_headerLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_headerLayout->setSpacing(wide ? 12 : 10);
+    m_headerLayout->setSpacing(wide ? kMetrics.headerSpacingWide : kMetrics.headerSpacingStacked);
 }
 
 void RewindMcpTabView::buildCheckpointCard()
@@ -582,10 +641,10 @@ void RewindMcpTabView::buildCheckpointCard()
 
     m_checkpointEmpty = new QWidget;
     auto *empty = new QHBoxLayout(m_checkpointEmpty);
-    empty->setContentsMargins(12, 12, 12, 12);
-    empty->setSpacing(12);
+    empty->setContentsMargins(kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset);
+    empty->setSpacing(kMetrics.emptySpacing);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(kMetrics.emptyTextSpacing);
     m_checkpointEmptyTitle = new GantrixLabel(kCheckpointsEmptyNote, GantrixType::bodyMedium);
     texts->addWidget(m_checkpointEmptyTitle);
     texts->addWidget(ToolWidgets::wrapping(
@@ -616,9 +675,9 @@ void RewindMcpTabView::buildMcpCard()
     auto *label = new QWidget;
     auto *labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
-    labelRow->setSpacing(4);
+    labelRow->setSpacing(kMetrics.proxyButtonLabelSpacing);
     m_mcpHeaderButtonText
-        = ToolWidgets::line(mcpProxyButtonText(0), systemFont(11.5, QFont::Medium), GantrixTheme::ink());
+        = ToolWidgets::line(mcpProxyButtonText(0), gantrixFont(kProxyButtonText), GantrixTheme::ink());
     labelRow->addWidget(m_mcpHeaderButtonText);
     labelRow->addWidget(new SymbolLabel(u"arrow.right"_s, 10, GantrixTheme::ink()));
     m_mcpHeaderButton->setContentWidget(label);
@@ -628,10 +687,10 @@ void RewindMcpTabView::buildMcpCard()
 
     m_mcpEmpty = new QWidget;
     auto *empty = new QHBoxLayout(m_mcpEmpty);
-    empty->setContentsMargins(12, 12, 12, 12);
-    empty->setSpacing(12);
+    empty->setContentsMargins(kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset);
+    empty->setSpacing(kMetrics.emptySpacing);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(kMetrics.emptyTextSpacing);
     m_mcpEmptyTitle = ToolWidgets::wrapping(kMcpTrafficEmptyNote, GantrixType::bodyMedium);
     texts->addWidget(m_mcpEmptyTitle);
     texts->addWidget(ToolWidgets::wrapping(

@@ -23,7 +23,7 @@ TEST(GuardTable, EachPinSendsItsFlagAndNamesItsGuard)
     };
     for (const Case &c : cases) {
         const GuardEntry entry = guardEntry(c.guard);
-        EXPECT_EQ(entry.flag, c.flag);
+        EXPECT_EQ(flagText(entry.flag), c.flag);
         EXPECT_EQ(entry.label, c.label);
     }
 }
@@ -48,7 +48,7 @@ TEST(SwitchTable, RowsReadTheirFieldAndSendTheirFlag)
     for (const Case &c : cases) {
         const SwitchEntry &entry = switchEntry(c.which);
         EXPECT_EQ(entry.which, c.which);
-        EXPECT_EQ(entry.flag, c.flag);
+        EXPECT_EQ(flagText(entry.flag), c.flag);
         EXPECT_EQ(entry.label, c.label);
         // Only this row's field moves this row's switch.
         PolicyConfig policy;
@@ -58,7 +58,8 @@ TEST(SwitchTable, RowsReadTheirFieldAndSendTheirFlag)
         EXPECT_TRUE(switchValue(policy, c.which)) << c.flag;
         for (const SwitchEntry &other : switchEntries()) {
             if (other.which != c.which) {
-                EXPECT_FALSE(switchValue(policy, other.which)) << c.flag << " moved " << other.flag.toStdString();
+                EXPECT_FALSE(switchValue(policy, other.which))
+                    << c.flag << " moved " << flagText(other.flag).toStdString();
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "core/commandcenter/tools/AuditSearch.h"
 #include "core/commandcenter/tools/RewindMcpRules.h"
 #include "core/commandcenter/tools/VaultSystemRules.h"
 #include "core/commandcenter/tools/WidthLayoutRules.h"
@@ -268,6 +269,55 @@ TEST(ToolsRules, AuditFilterTable)
     EXPECT_TRUE(index.filter(events, {std::nullopt, u"all"_s, u"codeweb"_s}).isEmpty());
     EXPECT_EQ(trimmedExceptLineBreaks(u"\u00A0 a b\t\u2003"_s), u"a b"_s);
     EXPECT_EQ(trimmedExceptLineBreaks(u"\n a \n"_s), u"\n a \n"_s);
+}
+
+TEST(ToolsRules, AuditSearchKeepsNoAnswerPastItsListOrFilter)
+{
+    const QList<AuditEvent> first = {
+        audit(u"1"_s, u"blocked"_s, u"web"_s, u"rm -rf build"_s),
+        audit(u"2"_s, u"denied"_s, u"api"_s, u"git rm -r cache"_s),
+        audit(u"3"_s, u"approved"_s, u"web"_s, u"RM -R tmp"_s),
+        audit(u"4"_s, u"approved"_s, u"api"_s, u"ls"_s),
+        audit(u"5"_s, u"blocked"_s, u"web"_s, u"rm file"_s),
+    };
+    // As long as the first, so only the change of list says it is another.
+    const QList<AuditEvent> second = {
+        audit(u"1"_s, u"blocked"_s, u"web"_s, u"ls"_s),
+        audit(u"2"_s, u"approved"_s, u"web"_s, u"rm -r x"_s),
+        audit(u"3"_s, u"approved"_s, u"api"_s, u"cat"_s),
+        audit(u"4"_s, u"denied"_s, u"api"_s, u"rm -f y"_s),
+        audit(u"5"_s, u"blocked"_s, u"web"_s, u"echo"_s),
+    };
+    struct Step
+    {
+        const char *name;
+        bool secondList;
+        AuditFilter filter;
+        QList<QString> kept;
+    };
+    const Step steps[] = {
+        {"nothing set", false, {}, {"1", "2", "3", "4", "5"}},
+        {"one letter", false, {std::nullopt, u"all"_s, u"r"_s}, {"1", "2", "3", "5"}},
+        {"typed on, any case", false, {std::nullopt, u"all"_s, u"rm -r"_s}, {"1", "2", "3"}},
+        {"narrower", false, {std::nullopt, u"all"_s, u"rm -rf"_s}, {"1"}},
+        {"backspace", false, {std::nullopt, u"all"_s, u"rm -r"_s}, {"1", "2", "3"}},
+        {"another action", false, {std::nullopt, u"approved"_s, u"rm"_s}, {"3"}},
+        {"longer text, action back to all", false, {std::nullopt, u"all"_s, u"rm -"_s}, {"1", "2", "3"}},
+        {"the same text over a new list", true, {std::nullopt, u"all"_s, u"rm -"_s}, {"2", "4"}},
+        {"a project", true, {u"web"_s, u"all"_s, u"rm"_s}, {"2"}},
+        {"spaces only", true, {std::nullopt, u"all"_s, u"   "_s}, {"1", "2", "3", "4", "5"}},
+    };
+    AuditSearch search;
+    bool onSecond = false;
+    for (const Step &k : steps) {
+        if (k.secondList != onSecond) {
+            search.listChanged();
+            onSecond = k.secondList;
+        }
+        const QList<AuditEvent> &events = onSecond ? second : first;
+        EXPECT_EQ(ids(events, search.update(events, k.filter)), k.kept) << k.name;
+        EXPECT_EQ(ids(events, search.matches()), k.kept) << k.name;
+    }
 }
 
 TEST(ToolsRules, AuditTextsAndBadges)

@@ -70,7 +70,7 @@ struct InTheWindow
 TEST(AgentsLazyRows, ATabInTheWindowMakesOnlyTheRowsItShows)
 {
     AppState store(false);
-    store.setStatus(manyServers());
+    store.seed().setStatus(manyServers());
     InTheWindow window(store);
     QScrollArea &area = window.area;
     AgentsTabView *tab = window.tab;
@@ -93,7 +93,7 @@ TEST(AgentsLazyRows, ATabInTheWindowMakesOnlyTheRowsItShows)
     EXPECT_LT(tab->mcpRows().size(), kServers / 2);
 
     // A new status reaches the made rows at once, and the rows made later alike.
-    store.setStatus(manyServers(QStringLiteral(" (renamed)")));
+    store.seed().setStatus(manyServers(QStringLiteral(" (renamed)")));
     for (const QString &name : shownNames(*tab))
         EXPECT_TRUE(name.endsWith(QStringLiteral(" (renamed)"))) << name.toStdString();
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
@@ -107,19 +107,19 @@ TEST(AgentsLazyRows, AnEmptyListInTheWindowMakesNothing)
     AppState store(false);
     GantrixStatusPayload status = manyServers();
     status.mcpServers.clear();
-    store.setStatus(status);
+    store.seed().setStatus(status);
     InTheWindow window(store);
     AgentsTabView *tab = window.tab;
     QApplication::processEvents();
     EXPECT_TRUE(tab->mcpRows().isEmpty());
-    store.setStatus(manyServers());
+    store.seed().setStatus(manyServers());
     EXPECT_FALSE(tab->mcpRows().isEmpty());
 }
 
 TEST(AgentsLazyRows, OutsideAScrollAreaEveryRowIsMade)
 {
     AppState store(false);
-    store.setStatus(manyServers());
+    store.seed().setStatus(manyServers());
     AgentsTabView tab(store);
     EXPECT_EQ(tab.mcpRows().size(), kServers);
     EXPECT_EQ(shownNames(tab).last(), QStringLiteral("server-%1").arg(kServers - 1));

@@ -61,21 +61,21 @@ struct Case
 TEST(AgentsRender, DrawsEveryStateInBothAppearances)
 {
     const Case cases[] = {
-        {"demo-760", 760, [](AppState &s) { s.setStatus(demoStatus()); }, false},
-        {"demo-360", 360, [](AppState &s) { s.setStatus(demoStatus()); }, true},
-        {"demo-532", 532, [](AppState &s) { s.setStatus(demoStatus()); }, true},
-        {"demo-544", 544, [](AppState &s) { s.setStatus(demoStatus()); }, false},
-        {"many-532", 532, [](AppState &s) { s.setStatus(manyStatus()); }, true},
-        {"many-544", 544, [](AppState &s) { s.setStatus(manyStatus()); }, false},
-        {"many-760", 760, [](AppState &s) { s.setStatus(manyStatus()); }, true},
+        {"demo-760", 760, [](AppState &s) { s.seed().setStatus(demoStatus()); }, false},
+        {"demo-360", 360, [](AppState &s) { s.seed().setStatus(demoStatus()); }, true},
+        {"demo-532", 532, [](AppState &s) { s.seed().setStatus(demoStatus()); }, true},
+        {"demo-544", 544, [](AppState &s) { s.seed().setStatus(demoStatus()); }, false},
+        {"many-532", 532, [](AppState &s) { s.seed().setStatus(manyStatus()); }, true},
+        {"many-544", 544, [](AppState &s) { s.seed().setStatus(manyStatus()); }, false},
+        {"many-760", 760, [](AppState &s) { s.seed().setStatus(manyStatus()); }, true},
         {"many-360", 360,
             [](AppState &s) {
-                s.setStatus(manyStatus());
-                s.setBusyMcpServerId(QStringLiteral("many:1"));
+                s.seed().setStatus(manyStatus());
+                s.seed().setBusyMcpServerId(QStringLiteral("many:1"));
             },
             false},
-        {"none-760", 760, [](AppState &s) { s.setStatus(std::nullopt); }, false},
-        {"none-360", 360, [](AppState &s) { s.setStatus(std::nullopt); }, false},
+        {"none-760", 760, [](AppState &s) { s.seed().setStatus(std::nullopt); }, false},
+        {"none-360", 360, [](AppState &s) { s.seed().setStatus(std::nullopt); }, false},
     };
     for (const Case &c : cases) {
         AppStateEnvironment env;
@@ -107,7 +107,7 @@ TEST(AgentsRender, RealWidthsCutNothingAndTheHeaderGoesWideOnlyWithItsGap)
         AppStateEnvironment env;
         env.homeDirectory = test::testHome();
         AppState store(false, env);
-        store.setStatus(fill);
+        store.seed().setStatus(fill);
         for (int width : test::kRealWidths) {
             auto *tab = new AgentsTabView(store);
             if (tab->disclosureGroup()->isVisibleTo(tab))
@@ -118,7 +118,7 @@ TEST(AgentsRender, RealWidthsCutNothingAndTheHeaderGoesWideOnlyWithItsGap)
         }
     }
     AppState store(false);
-    store.setStatus(demoStatus());
+    store.seed().setStatus(demoStatus());
     bool sawWide = false, sawNarrow = false;
     for (int width = 420; width <= 800; width += 2) {
         auto *tab = new AgentsTabView(store);

@@ -212,7 +212,7 @@ TEST_F(AgentsTab, FailedFlipsToastInCrimsonAndLeaveTheSwitches)
     EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
     EXPECT_FALSE(agentRow("codex")->toggle()->isOn());
 
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     mcpRow("claude-code:github")->toggle()->click();
     ASSERT_TRUE(pumpUntil([&] { return !store->busyMcpServerId(); }));
     ASSERT_TRUE(store->toastText());
@@ -281,7 +281,7 @@ TEST(AgentsTabLists, ListsFollowTheStatusAndRowsKeepTheirWidgets)
     GantrixStatusPayload status;
     status.agentDetails = {
         agent("a", "Alpha", true, false), agent("gone", "Gone", false, true), agent("u1", "Undetected", false, false)};
-    state.setStatus(status);
+    state.seed().setStatus(status);
     ASSERT_EQ(view.agentRows().size(), 2);
     EXPECT_EQ(view.agentRows()[1]->agent().id, "gone") << "connected but not found stays listed";
     ASSERT_EQ(view.undetectedRows().size(), 1);
@@ -293,18 +293,18 @@ TEST(AgentsTabLists, ListsFollowTheStatusAndRowsKeepTheirWidgets)
     AgentRowView *alpha = view.agentRows()[0];
     status.agentDetails[0].configured = true;
     std::swap(status.agentDetails[0], status.agentDetails[1]);
-    state.setStatus(status);
+    state.seed().setStatus(status);
     ASSERT_EQ(view.agentRows().size(), 2);
     EXPECT_EQ(view.agentRows()[1], alpha) << "matched by id, moved, not rebuilt";
     EXPECT_TRUE(alpha->toggle()->isOn());
 
     status.agentDetails.removeLast();
-    state.setStatus(status);
+    state.seed().setStatus(status);
     EXPECT_FALSE(view.disclosureGroup()->isVisibleTo(&view)) << "an empty undetected list hides the group";
 
     // A new tab starts collapsed.
     status.agentDetails.append(agent("u1", "Undetected", false, false));
-    state.setStatus(status);
+    state.seed().setStatus(status);
     AgentsTabView again(state);
     EXPECT_FALSE(again.undetectedCard()->isVisibleTo(&again));
 }
@@ -332,7 +332,7 @@ TEST(AgentsTabLists, HostileNamesArePlainTextAndHomePathsShortened)
         s.proxied = i % 2 == 0;
         status.mcpServers.append(s);
     }
-    state.setStatus(status);
+    state.seed().setStatus(status);
     AgentsTabView view(state);
     view.resize(760, 400);
 

@@ -43,15 +43,15 @@ TEST(FirewallRender, DrawsEveryStateInBothAppearances)
         std::function<void(AppState &)> fill;
     };
     const Case cases[] = {
-        {"demo-760", 760, [](AppState &s) { s.setStatus(demoStatus()); }},
-        {"demo-360", 360, [](AppState &s) { s.setStatus(demoStatus()); }},
-        {"policy-760", 760, [](AppState &s) { s.setStatus(richStatus()); }},
-        {"demo-532", 532, [](AppState &s) { s.setStatus(demoStatus()); }},
-        {"demo-544", 544, [](AppState &s) { s.setStatus(demoStatus()); }},
-        {"policy-532", 532, [](AppState &s) { s.setStatus(richStatus()); }},
-        {"policy-544", 544, [](AppState &s) { s.setStatus(richStatus()); }},
-        {"none-760", 760, [](AppState &s) { s.setStatus(std::nullopt); }},
-        {"none-360", 360, [](AppState &s) { s.setStatus(std::nullopt); }},
+        {"demo-760", 760, [](AppState &s) { s.seed().setStatus(demoStatus()); }},
+        {"demo-360", 360, [](AppState &s) { s.seed().setStatus(demoStatus()); }},
+        {"policy-760", 760, [](AppState &s) { s.seed().setStatus(richStatus()); }},
+        {"demo-532", 532, [](AppState &s) { s.seed().setStatus(demoStatus()); }},
+        {"demo-544", 544, [](AppState &s) { s.seed().setStatus(demoStatus()); }},
+        {"policy-532", 532, [](AppState &s) { s.seed().setStatus(richStatus()); }},
+        {"policy-544", 544, [](AppState &s) { s.seed().setStatus(richStatus()); }},
+        {"none-760", 760, [](AppState &s) { s.seed().setStatus(std::nullopt); }},
+        {"none-360", 360, [](AppState &s) { s.seed().setStatus(std::nullopt); }},
     };
     for (const Case &c : cases) {
         AppStateEnvironment env;
@@ -77,7 +77,7 @@ TEST(FirewallRender, RealWidthsCutNothingAndTheTeamPolicySummaryStaysWhole)
         AppStateEnvironment env;
         env.homeDirectory = test::testHome();
         AppState store(false, env);
-        store.setStatus(richStatus());
+        store.seed().setStatus(richStatus());
         auto *tab = new FirewallTabView(store);
         test::LaidOutTab laid(tab, width);
         const QStringList faults = test::geometryFaults(laid.host.get());

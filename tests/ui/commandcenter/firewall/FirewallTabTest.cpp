@@ -73,7 +73,7 @@ protected:
     QStringList firstRunOf(const std::function<void()> &act, const QString &toast)
     {
         clearLog();
-        store->setToastText(std::nullopt);
+        store->seed().setToastText(std::nullopt);
         act();
         EXPECT_TRUE(pumpUntil([&] { return toastIs(toast); }))
             << toast.toStdString() << " / got " << store->toastText().value_or("none").toStdString();
@@ -312,7 +312,7 @@ TEST_F(FirewallTab, AFolderChosenAfterTheTabWentAwayStillReachesTheEngine)
     // The shell replaces the tab while the dialog is open.
     dialogs.whileOpen = [this] { view.reset(); };
     QAbstractButton *add = view->addFolderButton();
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     add->click();
     EXPECT_FALSE(view);
     ASSERT_TRUE(pumpUntil([&] { return toastIs("Added workspace fence root"); }));
@@ -364,7 +364,7 @@ TEST(FirewallTabStates, BadgesAndIconsFollowTheStatus)
     GantrixStatusPayload status;
     status.policy.kernelSandbox = true;
     status.sandboxAvailable = false;
-    state.setStatus(status);
+    state.seed().setStatus(status);
     EXPECT_TRUE(view.policySwitch(PolicySwitch::kernelSandbox)->isOn());
     EXPECT_FALSE(view.kernelActiveBadge()->isVisibleTo(&view)) << "no sandbox here";
     EXPECT_EQ(view.switchIcon(PolicySwitch::kernelSandbox)->color(), GantrixTheme::muted());
@@ -372,7 +372,7 @@ TEST(FirewallTabStates, BadgesAndIconsFollowTheStatus)
     status.sandboxAvailable = true;
     status.policy.requireTouchIdCritical = true;
     status.repoPolicy = RepoPolicySummary{};
-    state.setStatus(status);
+    state.seed().setStatus(status);
     EXPECT_TRUE(view.kernelActiveBadge()->isVisibleTo(&view));
     EXPECT_EQ(view.switchIcon(PolicySwitch::kernelSandbox)->color(), toneColors(SoftTone::success).ink);
     EXPECT_EQ(view.switchIcon(PolicySwitch::touchIdCritical)->color(), toneColors(SoftTone::info).ink);
@@ -394,7 +394,7 @@ TEST(FirewallTabStates, FiveHundredRootsAndHostileRules)
     empty.scopeProject = QString();
     empty.pattern = QStringLiteral("<b>rm</b> -rf $(whoami)");
     status.policy.allowRules = {empty};
-    state.setStatus(status);
+    state.seed().setStatus(status);
     FirewallTabView view(state);
     view.resize(760, 600);
 

@@ -21,8 +21,8 @@ inline const quint64 kOverviewNow = preview::demoClockNow();
 
 inline void fillStore(AppState &store, const preview::PreviewData &data)
 {
-    store.setConnectedWorkspaces(data.connectedWorkspaces);
-    store.setStatus(data.status);
+    store.seed().setConnectedWorkspaces(data.connectedWorkspaces);
+    store.seed().setStatus(data.status);
 }
 
 inline preview::PreviewData demoData()

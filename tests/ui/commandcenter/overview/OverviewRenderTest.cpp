@@ -119,16 +119,16 @@ INSTANTIATE_TEST_SUITE_P(States, OverviewRender,
         RenderCase{"first-run-400", 400, [](AppState &s) { fillStore(s, firstRun()); }},
         RenderCase{"offline-760", 760,
             [](AppState &s) {
-                s.setStatus(std::nullopt);
-                s.setStatusUnavailable(true);
+                s.seed().setStatus(std::nullopt);
+                s.seed().setStatusUnavailable(true);
             }},
         RenderCase{"stale-760", 760,
             [](AppState &s) {
                 fillStore(s, demoData());
-                s.setStatusUnavailable(true);
-                s.setIsRefreshing(true);
+                s.seed().setStatusUnavailable(true);
+                s.seed().setIsRefreshing(true);
             }},
-        RenderCase{"loading-760", 760, [](AppState &s) { s.setStatus(std::nullopt); }},
+        RenderCase{"loading-760", 760, [](AppState &s) { s.seed().setStatus(std::nullopt); }},
         RenderCase{"empty-760", 760, [](AppState &s) { fillStore(s, preview::makeEmptyData(kOverviewNow)); }},
         RenderCase{"stress-760", 760,
             [](AppState &s) { fillStore(s, preview::makeStressData(QStringLiteral("/home/dev"), kOverviewNow)); }},

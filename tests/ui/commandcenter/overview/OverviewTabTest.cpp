@@ -113,7 +113,7 @@ TEST(OverviewTab, SectionsFollowTheStore)
         // The decoder's account goes to the card's tooltip, never into its text.
         const StatusFailure failure{c.unreadable, QStringLiteral("Engine message"),
             c.unreadable ? QStringLiteral("audit[0].secret_count: expected an unsigned 32-bit integer") : QString()};
-        h.store.setStatusUnavailable(c.unavailable, failure);
+        h.store.seed().setStatusUnavailable(c.unavailable, failure);
         h.layout();
         EXPECT_TRUE(visibleIn(h.tab->header(), h.tab));
         EXPECT_EQ(visibleIn(h.tab->banner(), h.tab), c.banner);
@@ -157,11 +157,11 @@ TEST(OverviewTab, BannerCountsDetectedAgentsAndRetryFollowsRefreshing)
                 texts << label->text();
         return texts.join(QLatin1Char('|'));
     };
-    h.store.setStatusUnavailable(true);
-    h.store.setIsRefreshing(true);
+    h.store.seed().setStatusUnavailable(true);
+    h.store.seed().setIsRefreshing(true);
     EXPECT_EQ(shown(), "Refreshing…");
     EXPECT_FALSE(h.tab->retryButton()->isEnabled());
-    h.store.setIsRefreshing(false);
+    h.store.seed().setIsRefreshing(false);
     EXPECT_EQ(shown(), "Retry");
     EXPECT_TRUE(h.tab->retryButton()->isEnabled());
 }
@@ -173,11 +173,11 @@ TEST(OverviewTab, LinksAndControlsActThroughTheStore)
     for (AgentDetail &a : data.status.agentDetails)
         a.configured = false;
     fillStore(h.store, data);
-    h.store.setSelectedWindow(QStringLiteral("24h"));
+    h.store.seed().setSelectedWindow(QStringLiteral("24h"));
     h.layout();
 
     const auto tab = [&] { return h.store.history().current().tab; };
-    const auto back = [&] { h.store.setHistory(CommandHistory{}); };
+    const auto back = [&] { h.store.seed().setHistory(CommandHistory{}); };
 
     QTest::mouseClick(h.tab->connectAgentsButton(), Qt::LeftButton);
     EXPECT_EQ(tab(), CommandTab::Agents);
@@ -207,7 +207,7 @@ TEST(OverviewTab, LinksAndControlsActThroughTheStore)
     ConnectedWorkspaces five = *h.store.connectedWorkspaces();
     for (const char *name : {"extra-one", "extra-two", "extra-three"})
         five.names.insert(QString::fromLatin1(name));
-    h.store.setConnectedWorkspaces(five);
+    h.store.seed().setConnectedWorkspaces(five);
     ASSERT_GE(h.store.projects().size(), 5);
     ASSERT_EQ(h.tab->workspacesCard()->items().size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -282,7 +282,7 @@ TEST(OverviewTab, PollWithNewFiguresKeepsRowsTheirHoverAndTheCurve)
         OverviewRules::formattedUsd(next.status.snapshot.totals.estUsdSaved));
 
     // A new window clears the curve's hover: the readout is the command count again.
-    h.store.setSelectedWindow(QStringLiteral("7d"));
+    h.store.seed().setSelectedWindow(QStringLiteral("7d"));
     EXPECT_FALSE(h.tab->savingsOverview()->hovered().has_value());
     EXPECT_EQ(
         h.tab->savingsOverview()->readout(), OverviewRules::commandsReadout(next.status.snapshot.totals.commands));
@@ -457,7 +457,7 @@ TEST(OverviewTab, ShowsTheStandinEnginesFiguresAndRetries)
 
     // Retry runs a forced, non-silent refresh: "Refreshing…" while it runs.
     // (Start-up work may refresh too; what counts is that the engine answered and the card went.)
-    store.setStatusUnavailable(true);
+    store.seed().setStatusUnavailable(true);
     QTest::mouseClick(tab.retryButton(), Qt::LeftButton);
     EXPECT_EQ(tab.retryButton()->text(), "Refreshing…");
     EXPECT_FALSE(tab.retryButton()->isEnabled());

@@ -178,13 +178,13 @@ TEST(CommandCenterShortcuts, EscapeReachesAnOpenFindFieldFirst)
 TEST(CommandCenterShortcuts, NoneActDuringOnboarding)
 {
     ShellFixture f;
-    f.state.setShowOnboarding(true);
+    f.state.seed().setShowOnboarding(true);
     EXPECT_FALSE(f.view->shell()->isVisible());
     ASSERT_TRUE(f.view->onboarding());
     EXPECT_TRUE(f.view->onboarding()->isVisible());
     f.press(Qt::Key_2);
     EXPECT_EQ(f.state.history().current().tab, CommandTab::Overview);
-    f.state.setShowOnboarding(false);
+    f.state.seed().setShowOnboarding(false);
     EXPECT_TRUE(f.view->shell()->isVisible());
     f.press(Qt::Key_2);
     EXPECT_EQ(f.state.history().current().tab, CommandTab::Agents);
@@ -218,15 +218,15 @@ TEST(CommandCenterLayout, HidingTheSidebarEndsTheSearch)
 
 TEST(CommandCenterLayout, DimmerAndAnyPlaceChangeCloseTheOverlay)
 {
-    ShellFixture f({700, 600}, [](AppState &s) { s.setSidebarWidth(300); });
-    f.state.setSidebar({.compact = true, .overlayPresented = true});
+    ShellFixture f({700, 600}, [](AppState &s) { s.seed().setSidebarWidth(300); });
+    f.state.seed().setSidebar({.compact = true, .overlayPresented = true});
     EXPECT_EQ(f.view->sidebarColumn()->geometry(), QRect(0, 0, 300, 600));
     EXPECT_DOUBLE_EQ(f.view->currentTab()->contentWidth(), 672);
     EXPECT_EQ(f.view->contentPane()->geometry().left(), 0) << "the overlay takes no width from the content";
     QTest::mouseClick(f.view->dimmer(), Qt::LeftButton, {}, QPoint(600, 300));
     EXPECT_FALSE(f.state.sidebar().overlayPresented);
 
-    f.state.setSidebar({.compact = true, .overlayPresented = true});
+    f.state.seed().setSidebar({.compact = true, .overlayPresented = true});
     f.state.visit(CommandTab::Agents);
     EXPECT_FALSE(f.state.sidebar().overlayPresented);
 }
@@ -322,7 +322,7 @@ TEST(CommandCenterSheet, DoneClearsTheRoute)
 TEST(CommandCenterToast, ShowsTwoLinesAndGoesOnClick)
 {
     ShellFixture f;
-    f.state.setToastText(QStringLiteral("Engine error: ")
+    f.state.seed().setToastText(QStringLiteral("Engine error: ")
         + QString(400, QLatin1Char('x')).replace(QRegularExpression("(x{9})"), "\\1 "));
     ToastPill *toast = f.view->toast();
     ASSERT_TRUE(toast->isShowing());
@@ -344,7 +344,7 @@ TEST(CommandCenterToast, HeldDownTheWholePillDimsTextIncluded)
 {
     ShellFixture f;
     Appearance::setWidgetAppearance(f.view, false);
-    f.state.setToastText(QStringLiteral("Mode switched to Read-Only"));
+    f.state.seed().setToastText(QStringLiteral("Mode switched to Read-Only"));
     ToastPill *toast = f.view->toast();
     ASSERT_TRUE(toast->isShowing());
     const auto render = [&] {
@@ -383,7 +383,7 @@ TEST(CommandCenterToast, AShortToastStaysOnOneLine)
     for (const QString text : {"Theme set to Dark", "Theme set to Light", "Theme set to System",
              "Approval HUD moved to Top Right", "Refresh cadence set to Balanced", "Mode switched to Read-Only"}) {
         SCOPED_TRACE(text.toStdString());
-        f.state.setToastText(text);
+        f.state.seed().setToastText(text);
         ToastPill *toast = f.view->toast();
         ASSERT_TRUE(toast->isShowing());
         EXPECT_EQ(toast->shownLines(), QStringList{text});
@@ -416,7 +416,7 @@ TEST(CommandCenterDivider, DragShowsLiveAndStoresOnRelease)
 
 TEST(CommandCenterDivider, DoubleClickResetsAndTheWindowCapsIt)
 {
-    ShellFixture f({780, 600}, [](AppState &s) { s.setSidebarWidth(300); });
+    ShellFixture f({780, 600}, [](AppState &s) { s.seed().setSidebarWidth(300); });
     EXPECT_EQ(f.view->sidebarColumn()->width(), 196);
     QTest::mouseDClick(f.view->divider(), Qt::LeftButton, {}, QPoint(3, 100));
     EXPECT_EQ(f.state.sidebarWidth(), 208);
@@ -456,7 +456,7 @@ TEST(CommandCenterTabs, TheShellAndTheOnboardingFlowCrossFade)
 {
     ShellFixture f;
     GantrixMotion::setAnimationsSettled(false);
-    f.state.setShowOnboarding(true);
+    f.state.seed().setShowOnboarding(true);
     ASSERT_TRUE(f.view->onboarding());
     EXPECT_TRUE(f.view->onboarding()->graphicsEffect()) << "the flow fades in";
     QWidget *leaving = leavingSnapshot(f.view);
@@ -465,13 +465,13 @@ TEST(CommandCenterTabs, TheShellAndTheOnboardingFlowCrossFade)
     EXPECT_TRUE(hasInk(leaving));
     EXPECT_TRUE(pumpUntil([&] { return !leavingSnapshot(f.view); }));
 
-    f.state.setShowOnboarding(false);
+    f.state.seed().setShowOnboarding(false);
     ASSERT_TRUE(leavingSnapshot(f.view)) << "the flow fades out";
     EXPECT_TRUE(f.view->shell()->graphicsEffect()) << "the shell fades in";
     EXPECT_TRUE(pumpUntil([&] { return !leavingSnapshot(f.view) && !f.view->shell()->graphicsEffect(); }));
 
     AccessibilitySettings::setReduceMotion(true);
-    f.state.setShowOnboarding(true);
+    f.state.seed().setShowOnboarding(true);
     EXPECT_FALSE(leavingSnapshot(f.view)) << "no fade under Reduce Motion";
     EXPECT_FALSE(f.view->onboarding()->graphicsEffect());
     AccessibilitySettings::setReduceMotion(false);

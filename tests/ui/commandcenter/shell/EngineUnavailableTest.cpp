@@ -107,8 +107,8 @@ TEST(EngineUnavailable, EveryTabSaysSoAndClaimsNoEmptyList)
             ASSERT_TRUE(h.notice());
             EXPECT_FALSE(h.notice()->isVisibleTo(h.view)) << "no notice while the engine answers";
             if (s.status)
-                h.store.setStatus(demo.status);
-            h.store.setStatusUnavailable(true, s.failure);
+                h.store.seed().setStatus(demo.status);
+            h.store.seed().setStatusUnavailable(true, s.failure);
             QApplication::processEvents();
 
             EXPECT_TRUE(h.notice()->isVisibleTo(h.view));
@@ -129,7 +129,7 @@ TEST(EngineUnavailable, EveryTabSaysSoAndClaimsNoEmptyList)
             }
 
             // The first answer takes the notice away, and an empty list is empty again.
-            h.store.setStatusUnavailable(false);
+            h.store.seed().setStatusUnavailable(false);
             QApplication::processEvents();
             EXPECT_FALSE(h.notice()->isVisibleTo(h.view));
             if (!s.status && t.hasLists)
@@ -141,7 +141,7 @@ TEST(EngineUnavailable, EveryTabSaysSoAndClaimsNoEmptyList)
 TEST(EngineUnavailable, RetryRefreshesAndWaitsWhileARefreshRuns)
 {
     Harness h(CommandTab::Firewall);
-    h.store.setStatusUnavailable(true, kUnreachable);
+    h.store.seed().setStatusUnavailable(true, kUnreachable);
     QAbstractButton *retry = h.notice()->retryButton();
     // What the button's face shows, not only its text property.
     const auto shown = [&] {
@@ -153,10 +153,10 @@ TEST(EngineUnavailable, RetryRefreshesAndWaitsWhileARefreshRuns)
     };
     EXPECT_TRUE(retry->isEnabled());
     EXPECT_EQ(shown(), QStringLiteral("Retry"));
-    h.store.setIsRefreshing(true);
+    h.store.seed().setIsRefreshing(true);
     EXPECT_FALSE(retry->isEnabled());
     EXPECT_EQ(shown(), QStringLiteral("Refreshing…"));
-    h.store.setIsRefreshing(false);
+    h.store.seed().setIsRefreshing(false);
     EXPECT_TRUE(retry->isEnabled());
     EXPECT_EQ(shown(), QStringLiteral("Retry"));
 }
@@ -174,8 +174,8 @@ TEST(EngineUnavailable, NoticeDrawsInBothVariants)
                     + std::to_string(width));
                 AppState store(false);
                 const auto restore = [&] {
-                    store.setStatus(stale ? std::optional(demo.status) : std::nullopt);
-                    store.setStatusUnavailable(true, stale ? kUnreadable : kUnreachable);
+                    store.seed().setStatus(stale ? std::optional(demo.status) : std::nullopt);
+                    store.seed().setStatusUnavailable(true, stale ? kUnreadable : kUnreachable);
                 };
                 restore();
                 const QString name = QString(rawValue(t.tab)).replace(u' ', u'-').replace(u'&', u'n')

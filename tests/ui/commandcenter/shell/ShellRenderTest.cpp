@@ -34,7 +34,7 @@ void demo(AppState &state)
     connectProjects(state,
         {projectRow("gantrix-app", 1240, 9 << 20), projectRow("api-server", 860, 3 << 20),
             projectRow("docs", 40, 4096)});
-    state.setPinnedProjects({"gantrix-app"});
+    state.seed().setPinnedProjects({"gantrix-app"});
 }
 
 QColor over(QColor base, QColor veil)
@@ -58,7 +58,7 @@ TEST(ShellRender, DrawsEachLayoutInBothVariants)
         {"shell-compact-overlay", {700, 600},
             [](AppState &s) {
                 demo(s);
-                s.setSidebar({.compact = true, .overlayPresented = true});
+                s.seed().setSidebar({.compact = true, .overlayPresented = true});
             },
             {690, 590},
             [](bool dark) {
@@ -67,9 +67,9 @@ TEST(ShellRender, DrawsEachLayoutInBothVariants)
         {"shell-collapsed", {1000, 640},
             [](AppState &s) {
                 demo(s);
-                s.setSidebar({.collapsed = true});
+                s.seed().setSidebar({.collapsed = true});
                 s.visit(CommandTab::Agents);
-                s.setToastText(QStringLiteral("Connected Claude Code to corvantix (backup saved)"));
+                s.seed().setToastText(QStringLiteral("Connected Claude Code to corvantix (backup saved)"));
             },
             {4, 320}, [](bool dark) { return GantrixTheme::windowBg().resolve(dark); }},
     };

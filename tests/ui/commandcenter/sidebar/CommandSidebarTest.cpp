@@ -142,8 +142,8 @@ TEST(CommandSidebar, TabRowsVisitAndTheFirewallRowCountsPendingApprovals)
     EXPECT_TRUE(f.sidebar->tabRow(CommandTab::Rewind)->isSelected());
     EXPECT_FALSE(f.sidebar->tabRow(CommandTab::Overview)->isSelected());
 
-    f.state.setActiveApproval(approval("one"));
-    f.state.setApprovalQueue({approval("two"), approval("three")});
+    f.state.seed().setActiveApproval(approval("one"));
+    f.state.seed().setApprovalQueue({approval("two"), approval("three")});
     EXPECT_TRUE(f.sidebar->firewallBadge()->isVisible());
     EXPECT_EQ(f.sidebar->firewallBadge()->displayLabel(), "3");
     EXPECT_EQ(f.sidebar->firewallBadge()->tone(), SoftTone::warning);
@@ -154,7 +154,7 @@ TEST(CommandSidebar, TabRowsVisitAndTheFirewallRowCountsPendingApprovals)
 TEST(CommandSidebar, ATabRowClosesTheOverlay)
 {
     SidebarFixture f;
-    f.state.setSidebar({.compact = true, .overlayPresented = true});
+    f.state.seed().setSidebar({.compact = true, .overlayPresented = true});
     QTest::mouseClick(f.sidebar->tabRow(CommandTab::Agents), Qt::LeftButton);
     EXPECT_FALSE(f.state.sidebar().overlayPresented);
     EXPECT_TRUE(f.state.sidebar().compact);
@@ -186,7 +186,7 @@ TEST(CommandSidebar, SectionsForEachCombinationOfPinnedAndListed)
         SidebarFixture f;
         if (!c.rows.isEmpty())
             connectProjects(f.state, c.rows);
-        f.state.setPinnedProjects(c.pins);
+        f.state.seed().setPinnedProjects(c.pins);
         if (c.query)
             f.typeQuery(*c.query);
         ProjectListView *list = f.list();
@@ -249,7 +249,7 @@ TEST(CommandSidebar, ShowAuditLogSelectsTheProjectInsteadOfATab)
 {
     SidebarFixture f;
     connectProjects(f.state, {projectRow("api", 5), projectRow("web", 1)});
-    f.state.setSidebar({.compact = true, .overlayPresented = true});
+    f.state.seed().setSidebar({.compact = true, .overlayPresented = true});
     ProjectGroupView *api = f.list()->group("api");
     EXPECT_EQ(api->menuItems(), QStringList({"Pin project", "Expand project", "Show audit log"}));
     api->triggerMenuItem("Show audit log");
@@ -328,7 +328,7 @@ TEST(CommandSidebar, StatusLineFollowsTheStore)
     connectProjects(f.state, {}, true);
     EXPECT_EQ(f.sidebar->statusLabel()->text(), "Active");
     EXPECT_EQ(f.sidebar->statusLine()->toolTip(), "corvantix 1.4.2 · Active");
-    f.state.setActiveApproval(approval("one"));
+    f.state.seed().setActiveApproval(approval("one"));
     EXPECT_EQ(f.sidebar->statusLabel()->text(), "Approval pending");
     EXPECT_EQ(f.sidebar->statusIcon()->name(), "shield.lefthalf.filled");
 }

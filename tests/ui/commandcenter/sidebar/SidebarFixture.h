@@ -37,8 +37,8 @@ inline void connectProjects(AppState &state, const QList<ProjectRow> &rows, bool
     ConnectedWorkspaces live;
     for (const ProjectRow &row : rows)
         live.names.insert(row.project);
-    state.setConnectedWorkspaces(live);
-    state.setStatus(status);
+    state.seed().setConnectedWorkspaces(live);
+    state.seed().setStatus(status);
 }
 
 inline ActiveApproval approval(const char *id)

@@ -47,9 +47,9 @@ void fillDemo(AppState &state)
         {projectRow("gantrix-app", 1240, 9 << 20), projectRow("api-server", 860, 3 << 20),
             projectRow("my-app", 400, 1 << 20), projectRow("My App", 120, 4096),
             projectRow("a-rather-long-project-name-that-does-not-fit", 12, 0), projectRow("infra_tools", 0, 0)});
-    state.setPinnedProjects({"api-server"});
-    state.setActiveApproval(approval("one"));
-    state.setApprovalQueue({approval("two")});
+    state.seed().setPinnedProjects({"api-server"});
+    state.seed().setActiveApproval(approval("one"));
+    state.seed().setApprovalQueue({approval("two")});
 }
 
 } // namespace

@@ -40,8 +40,8 @@ void fill(AppState &state)
     GantrixStatusPayload status;
     status.snapshot.byProject
         = {usage("docs", 3), usage("my-api-server", 120), usage("web_app", 40), usage("scratch", 0, 0)};
-    state.setStatus(status);
-    state.setConnectedWorkspaces(
+    state.seed().setStatus(status);
+    state.seed().setConnectedWorkspaces(
         ConnectedWorkspaces{{QStringLiteral("my-api-server"), QStringLiteral("web_app"), QStringLiteral("notes")}});
 }
 
@@ -93,9 +93,9 @@ TEST(WorkspaceBrowser, ProjectRouteShowsOnlyThatWorkspaceAndFollowsTheStore)
     // A refresh changes the figures; a workspace that leaves keeps the last it had.
     GantrixStatusPayload status = *state.status();
     status.snapshot.byProject[1].commands = 500;
-    state.setStatus(status);
+    state.seed().setStatus(status);
     EXPECT_EQ(browser.shownRow()->commands, 500u);
-    state.setConnectedWorkspaces(ConnectedWorkspaces{});
+    state.seed().setConnectedWorkspaces(ConnectedWorkspaces{});
     EXPECT_EQ(browser.shownRow()->commands, 1u);
     EXPECT_EQ(browser.titleText(), QStringLiteral("My Api Server"));
 }
@@ -125,7 +125,7 @@ TEST(WorkspaceBrowser, FilterAndEmptyTexts)
     EXPECT_TRUE(browser.isEmptyTextShown());
     EXPECT_EQ(browser.emptyText(), QStringLiteral("No matching workspaces"));
 
-    state.setConnectedWorkspaces(ConnectedWorkspaces{});
+    state.seed().setConnectedWorkspaces(ConnectedWorkspaces{});
     browser.setQuery(QString());
     EXPECT_EQ(browser.emptyText(), state.workspaceMessage());
     EXPECT_EQ(browser.emptyText(), QStringLiteral("No connected projects"));
@@ -152,7 +152,7 @@ TEST(WorkspaceBrowser, HistoryListsTheEngineRowsByRawNameWithoutPin)
     EXPECT_TRUE(browser.isHistorical());
     browser.back();
 
-    state.setStatus(std::nullopt);
+    state.seed().setStatus(std::nullopt);
     EXPECT_EQ(browser.emptyText(), QStringLiteral("No activity for this period"));
 }
 
@@ -178,7 +178,7 @@ TEST(WorkspaceBrowser, RowsSurviveARefreshInPlace)
     const QList<WorkspaceRowButton *> before = browser.rowButtons();
     GantrixStatusPayload status = *state.status();
     status.snapshot.byProject[2].commands = 999; // web_app overtakes my-api-server
-    state.setStatus(status);
+    state.seed().setStatus(status);
     const QList<WorkspaceRowButton *> after = browser.rowButtons();
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after.at(0), before.at(1));
@@ -227,7 +227,7 @@ TEST(WorkspaceBrowser, RendersInDarkAndLight)
             }},
         {"browser-empty",
             [](AppState &s) {
-                s.setConnectedWorkspaces(ConnectedWorkspaces{});
+                s.seed().setConnectedWorkspaces(ConnectedWorkspaces{});
                 return new WorkspaceBrowser(s, WorkspaceRoute::all(), {});
             }},
     };

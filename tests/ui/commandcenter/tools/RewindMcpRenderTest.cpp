@@ -135,8 +135,8 @@ template <typename Check> void forEveryShot(RewindSubTab sub, const QString &sub
         for (const auto &variant : PreviewRenderer::variants()) {
             for (const Width &w : kWidths) {
                 AppState state(false);
-                state.setStatus(set.data.status);
-                state.setCheckpointDiffs(set.data.checkpointDiffs);
+                state.seed().setStatus(set.data.status);
+                state.seed().setCheckpointDiffs(set.data.checkpointDiffs);
                 Hosted hosted(state, w.points, variant.dark, sub);
                 const QString name = u"%1-rewind-%2-%3-%4"_s.arg(variant.prefix, subName, set.name).arg(int(w.points));
                 const QString path = artefactDir(u"rewind"_s) + u"/"_s + name + u".png"_s;

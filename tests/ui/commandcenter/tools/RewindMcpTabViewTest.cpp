@@ -62,7 +62,7 @@ TEST(RewindMcpTab, StartsOnCheckpointsWithEmptyStatesAndDefaultPolicy)
 TEST(RewindMcpTab, RowsAreKeptByIdAcrossRefreshes)
 {
     AppState state(false);
-    state.setStatus(toolsStatus());
+    state.seed().setStatus(toolsStatus());
     RewindMcpTabView tab(state);
     KeyedRowList *list = tab.checkpointList();
     ASSERT_EQ(list->ids(), (QStringList{u"cp-1"_s, u"cp-2"_s, u"cp-3"_s}));
@@ -73,7 +73,7 @@ TEST(RewindMcpTab, RowsAreKeptByIdAcrossRefreshes)
     GantrixStatusPayload next = toolsStatus();
     next.checkpoints.swapItemsAt(0, 1);
     next.checkpoints.append(checkpoint(u"cp-4"_s, u"docs"_s, 2, 10));
-    state.setStatus(next);
+    state.seed().setStatus(next);
     EXPECT_EQ(list->ids(), (QStringList{u"cp-2"_s, u"cp-1"_s, u"cp-3"_s, u"cp-4"_s}));
     EXPECT_EQ(list->row(u"cp-1"_s), first);
     EXPECT_EQ(list->row(u"cp-2"_s), second);
@@ -81,7 +81,7 @@ TEST(RewindMcpTab, RowsAreKeptByIdAcrossRefreshes)
 
     // A gone checkpoint's row goes.
     next.checkpoints.removeFirst();
-    state.setStatus(next);
+    state.seed().setStatus(next);
     EXPECT_EQ(list->ids(), (QStringList{u"cp-1"_s, u"cp-3"_s, u"cp-4"_s}));
     EXPECT_EQ(list->row(u"cp-2"_s), nullptr);
 }
@@ -89,7 +89,7 @@ TEST(RewindMcpTab, RowsAreKeptByIdAcrossRefreshes)
 TEST(RewindMcpTab, RewindButtonsFollowTheRunningRewind)
 {
     AppState state(false);
-    state.setStatus(toolsStatus());
+    state.seed().setStatus(toolsStatus());
     RewindMcpTabView tab(state);
     // Two rows can rewind (cp-3 is already rewound and shows a badge instead).
     QList<QAbstractButton *> rewind = buttonsNamed(tab.checkpointCard(), u"Rewind"_s);
@@ -98,7 +98,7 @@ TEST(RewindMcpTab, RewindButtonsFollowTheRunningRewind)
     for (QAbstractButton *b : rewind)
         EXPECT_TRUE(b->isEnabled());
 
-    state.setRewindingCheckpointId(u"cp-1"_s);
+    state.seed().setRewindingCheckpointId(u"cp-1"_s);
     QAbstractButton *working = buttonsNamed(tab.checkpointCard(), u"Working"_s).value(0);
     ASSERT_TRUE(working);
     EXPECT_FALSE(working->isEnabled());
@@ -109,7 +109,7 @@ TEST(RewindMcpTab, RewindButtonsFollowTheRunningRewind)
     EXPECT_EQ(
         std::max(working->minimumWidth(), working->sizeHint().width()), std::max(rewind[0]->minimumWidth(), width));
 
-    state.setRewindingCheckpointId(std::nullopt);
+    state.seed().setRewindingCheckpointId(std::nullopt);
     for (QAbstractButton *b : buttonsNamed(tab.checkpointCard(), u"Rewind"_s))
         EXPECT_TRUE(b->isEnabled());
 }
@@ -117,7 +117,7 @@ TEST(RewindMcpTab, RewindButtonsFollowTheRunningRewind)
 TEST(RewindMcpTab, DiffBoxOpensClosesAndStopsWaitingOnFailure)
 {
     AppState state(false);
-    state.setStatus(toolsStatus());
+    state.seed().setStatus(toolsStatus());
     RewindMcpTabView tab(state);
     EXPECT_FALSE(tab.isDiffExpanded(u"cp-1"_s));
     tab.pressDiff(u"cp-1"_s);
@@ -151,7 +151,7 @@ TEST(RewindMcpTab, DiffBoxOpensClosesAndStopsWaitingOnFailure)
     for (int i = 0; i < 20; ++i)
         diff.added.append(u"src/file"_s + QString::number(i) + u".ts"_s);
     diff.unchangedCount = 42;
-    state.setCheckpointDiffs({{u"cp-1"_s, diff}});
+    state.seed().setCheckpointDiffs({{u"cp-1"_s, diff}});
     const QStringList shown = texts();
     EXPECT_TRUE(shown.contains(u"+ 8 more changed files"_s));
     EXPECT_TRUE(shown.contains(u"42 unchanged"_s));
@@ -168,10 +168,10 @@ TEST(RewindMcpTab, DiffBoxEntersAndLeavesWithItsTransition)
     const bool settled = GantrixMotion::animationsSettled();
     GantrixMotion::setAnimationsSettled(false);
     AppState state(false);
-    state.setStatus(toolsStatus());
+    state.seed().setStatus(toolsStatus());
     CheckpointDiff diff;
     diff.added = {u"src/app.ts"_s};
-    state.setCheckpointDiffs({{u"cp-1"_s, diff}});
+    state.seed().setCheckpointDiffs({{u"cp-1"_s, diff}});
     RewindMcpTabView tab(state);
     tab.resize(760, 900);
     tab.show();
@@ -203,7 +203,7 @@ TEST(RewindMcpTab, McpInspectorListsEveryEventWithItsBadges)
     GantrixStatusPayload status = toolsStatus();
     for (int i = 0; i < 150; ++i)
         status.mcpEvents.append(mcpEvent(u"x"_s + QString::number(i), u"allowed"_s, 10, 10, 0));
-    state.setStatus(status);
+    state.seed().setStatus(status);
     RewindMcpTabView tab(state);
     tab.setSubTab(RewindSubTab::mcpInspector);
     EXPECT_TRUE(tab.mcpCard()->isVisibleTo(&tab));

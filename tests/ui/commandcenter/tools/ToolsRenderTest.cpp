@@ -55,16 +55,17 @@ void renderBoth(const Shot &shot)
         AppState state(false);
         GantrixStatusPayload status = toolsStatus();
         status.policy.autoCheckpoint = shot.name.contains(u"manual"_s) ? false : true;
-        state.setStatus(status);
+        state.seed().setStatus(status);
         CheckpointDiff diff;
         diff.added = {u"src/app.ts"_s, u"src/components/a-very-long-folder-name/and-an-even-longer-file-name.tsx"_s};
         diff.modified = {u"package.json"_s};
         diff.deleted = {u"legacy/old.js"_s};
         diff.unchangedCount = 42;
-        state.setCheckpointDiffs({{u"cp-1"_s, diff}});
-        state.setRedactInput(AppState::sampleSecretLeak());
-        state.setRedactReport(RedactionReport{u"OPENAI_API_KEY=[REDACTED:api_key]\nAWS_ACCESS_KEY_ID=[REDACTED:aws]"_s,
-            2, {u"api_key"_s, u"aws_access_key"_s}});
+        state.seed().setCheckpointDiffs({{u"cp-1"_s, diff}});
+        state.seed().setRedactInput(AppState::sampleSecretLeak());
+        state.seed().setRedactReport(
+            RedactionReport{u"OPENAI_API_KEY=[REDACTED:api_key]\nAWS_ACCESS_KEY_ID=[REDACTED:aws]"_s, 2,
+                {u"api_key"_s, u"aws_access_key"_s}});
         DoctorReport r;
         r.totalMs = 812;
         r.builtinMedianMs = 0.42;
@@ -72,7 +73,7 @@ void renderBoth(const Shot &shot)
         r.shellBaselineLabel = u"bash -c true"_s;
         r.shellBaselineMs = 3.46;
         r.storageFs = u"ext4"_s;
-        state.setDoctorReport(r);
+        state.seed().setDoctorReport(r);
         const auto make = [&] {
             QWidget *tab = shot.make(state);
             tab->setFixedWidth(int(shot.width));

@@ -227,11 +227,11 @@ TEST_F(ToolsStore, OnlyTheNewestScrubIsShown)
     {
         StandinKnobs knobs;
         knobs.set("GANTRIX_STANDIN_FAULT_ONLY", "redact").set("GANTRIX_STANDIN_DELAY_MS", "600");
-        store->setRedactInput(u"old text"_s);
+        store->seed().setRedactInput(u"old text"_s);
         store->runRedactPlayground();
         ASSERT_TRUE(pumpUntil([&] { return countRuns(u"redact"_s) == 1; }));
     }
-    store->setRedactInput(u"new text"_s);
+    store->seed().setRedactInput(u"new text"_s);
     store->runRedactPlayground();
     ASSERT_TRUE(pumpUntil([&] { return store->redactReport().has_value(); }));
     EXPECT_EQ(store->redactReport()->text, u"new text"_s);
@@ -279,7 +279,7 @@ TEST_F(ToolsStore, ExportWritesWhatTheFiltersMatchAndAFailureShowsAndKeepsTheOld
     const QString target = folder + u"/gantrix-audit.json"_s;
 
     dialogs.saveFile = target;
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     vault.exportAuditJson();
     EXPECT_EQ(dialogs.suggestedName, u"gantrix-audit.json"_s);
     // Encoding and writing run off the main thread, which goes on painting: the outcome comes
@@ -294,7 +294,7 @@ TEST_F(ToolsStore, ExportWritesWhatTheFiltersMatchAndAFailureShowsAndKeepsTheOld
     EXPECT_EQ(store->toastAccent(), ToastAccent::accent);
 
     // Cancelled: nothing happens.
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     dialogs.saveFile.reset();
     vault.exportAuditJson();
     EXPECT_FALSE(store->toastText().has_value());
@@ -302,7 +302,7 @@ TEST_F(ToolsStore, ExportWritesWhatTheFiltersMatchAndAFailureShowsAndKeepsTheOld
     // Into a read-only folder: a danger toast, and the old file is whole.
     dialogs.saveFile = target;
     vault.setFilterAction(u"all"_s);
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     {
         ReadOnlyFolder readOnly(folder);
         ASSERT_TRUE(readOnly.effective());
@@ -323,7 +323,7 @@ TEST_F(ToolsStore, ATabReplacedWhileTheExportDialogIsOpenExportsNothing)
     auto *vault = new VaultSystemTabView(*store);
     dialogs.saveFile = target;
     dialogs.whileSaveOpen = [&] { delete vault; };
-    store->setToastText(std::nullopt);
+    store->seed().setToastText(std::nullopt);
     vault->exportAuditJson();
     dialogs.whileSaveOpen = nullptr;
     EXPECT_FALSE(QFileInfo::exists(target));

@@ -97,11 +97,11 @@ struct Hosted
             doctor->builtinMedianMs = 12.34;
             doctor->parallelBurstMs = 12345;
         }
-        state->setStatus(status);
-        state->setRedactInput(d.redactInput);
-        state->setRedactReport(d.redactReport);
-        state->setDoctorReport(doctor);
-        state->setCliInstalledOnPath(true);
+        state->seed().setStatus(status);
+        state->seed().setRedactInput(d.redactInput);
+        state->seed().setRedactReport(d.redactReport);
+        state->seed().setDoctorReport(doctor);
+        state->seed().setCliInstalledOnPath(true);
         if (project)
             state->visit(CommandTab::Vault, project);
         tab = new VaultSystemTabView(*state);
@@ -306,7 +306,7 @@ TEST(VaultSystemRender, ScrubberPlaceholderIsDrawnInThePlaceholderColour)
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         Hosted h(Data::demo, 544, dark, VaultSubTab::scrubber);
-        h.state->setRedactReport(std::nullopt);
+        h.state->seed().setRedactReport(std::nullopt);
         h.host->update();
         pumpUntil([&] { return false; }, std::chrono::milliseconds(0));
         QPlainTextEdit *out = h.tab->scrubberOutput();
@@ -326,8 +326,8 @@ TEST(VaultSystemRender, ScrubberBadgeBorderFollowsTheCountBothWays)
         for (const auto &[from, to] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{1u, 0u}}) {
             SCOPED_TRACE(QString(u"%1 -> %2 %3"_s).arg(from).arg(to).arg(dark ? u"dark"_s : u"light"_s).toStdString());
             Hosted h(Data::demo, 544, dark, VaultSubTab::scrubber);
-            h.state->setRedactReport(RedactionReport{u"x"_s, from, {}});
-            h.state->setRedactReport(RedactionReport{u"x"_s, to, {}});
+            h.state->seed().setRedactReport(RedactionReport{u"x"_s, from, {}});
+            h.state->seed().setRedactReport(RedactionReport{u"x"_s, to, {}});
             SoftBadge *reference = ToolWidgets::badge(scrubberResultBadge(to));
             reference->setParent(h.host.get());
             reference->resize(reference->sizeHint());
@@ -346,7 +346,7 @@ TEST(VaultSystemRender, SnapshotModeBadgeTakesTheBorderOfItsState)
         AppState state(false);
         GantrixStatusPayload status;
         status.policy.autoCheckpoint = true;
-        state.setStatus(status);
+        state.seed().setStatus(status);
         QWidget host(nullptr, Qt::Tool | Qt::FramelessWindowHint);
         host.setAttribute(Qt::WA_DontShowOnScreen);
         Appearance::setWidgetAppearance(&host, dark);
@@ -356,7 +356,7 @@ TEST(VaultSystemRender, SnapshotModeBadgeTakesTheBorderOfItsState)
         host.resize(600, 800);
         host.show();
         status.policy.autoCheckpoint = false;
-        state.setStatus(status);
+        state.seed().setStatus(status);
         SoftBadge *mode = nullptr;
         for (SoftBadge *b : tab->findChildren<SoftBadge *>())
             if (b->displayLabel() == u"Manual only"_s)

@@ -7,6 +7,7 @@
 #include "ui/settings/LicensesSheet.h"
 #include "support/TestSupport.h"
 #include "ui/foundation/Buttons.h"
+#include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/SoftBadge.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(VaultSystemTab, LedgerShowsFortyRowsAndCountsEveryMatch)
     for (const Case &k : {Case{40, 40, false, u"40"_s}, Case{41, 40, true, u"41"_s}, Case{200, 40, true, u"99+"_s},
              Case{100000, 40, true, u"99+"_s}}) {
         AppState state(false);
-        state.setStatus(manyAudit(k.events));
+        state.seed().setStatus(manyAudit(k.events));
         VaultSystemTabView tab(state);
         EXPECT_EQ(tab.auditList()->ids().size(), k.rows) << k.events;
         EXPECT_LE(tab.auditList()->rowsCreated(), 40);
@@ -76,10 +77,40 @@ TEST(VaultSystemTab, LedgerShowsFortyRowsAndCountsEveryMatch)
     }
 }
 
+// A search that matches nothing and is then erased, in a shown window, refills the rows it had
+// (none is built again), laid out in order at once, one divider between each two.
+TEST(VaultSystemTab, SearchBackFromNoMatchRefillsTheSameRows)
+{
+    AppState state(false);
+    state.seed().setStatus(manyAudit(200));
+    VaultSystemTabView tab(state);
+    tab.resize(760, 1400);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    const qsizetype made = tab.auditList()->rowsCreated();
+    const QStringList first = tab.auditList()->ids();
+    ASSERT_EQ(first.size(), 40);
+    tab.setSearchText(u"matches no event at all"_s);
+    EXPECT_TRUE(tab.auditList()->ids().isEmpty());
+    tab.setSearchText(QString());
+    EXPECT_EQ(tab.auditList()->ids(), first);
+    EXPECT_EQ(tab.auditList()->rowsCreated(), made);
+    const QList<QWidget *> rows = tab.auditList()->rows();
+    ASSERT_EQ(rows.size(), 40);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_TRUE(rows[i]->isVisible()) << i;
+        EXPECT_GT(rows[i]->geometry().top(), rows[i - 1]->geometry().bottom()) << i;
+    }
+    int dividers = 0;
+    for (const GroupDivider *d : tab.auditList()->findChildren<GroupDivider *>())
+        dividers += d->isVisible() ? 1 : 0;
+    EXPECT_EQ(dividers, 39);
+}
+
 TEST(VaultSystemTab, FiltersAreSharedByListFooterAndEmptyState)
 {
     AppState state(false);
-    state.setStatus(manyAudit(100));
+    state.seed().setStatus(manyAudit(100));
     VaultSystemTabView tab(state);
     tab.setFilterAction(u"approved"_s);
     EXPECT_EQ(tab.filteredEvents().size(), 25);
@@ -103,7 +134,7 @@ TEST(VaultSystemTab, FiltersAreSharedByListFooterAndEmptyState)
 
     // A refresh re-filters at once and keeps the filter.
     tab.setFilterAction(u"blocked"_s);
-    state.setStatus(manyAudit(8));
+    state.seed().setStatus(manyAudit(8));
     EXPECT_EQ(tab.filterAction(), u"blocked"_s);
     EXPECT_EQ(tab.filteredEvents().size(), 6);
 }
@@ -118,14 +149,14 @@ TEST(VaultSystemTab, AListReplacedAtTheSameAddressAndLengthIsSearchedAfresh)
     {
         GantrixStatusPayload a = manyAudit(30);
         held = a.audit;
-        state.setStatus(std::move(a));
+        state.seed().setStatus(std::move(a));
     }
     const AuditEvent *address = held.constData();
     VaultSystemTabView tab(state);
     tab.searchField()->setText(u"cache-1"_s);
     ASSERT_EQ(tab.filteredEvents().size(), 11); // cache-1 and cache-10 to cache-19
     tab.searchField()->setText(QString());
-    state.setStatus(manyAudit(5));
+    state.seed().setStatus(manyAudit(5));
 
     for (AuditEvent &e : held)
         e.commandPreview = u"git status"_s;
@@ -133,7 +164,7 @@ TEST(VaultSystemTab, AListReplacedAtTheSameAddressAndLengthIsSearchedAfresh)
     ASSERT_EQ(held.constData(), address);
     GantrixStatusPayload c = toolsStatus();
     c.audit = std::move(held);
-    state.setStatus(std::move(c));
+    state.seed().setStatus(std::move(c));
     ASSERT_EQ(state.status()->audit.constData(), address);
     ASSERT_EQ(state.status()->audit.size(), 30);
 
@@ -150,7 +181,7 @@ TEST(VaultSystemTab, AListReplacedAtTheSameAddressAndLengthIsSearchedAfresh)
 TEST(VaultSystemTab, ProjectFilterComesFromTheLocation)
 {
     AppState state(false);
-    state.setStatus(manyAudit(10));
+    state.seed().setStatus(manyAudit(10));
     state.visit(CommandTab::Vault, u"web"_s);
     VaultSystemTabView tab(state);
     EXPECT_EQ(tab.filteredEvents().size(), 5);
@@ -195,7 +226,7 @@ TEST(VaultSystemTab, CopiedLookMovesBetweenRowsAndEndsWithTheCard)
     AppState state(false);
     QStringList copied;
     state.setDesktopHooks({.copyText = [&](const QString &t) { copied.append(t); }});
-    state.setStatus(toolsStatus());
+    state.seed().setStatus(toolsStatus());
     VaultSystemTabView tab(state);
     tab.resize(760, 900);
     tab.show();
@@ -227,7 +258,7 @@ TEST(VaultSystemTab, NoticesAreShownAsPlainText)
     big.reserve(5 << 20);
     while (big.size() < (5 << 20))
         big += u"<b>MIT</b> <a href=\"x\">Permission is hereby granted</a> &amp; <script>x</script>\n"_s;
-    state.setLicenseText(big);
+    state.seed().setLicenseText(big);
     EXPECT_EQ(tab.licensesDialog()->shownText().size(), big.size());
     EXPECT_TRUE(tab.licensesDialog()->shownText().startsWith(u"<b>MIT</b>"_s));
     tab.setShowLicenses(false);
@@ -239,7 +270,7 @@ TEST(VaultSystemTab, BenchmarkTilesAndButtonState)
     AppState state(false);
     VaultSystemTabView tab(state);
     EXPECT_FALSE(tab.benchTileRow()->isVisibleTo(&tab));
-    state.setIsRunningDoctor(true);
+    state.seed().setIsRunningDoctor(true);
     EXPECT_FALSE(tab.benchmarkButton()->isEnabled());
     EXPECT_EQ(tab.benchmarkButton()->text(), u"Running..."_s);
     DoctorReport r;
@@ -247,8 +278,8 @@ TEST(VaultSystemTab, BenchmarkTilesAndButtonState)
     r.builtinMedianMs = 0.1234;
     r.parallelBurstMs = 12345;
     r.shellBaselineLabel = u"bash -c true"_s;
-    state.setDoctorReport(r);
-    state.setIsRunningDoctor(false);
+    state.seed().setDoctorReport(r);
+    state.seed().setIsRunningDoctor(false);
     tab.setSubTab(VaultSubTab::system);
     EXPECT_TRUE(tab.benchTileRow()->isVisibleTo(&tab));
     EXPECT_TRUE(tab.benchmarkButton()->isEnabled());
@@ -266,9 +297,9 @@ TEST(VaultSystemTab, BenchmarkTilesAndButtonState)
     EXPECT_EQ(descriptions,
         QStringList{
             u"Measures built-in execution, 12x parallel burst, inotify file-watch cache, and shell spawn baseline."_s});
-    state.setCliInstalledOnPath(false);
+    state.seed().setCliInstalledOnPath(false);
     EXPECT_FALSE(tab.installedBadge()->isVisibleTo(&tab));
-    state.setCliInstalledOnPath(true);
+    state.seed().setCliInstalledOnPath(true);
     EXPECT_TRUE(tab.installedBadge()->isVisibleTo(&tab));
 }
 
@@ -287,7 +318,7 @@ TEST(VaultSystemTab, TypedScrubberTextOutlivesTheTabAndTheStoresTextReplacesIt)
     EXPECT_EQ(tab.scrubberInput()->toPlainText(), u"typed more"_s);
     // The sample (or any text the store is given) replaces what was typed, without asking.
     tab.scrubberInput()->setPlainText(u"half typed"_s);
-    state.setRedactInput(AppState::sampleSecretLeak());
+    state.seed().setRedactInput(AppState::sampleSecretLeak());
     EXPECT_EQ(tab.scrubberInput()->toPlainText(), AppState::sampleSecretLeak());
 }
 
@@ -299,10 +330,10 @@ TEST(VaultSystemTab, ScrubberStates)
     EXPECT_FALSE(tab.scrubberBadge()->isVisibleTo(&tab));
     EXPECT_EQ(tab.scrubberOutput()->toPlainText(), scrubberPlaceholder());
     EXPECT_FALSE(tab.scrubberCategories()->isVisibleTo(&tab));
-    state.setRedactReport(RedactionReport{u"[REDACTED]"_s, 0, {}});
+    state.seed().setRedactReport(RedactionReport{u"[REDACTED]"_s, 0, {}});
     EXPECT_EQ(tab.scrubberBadge()->displayLabel(), u"0 secrets redacted"_s);
     EXPECT_FALSE(tab.scrubberCategories()->isVisibleTo(&tab));
-    state.setRedactReport(RedactionReport{u"[REDACTED]"_s, 2, {u"api_key"_s, u"AWS_ACCESS_KEY"_s}});
+    state.seed().setRedactReport(RedactionReport{u"[REDACTED]"_s, 2, {u"api_key"_s, u"AWS_ACCESS_KEY"_s}});
     EXPECT_EQ(tab.scrubberBadge()->displayLabel(), u"2 secrets redacted"_s);
     EXPECT_TRUE(tab.scrubberCategories()->isVisibleTo(&tab));
     QStringList categories;
