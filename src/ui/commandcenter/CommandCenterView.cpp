@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), SidebarMetrics::surface().resolve(this));
+        p.fillRect(rect(), GantrixTheme::sidebarSurface().resolve(this));
         p.fillRect(QRectF(width() - kSidebarEdgeWidth, 0, kSidebarEdgeWidth, height()),
             GantrixTheme::panelStroke().resolve(this));
     }
@@ -95,7 +95,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), SidebarMetrics::overlayDimmer().resolve(this));
+        p.fillRect(rect(), GantrixTheme::overlayDimmer().resolve(this));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {

@@ -45,6 +45,23 @@ GantrixLabel *emptyText(const QString &text)
     return label;
 }
 
+namespace {
+constexpr TextStyle kFooterText{11.5};
+constexpr QMargins kFooterPadding{10, 8, 10, 4};
+} // namespace
+
+QWidget *cardFooter(const QString &text)
+{
+    auto *footer = new QWidget;
+    auto *box = new QVBoxLayout(footer);
+    box->setContentsMargins(kFooterPadding);
+    auto *label = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
+    label->setFont(gantrixFont(kFooterText));
+    label->setWordWrap(true);
+    box->addWidget(label);
+    return footer;
+}
+
 // ---- While the engine is unavailable ----
 
 bool unanswered(const AppState &state)
@@ -70,7 +87,7 @@ QString engineNoticeDetail(const StatusFailure &failure, bool hasStatus, const Q
 }
 
 EngineNotice::EngineNotice(AppState &state, QString defaultsNote, QWidget *parent)
-    : TrayCard(10, 0, parent)
+    : TrayCard(cards::kTab, parent)
     , m_state(state)
     , m_defaultsNote(std::move(defaultsNote))
 {
@@ -90,7 +107,7 @@ EngineNotice::EngineNotice(AppState &state, QString defaultsNote, QWidget *paren
     m_detail->setWordWrap(true);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
-    m_retry = new QuietSecondaryButton(QStringLiteral("Retry"), {.controlHeight = 25, .cornerRadius = 7});
+    m_retry = new QuietSecondaryButton(QStringLiteral("Retry"), buttons::kQuiet);
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_retry, &QAbstractButton::clicked, this, [this] { m_state.refresh(false, true); });

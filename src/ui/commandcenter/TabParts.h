@@ -28,6 +28,10 @@ QWidget *cardHeader(const QString &title, QHBoxLayout **rowOut = nullptr, bool t
 // The wrapping note an empty list shows in its place, inset 14.
 GantrixLabel *emptyText(const QString &text);
 
+// A card's footer note: 11.5 pt in muted, wrapping, inset 10 / 8 / 10 / 4. The note is the
+// footer's one GantrixLabel.
+QWidget *cardFooter(const QString &text);
+
 // ---- While the engine is unavailable ----
 
 // The engine has never answered and the last refresh failed: an engine-fed list is empty only

@@ -199,8 +199,7 @@ AutonomyActionRow::AutonomyActionRow(
     row->addLayout(texts, 1);
 
     if (m_item.riskLabel && m_item.riskTone)
-        row->addWidget(
-            new SoftBadge(*m_item.riskLabel, *m_item.riskTone, {.size = SoftBadgeSize::sm}), 0, Qt::AlignVCenter);
+        row->addWidget(new SoftBadge(*m_item.riskLabel, *m_item.riskTone, badges::kSmall), 0, Qt::AlignVCenter);
     if (m_item.guardKind) {
         const bool editable = pinEditable(m_item, mode);
         auto *pin = new PinButton(isPinned, editable, pinTooltip(m_item, mode, isPinned), this);
@@ -251,9 +250,9 @@ void AutonomyActionRow::paintEvent(QPaintEvent *)
 // ---- mode pills
 
 namespace {
-SegmentedTray::Metrics pillMetrics()
+SegmentedStyle pillMetrics()
 {
-    SegmentedTray::Metrics m;
+    SegmentedStyle m;
     m.trayPadding = 3;
     m.spacing = 3;
     m.trayRadius = 10;
@@ -337,7 +336,7 @@ private:
 AutonomyDialCard::AutonomyDialCard(ProtectionMode mode, PolicyConfig policy,
     std::function<void(ProtectionMode)> onSelectMode, std::function<void(AutonomyGuard, bool)> onToggleGuard,
     QWidget *parent)
-    : TrayCard(12, 0, parent)
+    : TrayCard(cards::kForm, parent)
     , m_mode(mode)
     , m_policy(std::move(policy))
     , m_onSelectMode(std::move(onSelectMode))
@@ -358,7 +357,7 @@ AutonomyDialCard::AutonomyDialCard(ProtectionMode mode, PolicyConfig policy,
     titles->addWidget(m_description);
     header->addLayout(titles, 1);
     header->addSpacing(8);
-    m_badge = new SoftBadge(QString(), SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true});
+    m_badge = new SoftBadge(QString(), SoftTone::success, badges::kSmallDot);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     col->addLayout(header);
 

@@ -186,14 +186,14 @@ void paintBrandGlyph(
         break;
     }
     case Case::windsurf:
-        Paint::fill(p, shape, DynamicColor::rgb(0x09B6A2, 0x2DD4BF).resolve(widget));
+        Paint::fill(p, shape, GantrixTheme::brandWindsurf().resolve(widget));
         break;
     case Case::cursor:
     case Case::openai:
         Paint::fill(p, shape, GantrixTheme::ink().resolve(widget));
         break;
     default:
-        Paint::fill(p, shape, hex(0xD97757));
+        Paint::fill(p, shape, GantrixTheme::brandClaude().resolve(widget));
         break;
     }
     p->restore();

@@ -46,8 +46,6 @@ void applyDisabledOpacity(QWidget *w, bool enabled)
     effect->setOpacity(0.45);
     w->setGraphicsEffect(effect);
 }
-
-const DynamicColor kClear{QColor(0, 0, 0, 0), QColor(0, 0, 0, 0)};
 } // namespace
 
 // ---- FacedButton
@@ -245,8 +243,11 @@ void BeveledPrimaryButton::paintEvent(QPaintEvent *)
         hi.setAlphaF(float(0.06 * hoverProgress()));
         Paint::fill(&p, face, hi);
     }
-    if (pressProgress() > 0)
-        Paint::fill(&p, face, QColor(0, 0, 0, int(std::round(255 * 0.1 * pressProgress()))));
+    if (pressProgress() > 0) {
+        QColor shade = GantrixTheme::pressShade().resolve(this);
+        shade.setAlpha(int(std::round(255 * 0.1 * pressProgress())));
+        Paint::fill(&p, face, shade);
+    }
 
     // Bevel edge: a gradient stroke inset by half a point, then the outer ring.
     {
@@ -293,10 +294,10 @@ DynamicColor QuietSecondaryButton::fillColor(const QuietSecondaryButtonStyle &s,
             return dangerVivid.opacity(0.22);
         if (hovered)
             return dangerVivid.opacity(0.16);
-        return s.ghost ? kClear : toneColors(SoftTone::danger).fill;
+        return s.ghost ? GantrixTheme::clear() : toneColors(SoftTone::danger).fill;
     }
     if (s.ghost)
-        return (pressed || hovered) ? GantrixTheme::hoverBg() : kClear;
+        return (pressed || hovered) ? GantrixTheme::hoverBg() : GantrixTheme::clear();
     if (pressed)
         return GantrixTheme::hoverBg();
     if (hovered)
@@ -310,10 +311,10 @@ DynamicColor QuietSecondaryButton::strokeColor(const QuietSecondaryButtonStyle &
     if (s.destructive) {
         if (hovered)
             return dangerVivid.opacity(0.34);
-        return s.ghost ? kClear : dangerVivid.opacity(0.22);
+        return s.ghost ? GantrixTheme::clear() : dangerVivid.opacity(0.22);
     }
     if (s.ghost)
-        return hovered ? GantrixTheme::borderSubtle() : kClear;
+        return hovered ? GantrixTheme::borderSubtle() : GantrixTheme::clear();
     return hovered ? GantrixTheme::borderStrong() : GantrixTheme::border();
 }
 

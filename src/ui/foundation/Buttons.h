@@ -70,8 +70,8 @@ struct BeveledPrimaryButtonStyle
     double controlHeight = 25;
     double cornerRadius = 7;
     bool fullWidth = false;
-    std::optional<double> leadingPadding;
-    std::optional<double> trailingPadding;
+    std::optional<double> leadingPadding = std::nullopt;
+    std::optional<double> trailingPadding = std::nullopt;
 };
 
 // The one primary action of a panel: a beveled face that inverts between light and dark.
@@ -100,10 +100,31 @@ struct QuietSecondaryButtonStyle
     double controlHeight = 25;
     double cornerRadius = 7;
     bool fullWidth = false;
-    std::optional<double> leadingPadding;
-    std::optional<double> trailingPadding;
+    std::optional<double> leadingPadding = std::nullopt;
+    std::optional<double> trailingPadding = std::nullopt;
     bool iconOnly = false;
 };
+
+// The named button styles views share; a view's own variant derives from one of them.
+namespace buttons {
+// A panel's or card's action: 25 tall, radius 7.
+inline constexpr BeveledPrimaryButtonStyle kPrimary{};
+inline constexpr QuietSecondaryButtonStyle kQuiet{};
+inline constexpr QuietSecondaryButtonStyle kQuietDestructive{.destructive = true};
+// An icon-only action beside a panel's buttons.
+inline constexpr QuietSecondaryButtonStyle kQuietIcon{.iconOnly = true};
+// In a list row or a card header: 24 tall, radius 6.
+inline constexpr QuietSecondaryButtonStyle kQuietRow{.controlHeight = 24, .cornerRadius = 6};
+inline constexpr QuietSecondaryButtonStyle kQuietRowGhost{.ghost = true, .controlHeight = 24, .cornerRadius = 6};
+// A list row's delete button: a destructive ghost icon.
+inline constexpr QuietSecondaryButtonStyle kQuietRowDelete{
+    .destructive = true, .ghost = true, .controlHeight = 24, .cornerRadius = 6, .iconOnly = true};
+// Beside a form's fields and a row's text: 26 tall, radius 6.
+inline constexpr QuietSecondaryButtonStyle kQuietTall{.controlHeight = 26, .cornerRadius = 6};
+inline constexpr BeveledPrimaryButtonStyle kPrimaryTall{.controlHeight = 26, .cornerRadius = 6};
+// The call to action of an empty list: 26 tall, radius 7.
+inline constexpr QuietSecondaryButtonStyle kQuietEmptyState{.controlHeight = 26, .cornerRadius = 7};
+} // namespace buttons
 
 // Every other text or icon button: a surface face with a hairline border; destructive,
 // ghost and icon-only variants.

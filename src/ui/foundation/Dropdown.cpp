@@ -497,14 +497,15 @@ bool DropdownPanelController::eventFilter(QObject *watched, QEvent *event)
 // ---- AffectDropdownPicker
 
 AffectDropdownPicker::AffectDropdownPicker(QList<DropdownOption> options, const QString &selection,
-    double controlHeight, double cornerRadius, double menuMinWidth, DropdownHorizontalAlignment alignment,
-    std::function<void(const QString &)> onSelect, LabelFactory label, QWidget *parent)
-    : QuietSecondaryButton(QString(), {.controlHeight = controlHeight, .cornerRadius = cornerRadius}, parent)
+    const DropdownPickerStyle &style, std::function<void(const QString &)> onSelect, LabelFactory label,
+    QWidget *parent)
+    : QuietSecondaryButton(
+        QString(), {.controlHeight = style.controlHeight, .cornerRadius = style.cornerRadius}, parent)
     , m_options(std::move(options))
     , m_selection(selection)
-    , m_cornerRadius(cornerRadius)
-    , m_menuMinWidth(menuMinWidth)
-    , m_alignment(alignment)
+    , m_cornerRadius(style.cornerRadius)
+    , m_menuMinWidth(style.menuMinWidth)
+    , m_alignment(style.alignment)
     , m_onSelect(std::move(onSelect))
     , m_label(std::move(label))
     , m_controller(new DropdownPanelController(this))

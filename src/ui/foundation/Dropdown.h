@@ -150,6 +150,20 @@ private:
     QMetaObject::Connection m_appState;
 };
 
+// How a pop-up picker looks: its button, the least width of its menu and the side the menu
+// lines up with.
+struct DropdownPickerStyle
+{
+    double controlHeight = 25;
+    double cornerRadius = 7;
+    double menuMinWidth = 200;
+    DropdownHorizontalAlignment alignment = DropdownHorizontalAlignment::leading;
+};
+
+namespace dropdowns {
+inline constexpr DropdownPickerStyle kPicker{};
+} // namespace dropdowns
+
 // The app's own pop-up picker: a quiet button whose label the caller builds (told whether
 // the menu is open), opening the menu card in a floating panel.
 class AffectDropdownPicker : public QuietSecondaryButton
@@ -158,8 +172,7 @@ class AffectDropdownPicker : public QuietSecondaryButton
 public:
     using LabelFactory = std::function<QWidget *(bool open)>;
 
-    AffectDropdownPicker(QList<DropdownOption> options, const QString &selection, double controlHeight,
-        double cornerRadius, double menuMinWidth, DropdownHorizontalAlignment alignment,
+    AffectDropdownPicker(QList<DropdownOption> options, const QString &selection, const DropdownPickerStyle &style,
         std::function<void(const QString &)> onSelect, LabelFactory label, QWidget *parent = nullptr);
     ~AffectDropdownPicker() override;
 

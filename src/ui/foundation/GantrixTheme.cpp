@@ -271,6 +271,67 @@ const DynamicColor &slate()
     return c;
 }
 
+const DynamicColor &sidebarProjectLabel()
+{
+    static const DynamicColor c = pair(0x494949, 1, 0xC9C9C9, 1);
+    return c;
+}
+const DynamicColor &sidebarSurface()
+{
+    static const DynamicColor c = pair(0xF6F6F6, 1, 0x212121, 1);
+    return c;
+}
+const DynamicColor &sidebarForeground()
+{
+    static const DynamicColor c = pair(0x333333, 1, 0xD4D4D4, 1);
+    return c;
+}
+const DynamicColor &sidebarSecondary()
+{
+    static const DynamicColor c = pair(0x707070, 1, 0xA0A0A0, 1);
+    return c;
+}
+const DynamicColor &sidebarSelection()
+{
+    static const DynamicColor c = pair(0xE5E5E5, 1, 0x323232, 1);
+    return c;
+}
+const DynamicColor &primaryLabel()
+{
+    static const DynamicColor c = pair(0x000000, 0.85, 0xFFFFFF, 0.85);
+    return c;
+}
+const DynamicColor &overlayDimmer()
+{
+    static const DynamicColor c = pair(0x000000, 0.16, 0x000000, 0.16);
+    return c;
+}
+const DynamicColor &clear()
+{
+    static const DynamicColor c = pair(0x000000, 0, 0x000000, 0);
+    return c;
+}
+const DynamicColor &pressShade()
+{
+    static const DynamicColor c = pair(0x000000, 1, 0x000000, 1);
+    return c;
+}
+const DynamicColor &switchKnob()
+{
+    static const DynamicColor c = pair(0xFFFFFF, 1, 0xFFFFFF, 1);
+    return c;
+}
+const DynamicColor &brandClaude()
+{
+    static const DynamicColor c = pair(0xD97757, 1, 0xD97757, 1);
+    return c;
+}
+const DynamicColor &brandWindsurf()
+{
+    static const DynamicColor c = pair(0x09B6A2, 1, 0x2DD4BF, 1);
+    return c;
+}
+
 } // namespace GantrixTheme
 
 DynamicColor toastAccentColor(ToastAccent accent)

@@ -75,6 +75,27 @@ const DynamicColor &amber();
 const DynamicColor &crimson();
 const DynamicColor &slate();
 
+// The sidebar's greys, each opaque: project titles, the column's background, the text of rows
+// that are not selected, headings / icons / links / empty texts, and the selected row.
+const DynamicColor &sidebarProjectLabel();
+const DynamicColor &sidebarSurface();
+const DynamicColor &sidebarForeground();
+const DynamicColor &sidebarSecondary();
+const DynamicColor &sidebarSelection();
+// The desktop's primary label colour: the text of a selected sidebar row, and (faint) its hover tint.
+const DynamicColor &primaryLabel();
+// The veil over the content pane while the compact layout's overlay sidebar is up.
+const DynamicColor &overlayDimmer();
+// No colour at all: a face a control leaves undrawn.
+const DynamicColor &clear();
+// The shade a primary button's face darkens by while pressed (the caller sets its strength).
+const DynamicColor &pressShade();
+// A switch's knob: white in both appearances, as the platform's switch draws it.
+const DynamicColor &switchKnob();
+// The brand colours of the Claude tools and of Windsurf, as their logos draw them.
+const DynamicColor &brandClaude();
+const DynamicColor &brandWindsurf();
+
 } // namespace GantrixTheme
 
 // The colour a toast's accent names: a theme token, or a tone's dot colour.

@@ -90,8 +90,7 @@ void PopoverSwitch::paintEvent(QPaintEvent *)
     const QRectF knob(track.left() + knobInset + travel * m_knob, track.top() + knobInset, knobD, knobD);
     p.setBrush(GantrixTheme::cardShadow().resolve(this));
     p.drawEllipse(knob.translated(0, 0.5));
-    // The knob is white in both appearances, as the platform's switch draws it.
-    p.setBrush(QColor(Qt::white));
+    p.setBrush(GantrixTheme::switchKnob().resolve(this));
     p.drawEllipse(knob);
 
     if (hasFocus()) {

@@ -12,12 +12,25 @@
 
 namespace gantrix {
 
+namespace {
+// The menu lists every tool with its rate, so it is wider than the trigger, and it opens from
+// the trigger's trailing edge.
+DropdownPickerStyle pickerStyle(const PricingPickerStyle &style)
+{
+    DropdownPickerStyle s = dropdowns::kPicker;
+    s.controlHeight = style.controlHeight;
+    s.menuMinWidth = 236;
+    s.alignment = DropdownHorizontalAlignment::trailing;
+    return s;
+}
+} // namespace
+
 PricingModelPicker::PricingModelPicker(const QString &selectedPreset, QList<ToolPricingEntry> liveTools,
-    double controlHeight, bool compactTrigger, std::function<void(const QString &)> onSelect, QWidget *parent)
+    const PricingPickerStyle &style, std::function<void(const QString &)> onSelect, QWidget *parent)
     : AffectDropdownPicker(
         PricingModelOption::dropdownOptions(liveTools), PricingModelOption::resolve(selectedPreset, liveTools).id,
-        controlHeight, 7, 236, DropdownHorizontalAlignment::trailing, std::move(onSelect),
-        [selected = PricingModelOption::resolve(selectedPreset, liveTools), compactTrigger](
+        pickerStyle(style), std::move(onSelect),
+        [selected = PricingModelOption::resolve(selectedPreset, liveTools), compactTrigger = style.compactTrigger](
             bool open) { return triggerLabel(selected, compactTrigger, open); },
         parent)
     , m_selected(PricingModelOption::resolve(selectedPreset, liveTools))

@@ -22,9 +22,9 @@ QFont segmentFont(double size, bool selected)
 }
 } // namespace
 
-SegmentedTray::SegmentedTray(Metrics metrics, QWidget *parent)
+SegmentedTray::SegmentedTray(const SegmentedStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_m(metrics)
+    , m_m(style)
     , m_pillX(new AnimatedValue(this))
     , m_pillW(new AnimatedValue(this))
     , m_pillOpacity(new AnimatedValue(this, 1))
@@ -255,36 +255,9 @@ void SegmentedTray::paintEvent(QPaintEvent *)
 
 // ---- TraySegmentedControl
 
-namespace {
-SegmentedTray::Metrics trayMetrics(double controlHeight, double horizontalPadding, bool equalWidth)
-{
-    SegmentedTray::Metrics m;
-    m.segmentHeight = controlHeight;
-    m.horizontalPadding = horizontalPadding;
-    m.equalWidth = equalWidth;
-    return m;
-}
-
-SegmentedTray::Metrics modeMetrics(bool compact)
-{
-    SegmentedTray::Metrics m;
-    m.trayPadding = 3;
-    m.spacing = 3;
-    m.trayRadius = 9;
-    m.segmentHeight = compact ? 24 : 28;
-    m.horizontalPadding = compact ? 4 : 6;
-    m.fontSize = compact ? 11 : 11.5;
-    m.equalWidth = true;
-    m.dots = true;
-    m.dotSpacing = compact ? 4 : 5;
-    return m;
-}
-} // namespace
-
 TraySegmentedControl::TraySegmentedControl(QList<TraySegmentedOption> options, const QString &selection,
-    double controlHeight, double horizontalPadding, bool equalWidth, std::function<void(const QString &)> onSelect,
-    QWidget *parent)
-    : SegmentedTray(trayMetrics(controlHeight, horizontalPadding, equalWidth), parent)
+    const SegmentedStyle &style, std::function<void(const QString &)> onSelect, QWidget *parent)
+    : SegmentedTray(style, parent)
     , m_selection(selection)
     , m_onSelect(std::move(onSelect))
 {
@@ -322,8 +295,8 @@ void TraySegmentedControl::setSelection(const QString &value)
 // ---- ModeSegmentedControl
 
 ModeSegmentedControl::ModeSegmentedControl(
-    ProtectionMode selected, bool compact, std::function<void(ProtectionMode)> onSelect, QWidget *parent)
-    : SegmentedTray(modeMetrics(compact), parent)
+    ProtectionMode selected, const SegmentedStyle &style, std::function<void(ProtectionMode)> onSelect, QWidget *parent)
+    : SegmentedTray(style, parent)
     , m_selectedMode(selected)
     , m_onSelect(std::move(onSelect))
 {

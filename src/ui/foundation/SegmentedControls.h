@@ -14,6 +14,66 @@ namespace gantrix {
 
 class AnimatedValue;
 
+// How a segmented picker looks: its tray, segments, pill and (for the mode picker) dots.
+struct SegmentedStyle
+{
+    double trayPadding = 2.5;
+    double spacing = 2;
+    double trayRadius = 8.5;
+    double pillRadius = 6;
+    double segmentHeight = 25;
+    double horizontalPadding = 10;
+    double fontSize = 11.5;
+    bool equalWidth = false;
+    bool dots = false; // mode dots before the labels
+    double dotSize = 5.5;
+    double dotSpacing = 5;
+    double pillShadowBlur = 1.5;
+    double pillShadowY = 0.75;
+};
+
+namespace segmented {
+// The tray picker: segments 25 tall, labels padded 10.
+inline constexpr SegmentedStyle kTray{};
+// A tab's sub-tabs, and the same with tighter segments for a narrow tab.
+inline constexpr SegmentedStyle kSubTabs = [] {
+    SegmentedStyle s = kTray;
+    s.horizontalPadding = 14;
+    return s;
+}();
+inline constexpr SegmentedStyle kSubTabsNarrow = [] {
+    SegmentedStyle s = kTray;
+    s.horizontalPadding = 8;
+    return s;
+}();
+// A filter or a setting's choice in a row: 24 tall.
+inline constexpr SegmentedStyle kCompact = [] {
+    SegmentedStyle s = kTray;
+    s.segmentHeight = 24;
+    return s;
+}();
+// The protection-mode picker: equal segments, each with its mode's dot; compact in the popover.
+inline constexpr SegmentedStyle kMode = [] {
+    SegmentedStyle s;
+    s.trayPadding = 3;
+    s.spacing = 3;
+    s.trayRadius = 9;
+    s.segmentHeight = 28;
+    s.horizontalPadding = 6;
+    s.equalWidth = true;
+    s.dots = true;
+    return s;
+}();
+inline constexpr SegmentedStyle kModeCompact = [] {
+    SegmentedStyle s = kMode;
+    s.segmentHeight = 24;
+    s.horizontalPadding = 4;
+    s.fontSize = 11;
+    s.dotSpacing = 4;
+    return s;
+}();
+} // namespace segmented
+
 // The shared body of the segmented pickers: a tray, one segment per option, a raised pill
 // behind the selected one that slides to a new selection, and a hover fill. It never keeps
 // the selection: it reports clicks and draws what the host passes back.
@@ -21,23 +81,6 @@ class SegmentedTray : public QWidget
 {
     Q_OBJECT
 public:
-    struct Metrics
-    {
-        double trayPadding = 2.5;
-        double spacing = 2;
-        double trayRadius = 8.5;
-        double pillRadius = 6;
-        double segmentHeight = 25;
-        double horizontalPadding = 10;
-        double fontSize = 11.5;
-        bool equalWidth = false;
-        bool dots = false; // mode dots before the labels
-        double dotSize = 5.5;
-        double dotSpacing = 5;
-        double pillShadowBlur = 1.5;
-        double pillShadowY = 0.75;
-    };
-
     int segmentCount() const { return int(m_labels.size()); }
     std::optional<int> selectedIndex() const { return m_selected; }
     std::optional<int> hoveredIndex() const { return m_hovered; }
@@ -54,7 +97,7 @@ signals:
     void segmentClicked(int index);
 
 protected:
-    explicit SegmentedTray(Metrics metrics, QWidget *parent);
+    explicit SegmentedTray(const SegmentedStyle &style, QWidget *parent);
     void setSegments(const QStringList &labels, const QList<std::optional<DynamicColor>> &dots);
     void setSelectedIndex(std::optional<int> index);
 
@@ -71,7 +114,7 @@ private:
     void setHovered(std::optional<int> index);
     void placePill(bool animated);
 
-    Metrics m_m;
+    SegmentedStyle m_m;
     QStringList m_labels;
     QList<std::optional<DynamicColor>> m_dots;
     std::optional<int> m_selected;
@@ -96,9 +139,8 @@ class TraySegmentedControl : public SegmentedTray
 {
     Q_OBJECT
 public:
-    TraySegmentedControl(QList<TraySegmentedOption> options, const QString &selection, double controlHeight,
-        double horizontalPadding, bool equalWidth, std::function<void(const QString &)> onSelect = {},
-        QWidget *parent = nullptr);
+    TraySegmentedControl(QList<TraySegmentedOption> options, const QString &selection, const SegmentedStyle &style,
+        std::function<void(const QString &)> onSelect = {}, QWidget *parent = nullptr);
 
     void setSelection(const QString &value);
     QString selection() const { return m_selection; }
@@ -119,8 +161,9 @@ class ModeSegmentedControl : public SegmentedTray
 {
     Q_OBJECT
 public:
-    ModeSegmentedControl(ProtectionMode selected, bool compact, std::function<void(ProtectionMode)> onSelect = {},
-        QWidget *parent = nullptr);
+    // `style`: segmented::kMode, or kModeCompact.
+    ModeSegmentedControl(ProtectionMode selected, const SegmentedStyle &style,
+        std::function<void(ProtectionMode)> onSelect = {}, QWidget *parent = nullptr);
 
     void setSelected(ProtectionMode mode);
     ProtectionMode selectedMode() const { return m_selectedMode; }

@@ -17,9 +17,22 @@ struct SoftBadgeStyle
     SoftBadgeSize size = SoftBadgeSize::md;
     bool leadingDot = false;
     bool livePulse = false;
-    std::optional<int> count;
+    std::optional<int> count = std::nullopt;
     bool bordered = false;
 };
+
+// The named badge styles views share.
+namespace badges {
+// A status word with its dot.
+inline constexpr SoftBadgeStyle kDot{.leadingDot = true};
+// The small badge of cards and rows: plain, with a dot, outlined, and a count (outlined, 0 until set).
+inline constexpr SoftBadgeStyle kSmall{.size = SoftBadgeSize::sm};
+inline constexpr SoftBadgeStyle kSmallDot{.size = SoftBadgeSize::sm, .leadingDot = true};
+inline constexpr SoftBadgeStyle kSmallBordered{.size = SoftBadgeSize::sm, .bordered = true};
+inline constexpr SoftBadgeStyle kSmallCount{.size = SoftBadgeSize::sm, .count = 0, .bordered = true};
+inline constexpr SoftBadgeStyle kSmallCountPlain{.size = SoftBadgeSize::sm, .count = 0};
+inline constexpr SoftBadgeStyle kSmallDotBordered{.size = SoftBadgeSize::sm, .leadingDot = true, .bordered = true};
+} // namespace badges
 
 // The tone pill: a status word or a count, optionally with a dot and a live halo (which
 // pulses for warning and danger unless motion is reduced or settled).

@@ -43,16 +43,16 @@ private:
 };
 } // namespace
 
-TrayCard::TrayCard(double innerRadius, double contentPadding, QWidget *parent)
+TrayCard::TrayCard(const TrayCardStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_innerRadius(innerRadius)
+    , m_innerRadius(style.innerRadius)
 {
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(4, 4, 4, 4);
     m_outer->setSpacing(0);
-    m_inner = new InnerCard(innerRadius, this);
+    m_inner = new InnerCard(style.innerRadius, this);
     m_contentLayout = new QVBoxLayout(m_inner);
-    const int pad = int(contentPadding);
+    const int pad = int(style.contentPadding);
     m_contentLayout->setContentsMargins(pad, pad, pad, pad);
     m_contentLayout->setSpacing(0);
     m_outer->addWidget(m_inner);

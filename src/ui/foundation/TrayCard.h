@@ -8,13 +8,29 @@ class QVBoxLayout;
 
 namespace gantrix {
 
+// How a tray card looks: the inner card's corner radius and the padding around its content.
+struct TrayCardStyle
+{
+    double innerRadius = 12;
+    double contentPadding = 16;
+};
+
+namespace cards {
+// A padded card of its own.
+inline constexpr TrayCardStyle kPadded{};
+// A card whose rows run to the inner card's edges, as the Command Center tabs' cards do.
+inline constexpr TrayCardStyle kTab{.innerRadius = 10, .contentPadding = 0};
+// The same with the larger corner of the settings forms and the autonomy dial.
+inline constexpr TrayCardStyle kForm{.innerRadius = 12, .contentPadding = 0};
+} // namespace cards
+
 // The two-layer card: a tinted tray (radius innerRadius + 4, 4-pt margin) holding an
 // optional header, the inner surface card with the content, and an optional footer.
 class TrayCard : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TrayCard(double innerRadius = 12, double contentPadding = 16, QWidget *parent = nullptr);
+    explicit TrayCard(const TrayCardStyle &style = cards::kPadded, QWidget *parent = nullptr);
 
     // The layout inside the inner card; add the content's widgets to it.
     QVBoxLayout *contentLayout() const { return m_contentLayout; }

@@ -94,6 +94,13 @@ constexpr TextStyle kErrorText{11.5, QFont::Medium};
 constexpr TextStyle kCountdownText{11.5, QFont::Normal, 0, true};
 constexpr TextStyle kApproveText{12, QFont::Medium, -0.08};
 
+// The footer's three decisions: 27 tall, radius 8; Block and Approve hold their keycap tight.
+constexpr QuietSecondaryButtonStyle kLockButton{.controlHeight = 27, .cornerRadius = 8, .iconOnly = true};
+constexpr QuietSecondaryButtonStyle kBlockButton{
+    .controlHeight = 27, .cornerRadius = 8, .leadingPadding = 11, .trailingPadding = 6};
+constexpr BeveledPrimaryButtonStyle kApproveButton{
+    .controlHeight = 27, .cornerRadius = 8, .leadingPadding = 11, .trailingPadding = 6};
+
 QWidget *detailRow(const QString &label, GantrixLabel *value, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -244,7 +251,7 @@ void ApprovalHUDView::buildPending()
     titles->addLayout(projectRow);
     header->addLayout(titles, 1);
     header->addSpacing(kMetrics.headerBadgeGap);
-    m_badge = new SoftBadge(QString(), SoftTone::neutral, {.leadingDot = true}, m_card);
+    m_badge = new SoftBadge(QString(), SoftTone::neutral, badges::kDot, m_card);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     card->addLayout(header);
 
@@ -327,11 +334,7 @@ void ApprovalHUDView::buildPending()
     footer->addStretch(1);
     footer->addSpacing(kMetrics.footerCountdownGap);
 
-    QuietSecondaryButtonStyle lockStyle;
-    lockStyle.controlHeight = 27;
-    lockStyle.cornerRadius = 8;
-    lockStyle.iconOnly = true;
-    m_lock = new QuietSecondaryButton(QString(), lockStyle, m_pending);
+    m_lock = new QuietSecondaryButton(QString(), kLockButton, m_pending);
     // The glyph is muted, not the button's ink: it is the quietest of the three decisions.
     m_lock->setContentWidget(new SymbolLabel(QStringLiteral("lock"), 12, GantrixTheme::muted()));
     m_lock->setToolTip(QStringLiteral("Deny and switch corvantix to Read-Only mode"));
@@ -339,22 +342,12 @@ void ApprovalHUDView::buildPending()
     connect(m_lock, &QAbstractButton::clicked, this, [this] { m_model.lockReadOnly(); });
     footer->addWidget(m_lock);
 
-    QuietSecondaryButtonStyle blockStyle;
-    blockStyle.controlHeight = 27;
-    blockStyle.cornerRadius = 8;
-    blockStyle.leadingPadding = 11;
-    blockStyle.trailingPadding = 6;
-    m_block = new QuietSecondaryButton(QStringLiteral("Block"), blockStyle, m_pending);
+    m_block = new QuietSecondaryButton(QStringLiteral("Block"), kBlockButton, m_pending);
     m_block->setKeycap(QStringLiteral("Esc"));
     connect(m_block, &QAbstractButton::clicked, this, [this] { m_model.block(); });
     footer->addWidget(m_block);
 
-    BeveledPrimaryButtonStyle approveStyle;
-    approveStyle.controlHeight = 27;
-    approveStyle.cornerRadius = 8;
-    approveStyle.leadingPadding = 11;
-    approveStyle.trailingPadding = 6;
-    m_approve = new BeveledPrimaryButton(QString(), approveStyle, m_pending);
+    m_approve = new BeveledPrimaryButton(QString(), kApproveButton, m_pending);
     auto *approveContent = new QWidget;
     auto *approveRow = new QHBoxLayout(approveContent);
     approveRow->setContentsMargins(0, 0, 0, 0);

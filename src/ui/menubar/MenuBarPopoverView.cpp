@@ -35,6 +35,9 @@ namespace gantrix {
 
 namespace {
 
+// "Open corvantix" takes the footer's spare width.
+constexpr BeveledPrimaryButtonStyle kOpenButton{.fullWidth = true};
+
 constexpr int columnPadding = 12;
 constexpr int sectionSpacing = 9;
 constexpr int toastInset = 14;
@@ -99,7 +102,7 @@ protected:
 
 TrayCard *popoverCard(QWidget *parent)
 {
-    auto *card = new TrayCard(10, 0, parent);
+    auto *card = new TrayCard(cards::kTab, parent);
     card->contentLayout()->setContentsMargins(0, 0, 0, 0);
     card->contentLayout()->setSpacing(0);
     return card;
@@ -120,7 +123,7 @@ MenuBarPopoverView::MenuBarPopoverView(AppState *state, QWidget *parent)
     column->setSpacing(sectionSpacing);
     column->addWidget(buildHeader());
 
-    m_modeSwitch = new ModeSegmentedControl(ProtectionMode::active, true, {}, this);
+    m_modeSwitch = new ModeSegmentedControl(ProtectionMode::active, segmented::kModeCompact, {}, this);
     m_modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
     column->addWidget(m_modeSwitch);
 
@@ -183,8 +186,7 @@ QWidget *MenuBarPopoverView::buildHeader()
     row->addLayout(titles, 1);
     row->addSpacing(headerBadgeGap - row->spacing() > 0 ? headerBadgeGap - row->spacing() : 0);
 
-    m_modeBadge = new SoftBadge(
-        QStringLiteral("Active"), SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}, header);
+    m_modeBadge = new SoftBadge(QStringLiteral("Active"), SoftTone::success, badges::kSmallDot, header);
     m_modeBadge->setObjectName(QStringLiteral("modeBadge"));
     m_modeBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_modeBadge, 0, Qt::AlignVCenter);
@@ -254,25 +256,16 @@ QWidget *MenuBarPopoverView::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(footerButtonSpacing);
 
-    BeveledPrimaryButtonStyle primary;
-    primary.controlHeight = 25;
-    primary.cornerRadius = 7;
-    primary.fullWidth = true;
-    auto *open = new BeveledPrimaryButton(QStringLiteral("Open corvantix"), primary, footer);
+    auto *open = new BeveledPrimaryButton(QStringLiteral("Open corvantix"), kOpenButton, footer);
     open->setObjectName(QStringLiteral("openButton"));
     row->addWidget(open, 1);
 
-    QuietSecondaryButtonStyle quiet;
-    quiet.controlHeight = 25;
-    quiet.cornerRadius = 7;
-    auto *testHud = new QuietSecondaryButton(QStringLiteral("Test HUD"), quiet, footer);
+    auto *testHud = new QuietSecondaryButton(QStringLiteral("Test HUD"), buttons::kQuiet, footer);
     testHud->setObjectName(QStringLiteral("testHudButton"));
     testHud->setToolTip(QStringLiteral("Preview the floating firewall approval HUD"));
     row->addWidget(testHud);
 
-    QuietSecondaryButtonStyle icon = quiet;
-    icon.iconOnly = true;
-    auto *settings = new QuietSecondaryButton(QString(), icon, footer);
+    auto *settings = new QuietSecondaryButton(QString(), buttons::kQuietIcon, footer);
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
@@ -280,7 +273,7 @@ QWidget *MenuBarPopoverView::buildFooter()
         QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
     row->addWidget(settings);
 
-    auto *quit = new QuietSecondaryButton(QString(), icon, footer);
+    auto *quit = new QuietSecondaryButton(QString(), buttons::kQuietIcon, footer);
     quit->setObjectName(QStringLiteral("quitButton"));
     quit->setSymbol(QStringLiteral("power"));
     quit->setAccessibleName(QStringLiteral("Quit corvantix"));

@@ -50,6 +50,9 @@ constexpr struct
 
 constexpr TextStyle kFooterNamesText{11, QFont::Medium};
 
+// "Select All" beside the list's heading: a ghost the heading's height.
+constexpr QuietSecondaryButtonStyle kSelectAllButton{.ghost = true, .controlHeight = 21, .cornerRadius = 6};
+
 QWidget *cardHeader(const QString &title, QWidget *trailing = nullptr)
 {
     auto *w = new QWidget;
@@ -77,9 +80,9 @@ DetectedAgentRow::DetectedAgentRow(const AgentDetail &agent, const QString &home
     : QWidget(parent)
     , m_check(new AffectCheckbox(QString()))
     , m_name(new GantrixLabel(agent.name, GantrixType::bodyMedium))
-    , m_kind(new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm}))
+    , m_kind(new SoftBadge(QString(), SoftTone::neutral, badges::kSmall))
     , m_path(new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::placeholder()))
-    , m_status(new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm}))
+    , m_status(new SoftBadge(QString(), SoftTone::neutral, badges::kSmall))
 {
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
@@ -161,8 +164,8 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     header->setSpacing(kMetrics.headerSpacing);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(kMetrics.badgeSpacing);
-    m_detected = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true});
-    m_selected = new SoftBadge(QString(), SoftTone::info, {.size = SoftBadgeSize::sm});
+    m_detected = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallDot);
+    m_selected = new SoftBadge(QString(), SoftTone::info, badges::kSmall);
     badges->addWidget(m_detected);
     badges->addWidget(m_selected);
     badges->addStretch(1);
@@ -177,15 +180,14 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     header->addWidget(subtitle);
     column->addLayout(header);
 
-    m_selectAll = new QuietSecondaryButton(
-        QStringLiteral("Select All"), {.ghost = true, .controlHeight = 21, .cornerRadius = 6});
+    m_selectAll = new QuietSecondaryButton(QStringLiteral("Select All"), kSelectAllButton);
     m_selectAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_selectAll, &QAbstractButton::clicked, this, [this] {
         m_flow.selectedAgentIds
             = onboarding::toggledAll(m_flow.selectedAgentIds, onboarding::detectedAgents(m_state.status()));
         m_flow.notify();
     });
-    auto *agents = new TrayCard(10, 0);
+    auto *agents = new TrayCard(cards::kTab);
     agents->setHeader(cardHeader(QStringLiteral("Detected Coding Agents"), m_selectAll));
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
@@ -227,7 +229,7 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
     agents->setFooter(m_footer);
     column->addWidget(agents);
 
-    auto *integration = new TrayCard(10, 0);
+    auto *integration = new TrayCard(cards::kTab);
     integration->setHeader(cardHeader(QStringLiteral("Integration Depth")));
     auto *integrationContent = new QWidget;
     auto *integrationColumn = new QVBoxLayout(integrationContent);

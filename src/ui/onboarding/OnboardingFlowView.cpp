@@ -56,6 +56,9 @@ constexpr struct
 constexpr TextStyle kCounterText{11.5, QFont::Medium, 0, true};
 constexpr TextStyle kPrimaryText{12, QFont::Medium, -0.08};
 
+// "Skip" in the header row: a ghost the row's height.
+constexpr QuietSecondaryButtonStyle kSkipButton{.ghost = true, .controlHeight = 24};
+
 // A bar of the flow: a tinted strip of the sidebar colour.
 class Bar : public QWidget
 {
@@ -158,14 +161,14 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     brand->addWidget(m_emblem, 0, Qt::AlignVCenter);
     m_wordmark = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::panelTitle);
     brand->addWidget(m_wordmark, 0, Qt::AlignVCenter);
-    m_setupBadge = new SoftBadge(QStringLiteral("Setup"), SoftTone::neutral, {.size = SoftBadgeSize::sm});
+    m_setupBadge = new SoftBadge(QStringLiteral("Setup"), SoftTone::neutral, badges::kSmall);
     brand->addWidget(m_setupBadge, 0, Qt::AlignVCenter);
     m_topRow->addLayout(brand);
     m_topRow->addStretch(1);
     m_stepper = new OnboardingStepper([this](OnboardingStep s) { navigate(s); });
     m_topRow->addWidget(m_stepper, 0, Qt::AlignVCenter);
     m_topRow->addStretch(1);
-    m_skip = new QuietSecondaryButton(QStringLiteral("Skip"), {.ghost = true, .controlHeight = 24, .cornerRadius = 7});
+    m_skip = new QuietSecondaryButton(QStringLiteral("Skip"), kSkipButton);
     m_skip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Skip only marks setup done: nothing staged is sent. The store closes the flow.
     connect(m_skip, &QAbstractButton::clicked, this, [this] { m_state.dismissOnboarding(); });
@@ -215,7 +218,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     m_counter->setFont(gantrixFont(kCounterText));
     m_bottomRow->addWidget(m_counter, 0, Qt::AlignVCenter);
     m_bottomRow->addStretch(1);
-    m_back = new QuietSecondaryButton(QStringLiteral("Back"), {.controlHeight = 25, .cornerRadius = 7});
+    m_back = new QuietSecondaryButton(QStringLiteral("Back"), buttons::kQuiet);
     m_back->setSymbol(QStringLiteral("chevron.left"));
     m_back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_back, &QAbstractButton::clicked, this, [this] {
@@ -223,7 +226,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
             navigate(OnboardingStep(int(step()) - 1));
     });
     m_bottomRow->addWidget(m_back, 0, Qt::AlignVCenter);
-    m_primary = new BeveledPrimaryButton(QString(), {.controlHeight = 25, .cornerRadius = 7});
+    m_primary = new BeveledPrimaryButton(QString(), buttons::kPrimary);
     m_primary->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *primaryContent = new QWidget;
     auto *primaryRow = new QHBoxLayout(primaryContent);

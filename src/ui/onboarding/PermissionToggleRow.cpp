@@ -29,7 +29,7 @@ PermissionToggleRow::PermissionToggleRow(const QString &icon, const QString &tit
     std::function<void(bool)> onFlip, QWidget *parent)
     : TactileRow(12, 8, true, parent)
     , m_title(new GantrixLabel(title, GantrixType::bodyMedium))
-    , m_badge(new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm}))
+    , m_badge(new SoftBadge(QString(), SoftTone::neutral, badges::kSmall))
     , m_switch(new PopoverSwitch)
 {
     auto *row = static_cast<QBoxLayout *>(layout());

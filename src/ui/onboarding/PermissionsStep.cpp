@@ -38,8 +38,8 @@ PermissionsStep::PermissionsStep(AppState &state, OnboardingFlowState &flow, QWi
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(kMetrics.headingSpacing);
-    heading->addWidget(new SoftBadge(QStringLiteral("Step 3 \u00b7 Security & System Permissions"), SoftTone::info,
-                           {.size = SoftBadgeSize::sm, .leadingDot = true}),
+    heading->addWidget(
+        new SoftBadge(QStringLiteral("Step 3 \u00b7 Security & System Permissions"), SoftTone::info, badges::kSmallDot),
         0, Qt::AlignLeft);
     auto *title = new GantrixLabel(QStringLiteral("Set your autonomy level and permissions."), GantrixType::pageTitle);
     title->setWordWrap(true);
@@ -74,7 +74,7 @@ PermissionsStep::PermissionsStep(AppState &state, OnboardingFlowState &flow, QWi
         });
     column->addWidget(m_dial);
 
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(kMetrics.cardHeaderHorizontalPadding, kMetrics.cardHeaderTopPadding,

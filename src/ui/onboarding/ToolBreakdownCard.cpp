@@ -67,18 +67,13 @@ constexpr TextStyle kFigureDetailText{11, QFont::Normal, 0, true};
 constexpr TextStyle kLegendNameText{11.5, QFont::Medium};
 constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
 
-// The brand colour of the Claude tools: the same in both appearances.
-const DynamicColor &claudeColor()
-{
-    static const DynamicColor c{QColor(0xD9, 0x77, 0x57), QColor(0xD9, 0x77, 0x57)};
-    return c;
-}
-
-const DynamicColor &windsurfColor()
-{
-    static const DynamicColor c{QColor(0x09, 0xB6, 0xA2), QColor(0x2D, 0xD4, 0xBF)};
-    return c;
-}
+// The metric picker in the card's header: 21 tall, labels padded 9.
+constexpr SegmentedStyle kMetricSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.segmentHeight = 21;
+    s.horizontalPadding = 9;
+    return s;
+}();
 
 GantrixLabel *text(const QString &s, const TextStyle &style, const DynamicColor &color)
 {
@@ -222,7 +217,7 @@ bool ToolBreakdownCard::headerIsRow() const
 DynamicColor toolColor(const QString &id)
 {
     if (id == QLatin1String("claude-code") || id == QLatin1String("claude-desktop"))
-        return claudeColor();
+        return GantrixTheme::brandClaude();
     if (id == QLatin1String("antigravity"))
         return GantrixTheme::chartBlue();
     if (id == QLatin1String("codex"))
@@ -234,7 +229,7 @@ DynamicColor toolColor(const QString &id)
         return {accent.light, accent.light};
     }
     if (id == QLatin1String("windsurf"))
-        return windsurfColor();
+        return GantrixTheme::brandWindsurf();
     return GantrixTheme::chartPurple();
 }
 
@@ -277,18 +272,18 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     outer->addWidget(card);
 
     QList<TraySegmentedOption> options;
     for (UsageBreakdownMetric m : onboarding::allMetrics())
         options.append({onboarding::rawValue(m), onboarding::rawValue(m)});
-    m_metric
-        = new TraySegmentedControl(options, onboarding::rawValue(metric), 21, 9, false, [onMetric](const QString &raw) {
-              for (UsageBreakdownMetric m : onboarding::allMetrics())
-                  if (onboarding::rawValue(m) == raw)
-                      onMetric(m);
-          });
+    m_metric = new TraySegmentedControl(
+        options, onboarding::rawValue(metric), kMetricSegments, [onMetric](const QString &raw) {
+            for (UsageBreakdownMetric m : onboarding::allMetrics())
+                if (onboarding::rawValue(m) == raw)
+                    onMetric(m);
+        });
     m_metric->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The title and the control on one line (8, at least 8, 8 apart) when both fit at their
     // ideal widths, else the control under the title.

@@ -79,6 +79,14 @@ constexpr TextStyle kCompactSavedDollarsText{13, QFont::DemiBold, 0, true};
 constexpr TextStyle kQuotaText{11.5, QFont::Medium, -0.08};
 constexpr TextStyle kNarrowMathText{10.5, QFont::Normal, 0, false, true};
 
+// The time window filter: 22 tall, labels padded 9.
+constexpr SegmentedStyle kWindowSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.segmentHeight = 22;
+    s.horizontalPadding = 9;
+    return s;
+}();
+
 GantrixLabel *text(const QString &s, const TextStyle &style, const DynamicColor &color)
 {
     auto *l = new GantrixLabel(s, GantrixType::body, color);
@@ -96,7 +104,7 @@ GantrixLabel *wrapping(const QString &s, GantrixType style)
 // A card whose content brings its own padding.
 TrayCard *card(QWidget *content)
 {
-    auto *c = new TrayCard(10, 0);
+    auto *c = new TrayCard(cards::kTab);
     c->setContent(content);
     return c;
 }
@@ -249,7 +257,7 @@ QWidget *UsageAuditStep::windowFilter()
         options.append({onboarding::rawValue(w), onboarding::label(w)});
     auto *filter
         = new TraySegmentedControl(options, onboarding::rawValue(onboarding::windowOrAll(m_state.onboardingWindow())),
-            22, 9, false, [this](const QString &raw) { m_state.setOnboardingWindow(raw); });
+            kWindowSegments, [this](const QString &raw) { m_state.setOnboardingWindow(raw); });
     filter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return filter;
 }
@@ -296,11 +304,10 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *badgeRow = new QHBoxLayout(badges);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(kMetrics.badgeSpacing);
-    badgeRow->addWidget(
-        new SoftBadge(onboarding::sessionsBadge(r), SoftTone::info, {.size = SoftBadgeSize::sm, .leadingDot = true}));
+    badgeRow->addWidget(new SoftBadge(onboarding::sessionsBadge(r), SoftTone::info, badges::kSmallDot));
     if (key.detected > 0)
-        badgeRow->addWidget(new SoftBadge(QString::number(key.detected) + QStringLiteral(" detected"),
-            SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true}));
+        badgeRow->addWidget(new SoftBadge(
+            QString::number(key.detected) + QStringLiteral(" detected"), SoftTone::success, badges::kSmallDot));
     // On one line (10, at least 10, 10 apart) when both fit at their ideal widths, else stacked.
     auto *status = new QWidget;
     status->setObjectName(QStringLiteral("statusLine"));
@@ -346,7 +353,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     savedTop->addStretch(1);
     savedTop->addWidget(new SoftBadge(
         QStringLiteral("+") + QString::number(roundHalfAway(r.quotaRunwayGainPct)) + QStringLiteral("% quota runway"),
-        SoftTone::success, {.size = SoftBadgeSize::sm}));
+        SoftTone::success, badges::kSmall));
     savedColumn->addLayout(savedTop);
     auto *savedFigures = new QHBoxLayout;
     savedFigures->setSpacing(kMetrics.savedFiguresSpacing);
@@ -387,7 +394,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
         quota->setObjectName(QStringLiteral("quotaLine"));
         auto *pair = new FitPairLayout(quotaLead,
             new SoftBadge(compactTokens(r.gantrixAlreadySavedTokens) + QStringLiteral(" live saved"), SoftTone::success,
-                {.size = SoftBadgeSize::sm, .leadingDot = true}),
+                badges::kSmallDot),
             {.rowGap = 28, .columnSpacing = 6, .firstFills = true});
         pair->setFirstIdealWidth([bolt, quotaText] {
             return bolt->sizeHint().width() + kMetrics.quotaLeadGap
@@ -433,9 +440,8 @@ QWidget *UsageAuditStep::empty(const Key &key)
     const onboarding::EmptyAudit e = onboarding::emptyAudit(key.window);
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("windowHeader"));
-    header->setLayout(
-        new FitPairLayout(new SoftBadge(e.badge, SoftTone::neutral, {.size = SoftBadgeSize::sm, .leadingDot = true}),
-            windowFilter(), {.rowGap = 28, .columnSpacing = 8, .firstFills = false}));
+    header->setLayout(new FitPairLayout(new SoftBadge(e.badge, SoftTone::neutral, badges::kSmallDot), windowFilter(),
+        {.rowGap = 28, .columnSpacing = 8, .firstFills = false}));
 
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
@@ -444,11 +450,11 @@ QWidget *UsageAuditStep::empty(const Key &key)
     actionRow->setSpacing(kMetrics.actionsSpacing);
     actionRow->addStretch(1);
     if (e.offersAllTime) {
-        auto *all = new BeveledPrimaryButton(QStringLiteral("Show All Time"), {.controlHeight = 25, .cornerRadius = 7});
+        auto *all = new BeveledPrimaryButton(QStringLiteral("Show All Time"), buttons::kPrimary);
         connect(all, &QAbstractButton::clicked, this, [this] { m_state.setOnboardingWindow(QStringLiteral("all")); });
         actionRow->addWidget(all);
     }
-    auto *rescan = new QuietSecondaryButton(QStringLiteral("Rescan Disk"), {.controlHeight = 25, .cornerRadius = 7});
+    auto *rescan = new QuietSecondaryButton(QStringLiteral("Rescan Disk"), buttons::kQuiet);
     connect(rescan, &QAbstractButton::clicked, this, [this] { m_state.runUsageScan(); });
     actionRow->addWidget(rescan);
     m_headline = e.title;

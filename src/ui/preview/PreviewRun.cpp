@@ -29,6 +29,9 @@ namespace gantrix::PreviewRenderer {
 
 namespace {
 
+// The pricing picker the dropdown preview opens from.
+constexpr PricingPickerStyle kPreviewPicker{.controlHeight = 29, .compactTrigger = true};
+
 using preview::PreviewData;
 using preview::PreviewDataSet;
 using preview::PreviewImage;
@@ -115,7 +118,8 @@ QWidget *dropdownColumn()
         options.append({o.id, o.name, o.rateLabel, o.icon});
     auto *frame = new Backdrop(nullptr, kMetrics.dropdownFramePadding, kMetrics.dropdownFrameSpacing);
     frame->column()->addWidget(
-        new PricingModelPicker(QStringLiteral("claude-code"), {}, 29, true, [](const QString &) {}), 0, Qt::AlignRight);
+        new PricingModelPicker(QStringLiteral("claude-code"), {}, kPreviewPicker, [](const QString &) {}), 0,
+        Qt::AlignRight);
     frame->column()->addWidget(
         AffectDropdownMenuCard::preview(options, QStringLiteral("claude-code"), 236), 0, Qt::AlignRight);
     return frame;

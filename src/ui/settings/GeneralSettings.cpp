@@ -16,7 +16,7 @@ GeneralSettings::GeneralSettings(AppState &state, QWidget *parent)
     : SettingsSectionView(state, parent)
 {
     auto *look = new SettingsCard(QStringLiteral("Appearance & Menu Bar"));
-    m_theme = segmentedControl(settings::appearanceOptions(), 24, 10, [this](const QString &raw) {
+    m_theme = segmentedControl(settings::appearanceOptions(), segmented::kCompact, [this](const QString &raw) {
         for (AppAppearance a : allAppAppearances())
             if (rawValue(a) == raw)
                 m_state.setAppearance(a);
@@ -35,8 +35,7 @@ GeneralSettings::GeneralSettings(AppState &state, QWidget *parent)
     addCard(look);
 
     m_startup = new SettingsCard(QStringLiteral("Startup & Sync"));
-    m_openLoginItems
-        = new QuietSecondaryButton(QStringLiteral("Open Login Items"), {.controlHeight = 26, .cornerRadius = 6});
+    m_openLoginItems = new QuietSecondaryButton(QStringLiteral("Open Login Items"), buttons::kQuietTall);
     m_openLoginItems->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The desktop's startup applications live in the autostart folder.
     connect(m_openLoginItems, &QAbstractButton::clicked, this, [this] {
@@ -48,7 +47,7 @@ GeneralSettings::GeneralSettings(AppState &state, QWidget *parent)
     m_launchRow = new SettingsRow(QStringLiteral("power.circle"), QStringLiteral("Launch corvantix at Login"),
         QString(), controlGroup({m_openLoginItems, m_launch}));
     m_startup->addRow(m_launchRow, false);
-    m_cadence = segmentedControl(settings::pollOptions(), 24, 10, [this](const QString &raw) {
+    m_cadence = segmentedControl(settings::pollOptions(), segmented::kCompact, [this](const QString &raw) {
         for (PollIntervalOption p : allPollIntervals())
             if (QString::number(rawValue(p)) == raw)
                 m_state.setPollInterval(p);

@@ -25,6 +25,16 @@ constexpr int noticeBottomPadding = 2;
 
 constexpr TextStyle kChimeTitleText{12, QFont::Medium, -0.08};
 
+// The chime picker at the row's trailing edge.
+constexpr DropdownPickerStyle kChimePicker{.menuMinWidth = 168, .alignment = DropdownHorizontalAlignment::trailing};
+
+// The position picker: compact, labels padded 8.
+constexpr SegmentedStyle kPositionSegments = [] {
+    SegmentedStyle s = segmented::kCompact;
+    s.horizontalPadding = 8;
+    return s;
+}();
+
 QList<DropdownOption> chimeOptions()
 {
     QList<DropdownOption> options;
@@ -61,7 +71,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
     m_socketNotice->setContentsMargins(
         noticeHorizontalPadding, noticeTopPadding, noticeHorizontalPadding, noticeBottomPadding);
     m_hudCard->addRow(m_socketNotice, false);
-    m_position = segmentedControl(settings::hudPositionOptions(), 24, 8, [this](const QString &raw) {
+    m_position = segmentedControl(settings::hudPositionOptions(), kPositionSegments, [this](const QString &raw) {
         for (HudPosition p : allHudPositions())
             if (rawValue(p) == raw)
                 m_state.setHudPosition(p);
@@ -77,8 +87,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
         QStringLiteral("Play a subtle chime whenever an agent requests command approval."), m_sound));
 
     m_chime = new AffectDropdownPicker(
-        chimeOptions(), rawValue(m_state.preferences().approvalSound), 25, 7, 168,
-        DropdownHorizontalAlignment::trailing,
+        chimeOptions(), rawValue(m_state.preferences().approvalSound), kChimePicker,
         [this](const QString &raw) {
             for (ApprovalAlertSound s : allApprovalAlertSounds())
                 if (rawValue(s) == raw)
@@ -86,7 +95,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
         },
         [this](bool open) { return chimeTrigger(rawValue(m_state.preferences().approvalSound), open); });
     m_chime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_play = new QuietSecondaryButton(QString(), {.controlHeight = 25, .cornerRadius = 7, .iconOnly = true});
+    m_play = new QuietSecondaryButton(QString(), buttons::kQuietIcon);
     m_play->setSymbol(QStringLiteral("play.fill"));
     m_play->setAccessibleName(QStringLiteral("Play alert sound"));
     m_play->setToolTip(QStringLiteral("Play selected alert sound"));
@@ -97,7 +106,7 @@ HudSettings::HudSettings(AppState &state, QWidget *parent)
         QStringLiteral("Choose the chime used for incoming approval prompts."), controlGroup({m_chime, m_play}));
     m_hudCard->addRow(m_chimeRow);
 
-    m_preview = new BeveledPrimaryButton(QStringLiteral("Preview HUD"), {.controlHeight = 25, .cornerRadius = 7});
+    m_preview = new BeveledPrimaryButton(QStringLiteral("Preview HUD"), buttons::kPrimary);
     m_preview->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_preview, &QAbstractButton::clicked, this,
         [this] { m_state.simulateThreat(QString::fromLatin1(testCommand), QString::fromLatin1(testClient)); });

@@ -43,12 +43,12 @@ LicensesSheet::LicensesSheet(AppState &state, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->addWidget(new GantrixLabel(QStringLiteral("Third-Party Open-Source Notices"), GantrixType::panelTitle));
     header->addStretch(1);
-    auto *done = new BeveledPrimaryButton(QStringLiteral("Done"), {.controlHeight = 25, .cornerRadius = 7});
+    auto *done = new BeveledPrimaryButton(QStringLiteral("Done"), buttons::kPrimary);
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
     header->addWidget(done);
     column->addLayout(header);
 
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     m_text->setReadOnly(true);
     ThemedScrollBar::install(m_text);
     m_text->setFrameShape(QFrame::NoFrame);

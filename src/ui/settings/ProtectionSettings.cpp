@@ -73,7 +73,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     modeLayout->setSpacing(kMetrics.modeBlockSpacing);
     modeLayout->addWidget(new GantrixLabel(QStringLiteral("Protection Mode"), GantrixType::bodyMedium));
     m_mode = new ModeSegmentedControl(
-        m_state.policy().mode, false, [this](ProtectionMode mode) { m_state.setMode(mode); });
+        m_state.policy().mode, segmented::kMode, [this](ProtectionMode mode) { m_state.setMode(mode); });
     modeLayout->addWidget(m_mode, 0, Qt::AlignLeft);
     m_description = new GantrixLabel(GantrixType::detail);
     m_description->setWordWrap(true);
@@ -164,8 +164,8 @@ void ProtectionSettings::syncPicker()
         return;
     m_pickerPreset = preset;
     m_pickerTools = tools;
-    auto *picker
-        = new PricingModelPicker(preset, tools, 25, false, [this](const QString &id) { m_state.setPricingPreset(id); });
+    auto *picker = new PricingModelPicker(
+        preset, tools, pricingpickers::kFull, [this](const QString &id) { m_state.setPricingPreset(id); });
     auto *old = m_picker;
     m_picker = picker;
     m_pickerRow->setControl(picker);

@@ -31,7 +31,7 @@ constexpr struct
 
 SettingsCard::SettingsCard(const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_card(new TrayCard(12, 0, this))
+    , m_card(new TrayCard(cards::kForm, this))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +78,7 @@ void SettingsCard::setBadge(const std::optional<settings::BadgeLook> &badge, boo
         return;
     }
     if (!m_badge) {
-        m_badge = new SoftBadge(badge->text, badge->tone, {.size = SoftBadgeSize::sm, .leadingDot = dot});
+        m_badge = new SoftBadge(badge->text, badge->tone, dot ? badges::kSmallDot : badges::kSmall);
         m_header->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
     m_badge->setText(badge->text);

@@ -6,14 +6,14 @@
 
 namespace gantrix {
 
-TraySegmentedControl *segmentedControl(const QList<settings::SettingsOption> &options, double height,
-    double horizontalPadding, std::function<void(const QString &)> onSelect)
+TraySegmentedControl *segmentedControl(const QList<settings::SettingsOption> &options, const SegmentedStyle &style,
+    std::function<void(const QString &)> onSelect)
 {
     QList<TraySegmentedOption> segments;
     for (const settings::SettingsOption &o : options)
         segments.append({o.value, o.label});
-    auto *control = new TraySegmentedControl(segments, options.isEmpty() ? QString() : options.constFirst().value,
-        height, horizontalPadding, false, std::move(onSelect));
+    auto *control = new TraySegmentedControl(
+        segments, options.isEmpty() ? QString() : options.constFirst().value, style, std::move(onSelect));
     control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return control;
 }
@@ -27,7 +27,7 @@ PopoverSwitch *settingsSwitch(std::function<void(bool)> onFlip)
 
 QuietSecondaryButton *quietActionButton(const QString &text, std::function<void()> action, bool destructive)
 {
-    auto *button = new QuietSecondaryButton(text, {.destructive = destructive, .controlHeight = 25, .cornerRadius = 7});
+    auto *button = new QuietSecondaryButton(text, destructive ? buttons::kQuietDestructive : buttons::kQuiet);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
     return button;

@@ -31,6 +31,9 @@ constexpr struct
     int narrowHeaderSpacing = 10; // the button under the title block
 } kMetrics;
 
+// "Open Data Folder" beside the page title: as tall as the title's line.
+constexpr QuietSecondaryButtonStyle kHeaderButton{.controlHeight = 29};
+
 } // namespace
 
 SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection, QWidget *parent)
@@ -60,7 +63,7 @@ SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection
     m_headerGap = new QWidget;
     m_headerGap->setFixedWidth(kMetrics.headerGap);
     m_headerLayout->addWidget(m_headerGap);
-    m_openData = new QuietSecondaryButton(QStringLiteral("Open Data Folder"), {.controlHeight = 29, .cornerRadius = 7});
+    m_openData = new QuietSecondaryButton(QStringLiteral("Open Data Folder"), kHeaderButton);
     m_openData->setSymbol(QStringLiteral("folder"));
     m_openData->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_openData->setToolTip(QStringLiteral("Reveal ~/Library/Application Support/Gantrix in the file manager"));
@@ -70,12 +73,13 @@ SettingsTabView::SettingsTabView(AppState &state, SettingsSection initialSection
     m_column->addWidget(new tabparts::EngineNotice(
         m_state, QStringLiteral("Until the engine answers, the settings it holds show their defaults.")));
 
-    m_picker = segmentedControl(
-        settings::sectionOptions(), 25, settings::sectionPickerPadding(contentWidth()), [this](const QString &raw) {
-            for (SettingsSection s : allSettingsSections())
-                if (rawValue(s) == raw)
-                    setSection(s);
-        });
+    SegmentedStyle pickerStyle = segmented::kTray;
+    pickerStyle.horizontalPadding = settings::sectionPickerPadding(contentWidth());
+    m_picker = segmentedControl(settings::sectionOptions(), pickerStyle, [this](const QString &raw) {
+        for (SettingsSection s : allSettingsSections())
+            if (rawValue(s) == raw)
+                setSection(s);
+    });
     m_column->addWidget(m_picker, 0, Qt::AlignLeft);
 
     m_general = new GeneralSettings(m_state);

@@ -35,7 +35,7 @@ constexpr struct
 
 QuietSecondaryButton *rowButton(const QString &text)
 {
-    auto *b = new QuietSecondaryButton(text, {.controlHeight = 26, .cornerRadius = 6});
+    auto *b = new QuietSecondaryButton(text, buttons::kQuietTall);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
@@ -51,8 +51,7 @@ SystemSettings::SystemSettings(AppState &state, QWidget *parent)
     connect(m_copyReset, &QTimer::timeout, this, [this] { setCopied(QString()); });
 
     auto *cli = new SettingsCard(QStringLiteral("Command-Line Tool"));
-    m_installed = new SoftBadge(
-        QStringLiteral("Installed"), SoftTone::success, {.size = SoftBadgeSize::sm, .leadingDot = true});
+    m_installed = new SoftBadge(QStringLiteral("Installed"), SoftTone::success, badges::kSmallDot);
     m_install = quietActionButton(QStringLiteral("Install CLI"), [this] { m_state.installCliSymlink(); });
     cli->addRow(new SettingsRow(QStringLiteral("terminal"), QStringLiteral("Install gantrix CLI"),
                     QStringLiteral("Links ~/.local/bin/gantrix to the bundled engine binary."),

@@ -83,7 +83,7 @@ TEST(AutonomyDialCard, PinsReachTheHostOnlyInActiveMode)
 TEST(SegmentedControls, ClicksReportEveryTimeAndHoverSkipsTheSelection)
 {
     QStringList picked;
-    TraySegmentedControl control({{"24h", "24h"}, {"7d", "7 days"}, {"all", "All time"}}, "7d", 24, 10, false,
+    TraySegmentedControl control({{"24h", "24h"}, {"7d", "7 days"}, {"all", "All time"}}, "7d", segmented::kCompact,
         [&](const QString &v) { picked.append(v); });
     control.show();
     QApplication::processEvents();
@@ -99,10 +99,10 @@ TEST(SegmentedControls, ClicksReportEveryTimeAndHoverSkipsTheSelection)
     control.setSelection("nothing");
     EXPECT_EQ(control.selectedIndex(), std::nullopt);
 
-    ModeSegmentedControl modes(ProtectionMode::paused, true);
+    ModeSegmentedControl modes(ProtectionMode::paused, segmented::kModeCompact);
     EXPECT_EQ(modes.selectedIndex(), 3);
     EXPECT_EQ(modes.sizeHint().height(), 24 + 6);
-    ModeSegmentedControl regular(ProtectionMode::readOnly, false);
+    ModeSegmentedControl regular(ProtectionMode::readOnly, segmented::kMode);
     EXPECT_EQ(regular.selectedIndex(), 0);
     EXPECT_EQ(regular.sizeHint().height(), 28 + 6);
 }

@@ -55,7 +55,7 @@ int largestDifference(const QImage &a, const QImage &b)
 
 std::unique_ptr<TrayCard> makeCard(QSize size)
 {
-    auto card = std::make_unique<TrayCard>(12, 16);
+    auto card = std::make_unique<TrayCard>(cards::kPadded);
     auto *header = new QLabel(QStringLiteral("Header"));
     header->setFixedHeight(24);
     card->setHeader(header);

@@ -29,8 +29,7 @@ TEST_P(DropdownCompositing, PanelHoldsAShadowMarginOnlyWhenTranslucent)
     auto *picker = new AffectDropdownPicker(
         {{"a", "Alpha", std::nullopt, DropdownLeadingIcon::none()},
             {"b", "Beta", QString("2"), DropdownLeadingIcon::none()}},
-        "a", 25, 7, 200, DropdownHorizontalAlignment::leading, [](const QString &) {},
-        [](bool) { return new QWidget; });
+        "a", dropdowns::kPicker, [](const QString &) {}, [](bool) { return new QWidget; });
     layout->addWidget(picker);
     window.resize(300, 200);
     window.move(200, 200);
@@ -78,8 +77,8 @@ TEST_P(DropdownCompositing, DestroyingTheWindowWithTheMenuOpenIsSafe)
     auto window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window.get());
     auto *picker = new AffectDropdownPicker(
-        {{"a", "Alpha", std::nullopt, DropdownLeadingIcon::none()}}, "a", 25, 7, 200,
-        DropdownHorizontalAlignment::leading, [](const QString &) {}, [](bool) { return new QWidget; });
+        {{"a", "Alpha", std::nullopt, DropdownLeadingIcon::none()}}, "a", dropdowns::kPicker, [](const QString &) {},
+        [](bool) { return new QWidget; });
     layout->addWidget(picker);
     window->show();
     QApplication::processEvents();

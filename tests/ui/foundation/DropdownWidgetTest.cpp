@@ -31,8 +31,8 @@ struct Fixture
     {
         auto *layout = new QVBoxLayout(&window);
         picker = new AffectDropdownPicker(
-            threeOptions(), selection, 25, 7, 200, DropdownHorizontalAlignment::leading,
-            [this](const QString &v) { chosen.append(v); }, [](bool) { return new QWidget; });
+            threeOptions(), selection, dropdowns::kPicker, [this](const QString &v) { chosen.append(v); },
+            [](bool) { return new QWidget; });
         other = new QPushButton("elsewhere");
         layout->addWidget(picker);
         layout->addWidget(other);

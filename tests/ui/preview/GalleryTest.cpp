@@ -37,6 +37,15 @@ using namespace gantrix;
 using namespace gantrix::test;
 
 namespace {
+// A tab bar of equal segments, taller than the tray default.
+constexpr SegmentedStyle kWideTabs = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.segmentHeight = 26;
+    s.horizontalPadding = 12;
+    s.equalWidth = true;
+    return s;
+}();
+
 // A plain board so each gallery image reads like a window: background, padding, a column.
 class Board : public QWidget
 {
@@ -78,7 +87,7 @@ TEST(Gallery, TrayCard)
     const auto g = renderGallery(
         "tray-card",
         [] {
-            auto *card = new TrayCard(12, 16);
+            auto *card = new TrayCard(cards::kPadded);
             card->setContent(new GantrixLabel("Protection Mode", GantrixType::panelTitle));
             card->setContent(
                 new GantrixLabel("Scrubs secrets and prompts before destructive commands.", GantrixType::detail));
@@ -228,15 +237,17 @@ TEST(Gallery, SegmentedControls)
             return board([](QVBoxLayout *col) {
                 auto *r1 = row(col);
                 r1->addWidget(new TraySegmentedControl(
-                    {{"24h", "24h"}, {"7d", "7 days"}, {"30d", "30 days"}, {"all", "All time"}}, "7d", 24, 10, false));
+                    {{"24h", "24h"}, {"7d", "7 days"}, {"30d", "30 days"}, {"all", "All time"}}, "7d",
+                    segmented::kCompact));
                 r1->addStretch();
-                col->addWidget(new TraySegmentedControl(
-                    {{"a", "Overview"}, {"b", "Agents"}, {"c", "Firewall"}}, "c", 26, 12, true));
-                col->addWidget(new ModeSegmentedControl(ProtectionMode::active, false));
-                auto *compact = new ModeSegmentedControl(ProtectionMode::paused, true);
+                col->addWidget(
+                    new TraySegmentedControl({{"a", "Overview"}, {"b", "Agents"}, {"c", "Firewall"}}, "c", kWideTabs));
+                col->addWidget(new ModeSegmentedControl(ProtectionMode::active, segmented::kMode));
+                auto *compact = new ModeSegmentedControl(ProtectionMode::paused, segmented::kModeCompact);
                 compact->setFixedWidth(300);
                 col->addWidget(compact);
-                col->addWidget(new TraySegmentedControl({{"x", "No match"}, {"y", "Anywhere"}}, "none", 24, 10, false));
+                col->addWidget(
+                    new TraySegmentedControl({{"x", "No match"}, {"y", "Anywhere"}}, "none", segmented::kCompact));
             });
         },
         QSizeF(440, 240));
@@ -284,8 +295,8 @@ TEST(Gallery, DropdownCardAndPricingPicker)
         [] {
             return board([](QVBoxLayout *col) {
                 auto *r1 = row(col, 12);
-                r1->addWidget(new PricingModelPicker("claude-code", {}, 25, false, {}));
-                r1->addWidget(new PricingModelPicker("gpt-4o", {}, 25, true, {}));
+                r1->addWidget(new PricingModelPicker("claude-code", {}, pricingpickers::kFull, {}));
+                r1->addWidget(new PricingModelPicker("gpt-4o", {}, pricingpickers::kCompact, {}));
                 r1->addStretch();
                 auto *r2 = row(col, 12);
                 r2->addWidget(AffectDropdownMenuCard::preview(PricingModelOption::dropdownOptions({}), "codex", 236), 0,

@@ -3,7 +3,6 @@
 #include "core/commandcenter/agents/AgentsRules.h"
 #include "ui/commandcenter/KeyedRowList.h"
 #include "ui/commandcenter/TabParts.h"
-#include "ui/commandcenter/TabStyles.h"
 #include "core/store/AppState.h"
 #include "core/engine/EngineBridge.h"
 #include "ui/foundation/PopoverSwitch.h"
@@ -57,26 +56,16 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kDisclosureText{11.5, QFont::Medium, -0.08};
-constexpr TextStyle kFooterNoteText{11.5};
-constexpr QMargins kFooterNotePadding{10, 8, 10, 4};
 
 const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
 const QString kMcpEmptyNote = QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
                                              "Configure servers like GitHub, Postgres, or Playwright to proxy them "
                                              "through corvantix.");
 
-GantrixLabel *footerNote(const QString &text)
-{
-    auto *note = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
-    note->setFont(gantrixFont(kFooterNoteText));
-    note->setWordWrap(true);
-    note->setContentsMargins(kFooterNotePadding);
-    return note;
-}
-
 SoftBadge *countBadge(QWidget *parent = nullptr, bool bordered = true)
 {
-    return new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge(false, bordered, 0), parent);
+    return new SoftBadge(
+        QString(), SoftTone::neutral, bordered ? badges::kSmallCount : badges::kSmallCountPlain, parent);
 }
 
 // Count badges that change their outline are rebuilt in place (the badge takes its outline once).
@@ -87,7 +76,7 @@ SoftBadge *replaceCountBadge(SoftBadge *old, const agents::CountBadge &look)
         old->setTone(look.tone);
         return old;
     }
-    auto *badge = new SoftBadge(look.text, look.tone, tabstyles::smallBadge(true, look.bordered));
+    auto *badge = new SoftBadge(look.text, look.tone, look.bordered ? badges::kSmallDotBordered : badges::kSmallDot);
     badge->setProperty("bordered", look.bordered);
     if (old) {
         if (QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr)
@@ -249,16 +238,16 @@ AgentRowView::AgentRowView(QWidget *parent)
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     text.firstLine->addWidget(m_name, 0, Qt::AlignVCenter);
-    m_protected = new SoftBadge(QStringLiteral("Protected"), SoftTone::success, tabstyles::smallBadge(true));
+    m_protected = new SoftBadge(QStringLiteral("Protected"), SoftTone::success, badges::kSmallDot);
     text.firstLine->addWidget(m_protected, 0, Qt::AlignVCenter);
-    m_hook = new SoftBadge(QStringLiteral("Hook"), SoftTone::info, tabstyles::smallBadge());
+    m_hook = new SoftBadge(QStringLiteral("Hook"), SoftTone::info, badges::kSmall);
     text.firstLine->addWidget(m_hook, 0, Qt::AlignVCenter);
     text.firstLine->addStretch(1);
     m_path = elidedLabel(GantrixType::monoSmall, Qt::ElideMiddle, GantrixTheme::placeholder());
     static_cast<QVBoxLayout *>(text.widget->layout())->addWidget(m_path);
     m_row->addWidget(text.widget, 1);
 
-    m_addHook = new QuietSecondaryButton(QStringLiteral("Add Hook"), tabstyles::quiet(24, 6));
+    m_addHook = new QuietSecondaryButton(QStringLiteral("Add Hook"), buttons::kQuietRow);
     m_row->addWidget(m_addHook, 0, Qt::AlignVCenter);
     m_switch = new PopoverSwitch;
     m_row->addWidget(m_switch, 0, Qt::AlignVCenter);
@@ -299,9 +288,9 @@ McpServerRowView::McpServerRowView(QWidget *parent)
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     text.firstLine->addWidget(m_name, 0, Qt::AlignVCenter);
-    m_agentBadge = new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge(false, true));
+    m_agentBadge = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallBordered);
     text.firstLine->addWidget(m_agentBadge, 0, Qt::AlignVCenter);
-    m_proxiedBadge = new SoftBadge(QStringLiteral("Proxied"), SoftTone::success, tabstyles::smallBadge(true));
+    m_proxiedBadge = new SoftBadge(QStringLiteral("Proxied"), SoftTone::success, badges::kSmallDot);
     text.firstLine->addWidget(m_proxiedBadge, 0, Qt::AlignVCenter);
     text.firstLine->addStretch(1);
     m_subtitle = elidedLabel(GantrixType::monoSmall, Qt::ElideMiddle, GantrixTheme::placeholder());
@@ -385,7 +374,7 @@ void AgentsTabView::buildHeader(QVBoxLayout *column)
     subtitle->setObjectName(QStringLiteral("subtitle"));
     title->addWidget(subtitle);
 
-    m_copyButton = new QuietSecondaryButton(QStringLiteral("Copy MCP JSON"), tabstyles::quiet(25, 7));
+    m_copyButton = new QuietSecondaryButton(QStringLiteral("Copy MCP JSON"), buttons::kQuiet);
     connect(m_copyButton, &QAbstractButton::clicked, this, &AgentsTabView::copyManualConfig);
 
     m_header->addWidget(m_titleBlock, 1);
@@ -417,7 +406,7 @@ void AgentsTabView::contentWidthDidChange(qreal width)
 
 void AgentsTabView::buildAgentsCard(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *row = nullptr;
     QWidget *header = cardHeader(QStringLiteral("Detected on this computer"), &row);
     m_agentCount = countBadge();
@@ -432,13 +421,14 @@ void AgentsTabView::buildAgentsCard(QVBoxLayout *column)
     card->contentLayout()->addWidget(m_agentList);
     m_agentsEmpty = emptyText(kAgentsEmptyNote);
     card->contentLayout()->addWidget(m_agentsEmpty);
-    card->setFooter(footerNote(QStringLiteral("Restart or reload MCP servers in each agent after toggling.")));
+    card->setFooter(
+        tabparts::cardFooter(QStringLiteral("Restart or reload MCP servers in each agent after toggling.")));
     column->addWidget(card);
 }
 
 void AgentsTabView::buildDefaultsCard(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *row = nullptr;
     QWidget *header = cardHeader(QStringLiteral("When Enabling an Agent"), &row);
     row->addStretch(1);
@@ -458,7 +448,7 @@ void AgentsTabView::buildDefaultsCard(QVBoxLayout *column)
 
 void AgentsTabView::buildMcpCard(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *row = nullptr;
     QWidget *header = cardHeader(QStringLiteral("Third-Party MCP Servers"), &row);
     m_mcpCount = countBadge();
@@ -474,8 +464,9 @@ void AgentsTabView::buildMcpCard(QVBoxLayout *column)
     card->contentLayout()->addWidget(m_mcpList);
     m_mcpEmpty = emptyText(kMcpEmptyNote);
     card->contentLayout()->addWidget(m_mcpEmpty);
-    card->setFooter(footerNote(QStringLiteral("Wrapped MCP servers route tool calls through corvantix for policy "
-                                              "enforcement, secret scrubbing, and output compression.")));
+    card->setFooter(
+        tabparts::cardFooter(QStringLiteral("Wrapped MCP servers route tool calls through corvantix for policy "
+                                            "enforcement, secret scrubbing, and output compression.")));
     column->addWidget(card);
 }
 
@@ -489,7 +480,7 @@ void AgentsTabView::buildDisclosure(QVBoxLayout *column)
     m_disclosure = button;
     m_undetectedCount = button->count;
     v->addWidget(button);
-    m_undetectedCard = new TrayCard(10, 0);
+    m_undetectedCard = new TrayCard(cards::kTab);
     m_undetectedList = new KeyedRowList(kRowInset);
     m_undetectedList->setDuplicatesKept(true);
     m_undetectedCard->contentLayout()->addWidget(m_undetectedList);

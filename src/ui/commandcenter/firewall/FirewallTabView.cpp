@@ -2,7 +2,6 @@
 
 #include "ui/commandcenter/KeyedRowList.h"
 #include "ui/commandcenter/TabParts.h"
-#include "ui/commandcenter/TabStyles.h"
 #include "core/store/AppState.h"
 #include "ui/foundation/PopoverSwitch.h"
 #include "ui/platform/FileDialogs.h"
@@ -88,12 +87,12 @@ QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
 
 SoftBadge *countBadge()
 {
-    return new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge(false, true, 0));
+    return new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
 }
 
 QAbstractButton *iconButton(const QString &symbol, const QString &help)
 {
-    auto *button = new QuietSecondaryButton(QString(), tabstyles::quietIcon(24, 6));
+    auto *button = new QuietSecondaryButton(QString(), buttons::kQuietRowDelete);
     button->setSymbol(symbol);
     button->setToolTip(help);
     return button;
@@ -205,7 +204,7 @@ public:
         pattern->setElideMode(Qt::ElideMiddle);
         pattern->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         v->addWidget(pattern);
-        scope = new SoftBadge(QString(), SoftTone::neutral, tabstyles::smallBadge());
+        scope = new SoftBadge(QString(), SoftTone::neutral, badges::kSmall);
         v->addWidget(scope, 0, Qt::AlignLeft);
         h->addWidget(col, 1, Qt::AlignVCenter);
         remove = iconButton(QStringLiteral("trash"), QStringLiteral("Remove allowlist rule"));
@@ -347,16 +346,16 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
 
 void FirewallTabView::buildGuardsCard(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = cardHeaderRow(card, QStringLiteral("Hardware & Kernel Guards"));
     header->addStretch(1);
-    m_repoBadge = new SoftBadge(QStringLiteral("gantrix.toml active"), SoftTone::info, tabstyles::smallBadge(true));
+    m_repoBadge = new SoftBadge(QStringLiteral("gantrix.toml active"), SoftTone::info, badges::kSmallDot);
     header->addWidget(m_repoBadge, 0, Qt::AlignVCenter);
 
     auto *content = card->contentLayout();
     QWidget *kernelLine = nullptr;
     content->addWidget(switchRow(PolicySwitch::kernelSandbox, &kernelLine));
-    m_kernelBadge = new SoftBadge(QStringLiteral("Kernel active"), SoftTone::success, tabstyles::smallBadge(true));
+    m_kernelBadge = new SoftBadge(QStringLiteral("Kernel active"), SoftTone::success, badges::kSmallDot);
     static_cast<QBoxLayout *>(kernelLine->layout())->insertWidget(1, m_kernelBadge, 0, Qt::AlignVCenter);
     content->addWidget(new GroupDivider(44));
     content->addWidget(switchRow(PolicySwitch::touchIdCritical));
@@ -405,7 +404,7 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
     v->addWidget(m_repoHint);
     h->addWidget(col, 1, Qt::AlignVCenter);
 
-    m_createPolicy = new QuietSecondaryButton(QStringLiteral("Create gantrix.toml..."), tabstyles::quiet(26, 6));
+    m_createPolicy = new QuietSecondaryButton(QStringLiteral("Create gantrix.toml..."), buttons::kQuietTall);
     connect(m_createPolicy, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRepoPolicy);
     h->addWidget(m_createPolicy, 0, Qt::AlignVCenter);
     return footer;
@@ -413,12 +412,11 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
 
 void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = cardHeaderRow(card, QStringLiteral("Test Approval HUD"));
     header->addStretch(1);
-    header->addWidget(
-        new SoftBadge(QStringLiteral("Interactive preview"), SoftTone::neutral, tabstyles::smallBadge(false, true)), 0,
-        Qt::AlignVCenter);
+    header->addWidget(new SoftBadge(QStringLiteral("Interactive preview"), SoftTone::neutral, badges::kSmallBordered),
+        0, Qt::AlignVCenter);
 
     auto *area = new QWidget;
     auto *v = new QVBoxLayout(area);
@@ -432,7 +430,7 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     m_field = box->field;
     m_field->setText(firewall::defaultSimulationCommand());
     commandLine->addWidget(box, 1, Qt::AlignVCenter);
-    m_simulate = new BeveledPrimaryButton(QStringLiteral("Simulate"), tabstyles::primary(25, 7));
+    m_simulate = new BeveledPrimaryButton(QStringLiteral("Simulate"), buttons::kPrimary);
     commandLine->addWidget(m_simulate, 0, Qt::AlignVCenter);
     v->addLayout(commandLine);
     const auto syncEnabled
@@ -452,7 +450,7 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     sh->setContentsMargins(0, kMetrics.presetStripPaddingY, 0, kMetrics.presetStripPaddingY);
     sh->setSpacing(kMetrics.presetButtonsSpacing);
     for (const firewall::ThreatPreset &preset : firewall::threatPresets()) {
-        auto *button = new QuietSecondaryButton(QString(), tabstyles::quiet(24, 6));
+        auto *button = new QuietSecondaryButton(QString(), buttons::kQuietRow);
         auto *content = new QWidget;
         auto *ch = new QHBoxLayout(content);
         ch->setContentsMargins(0, 0, 0, 0);
@@ -499,13 +497,13 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(kMetrics.fenceRulesSpacing);
 
-    m_fenceCard = new TrayCard(10, 0);
+    m_fenceCard = new TrayCard(cards::kTab);
     m_fenceCard->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QHBoxLayout *fenceHeader = cardHeaderRow(m_fenceCard, QStringLiteral("Workspace Fence"));
     m_fenceCount = countBadge();
     fenceHeader->addWidget(m_fenceCount, 0, Qt::AlignVCenter);
     fenceHeader->addStretch(1);
-    m_addFolder = new QuietSecondaryButton(QStringLiteral("Add Folder"), tabstyles::quiet(24, 6));
+    m_addFolder = new QuietSecondaryButton(QStringLiteral("Add Folder"), buttons::kQuietRow);
     connect(m_addFolder, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRoot);
     fenceHeader->addWidget(m_addFolder, 0, Qt::AlignVCenter);
     m_fenceList = new KeyedRowList(kMetrics.listDividerInset);
@@ -515,7 +513,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_fenceCard->contentLayout()->addWidget(m_fenceEmpty);
     h->addWidget(m_fenceCard, 1, Qt::AlignTop);
 
-    auto *rulesCard = new TrayCard(10, 0);
+    auto *rulesCard = new TrayCard(cards::kTab);
     rulesCard->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QHBoxLayout *rulesHeader = cardHeaderRow(rulesCard, QStringLiteral("Allowlist Rules"));
     m_ruleCount = countBadge();

@@ -87,7 +87,7 @@ QString AgentSavingsRow::usdText() const
 }
 
 AgentSavingsCard::AgentSavingsCard(QWidget *parent)
-    : TrayCard(10, 0, parent)
+    : TrayCard(cards::kTab, parent)
     , m_rows(nullptr)
 {
     setObjectName(QStringLiteral("agentSavingsCard"));
@@ -100,8 +100,7 @@ AgentSavingsCard::AgentSavingsCard(QWidget *parent)
     auto *title = new GantrixLabel(QStringLiteral("Estimated savings by agent"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
     headerRow->addWidget(title, 1);
-    m_badge = new SoftBadge(
-        QString(), SoftTone::neutral, SoftBadgeStyle{.size = SoftBadgeSize::sm, .bordered = true}, header);
+    m_badge = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallBordered, header);
     headerRow->addWidget(m_badge);
     setHeader(header);
     m_rows = KeyedRows<AgentSavingsRow>(contentLayout());

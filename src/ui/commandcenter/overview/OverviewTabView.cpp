@@ -32,6 +32,14 @@ namespace gantrix {
 
 namespace {
 
+// The header's time window picker: 20 tall, labels padded 8.
+constexpr SegmentedStyle kWindowSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.segmentHeight = 20;
+    s.horizontalPadding = 8;
+    return s;
+}();
+
 constexpr QuietSecondaryButtonStyle kCardButton{.controlHeight = 25, .cornerRadius = 7};
 
 constexpr struct
@@ -110,8 +118,8 @@ QWidget *OverviewTabView::buildHeader()
     for (const OverviewRules::WindowOption &o : OverviewRules::windowOptions())
         options.append({o.value, o.label});
     m_windowControl = new TraySegmentedControl(
-        options, m_state.selectedWindow(), 20, 8, false, [this](const QString &window) { m_state.setWindow(window); },
-        m_controls);
+        options, m_state.selectedWindow(), kWindowSegments,
+        [this](const QString &window) { m_state.setWindow(window); }, m_controls);
     m_windowControl->setObjectName(QStringLiteral("windowSegments"));
     controls->addWidget(m_windowControl, 0, Qt::AlignVCenter);
     syncPricingPicker();
@@ -131,7 +139,8 @@ void OverviewTabView::syncPricingPicker()
     m_pickerPreset = preset;
     m_pickerTools = tools;
     auto *picker = new PricingModelPicker(
-        preset, tools, 25, true, [this](const QString &id) { m_state.setPricingPreset(id); }, m_controls);
+        preset, tools, pricingpickers::kCompact, [this](const QString &id) { m_state.setPricingPreset(id); },
+        m_controls);
     picker->setObjectName(QStringLiteral("pricingPicker"));
     auto *row = static_cast<QHBoxLayout *>(m_controls->layout());
     if (m_picker) {
@@ -148,7 +157,7 @@ void OverviewTabView::syncPricingPicker()
 
 QWidget *OverviewTabView::buildBanner()
 {
-    auto *card = new TrayCard(10, 0, this);
+    auto *card = new TrayCard(cards::kTab, this);
     card->setObjectName(QStringLiteral("firstRunBanner"));
     m_banner = card;
 
@@ -180,8 +189,7 @@ QWidget *OverviewTabView::buildBanner()
         m_state.simulateThreat(
             QString::fromUtf8(OverviewRules::testPopupCommand), QString::fromUtf8(OverviewRules::testPopupClient));
     });
-    m_connectAgents = new BeveledPrimaryButton(
-        QStringLiteral("Connect Agents"), BeveledPrimaryButtonStyle{.controlHeight = 25, .cornerRadius = 7}, actions);
+    m_connectAgents = new BeveledPrimaryButton(QStringLiteral("Connect Agents"), buttons::kPrimary, actions);
     m_connectAgents->setObjectName(QStringLiteral("connectAgents"));
     m_connectAgents->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_connectAgents, &QAbstractButton::clicked, this, [this] { m_state.visit(CommandTab::Agents); });

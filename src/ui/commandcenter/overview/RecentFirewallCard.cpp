@@ -75,7 +75,7 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
 
-    m_badge = new SoftBadge(QString(), SoftTone::info, SoftBadgeStyle{.size = SoftBadgeSize::sm}, m_row);
+    m_badge = new SoftBadge(QString(), SoftTone::info, badges::kSmall, m_row);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     row->addWidget(new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::placeholder(), 0, m_row), 0,
         Qt::AlignVCenter);
@@ -146,7 +146,7 @@ bool FirewallEventRow::eventFilter(QObject *watched, QEvent *event)
 
 RecentFirewallCard::RecentFirewallCard(
     std::function<void()> openAudit, std::function<void()> testPopup, QWidget *parent)
-    : TrayCard(10, 0, parent)
+    : TrayCard(cards::kTab, parent)
     , m_openAudit(std::move(openAudit))
     , m_rows(nullptr)
 {
@@ -159,14 +159,12 @@ RecentFirewallCard::RecentFirewallCard(
     auto *title = new GantrixLabel(QStringLiteral("Recent Firewall Activity"), GantrixType::cardTitle);
     title->setElideMode(Qt::ElideRight);
     headerRow->addWidget(title);
-    m_count = new SoftBadge(
-        QString(), SoftTone::neutral, SoftBadgeStyle{.size = SoftBadgeSize::sm, .count = 0, .bordered = true}, header);
+    m_count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount, header);
     headerRow->addWidget(m_count);
     headerRow->addStretch(1);
     headerRow->addSpacing(kMetrics.viewAllMinimumGap);
 
-    m_viewAll = new QuietSecondaryButton(
-        QString(), QuietSecondaryButtonStyle{.ghost = true, .controlHeight = 24, .cornerRadius = 6}, header);
+    m_viewAll = new QuietSecondaryButton(QString(), buttons::kQuietRowGhost, header);
     m_viewAll->setObjectName(QStringLiteral("firewallViewAll"));
     m_viewAll->setAccessibleName(QStringLiteral("View all"));
     auto *viewAllLabel = new QWidget;
@@ -195,8 +193,7 @@ RecentFirewallCard::RecentFirewallCard(
     emptyText->setWordWrap(true);
     emptyRow->addWidget(emptyText, 1);
     emptyRow->addSpacing(kMetrics.testPopupMinimumGap);
-    m_testPopup = new QuietSecondaryButton(
-        QStringLiteral("Test Popup"), QuietSecondaryButtonStyle{.controlHeight = 24, .cornerRadius = 6}, m_empty);
+    m_testPopup = new QuietSecondaryButton(QStringLiteral("Test Popup"), buttons::kQuietRow, m_empty);
     m_testPopup->setObjectName(QStringLiteral("firewallTestPopup"));
     m_testPopup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_testPopup, &QAbstractButton::clicked, this, [testPopup = std::move(testPopup)] {

@@ -79,7 +79,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        Paint::fill(&p, Paint::rounded(rect(), kMetrics.findPillRadius), SidebarMetrics::selection().resolve(this));
+        Paint::fill(
+            &p, Paint::rounded(rect(), kMetrics.findPillRadius), GantrixTheme::sidebarSelection().resolve(this));
     }
 };
 
@@ -179,7 +180,7 @@ QWidget *CommandSidebar::buildHeader()
     nameRow->addWidget(emblem);
     auto *title = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::body, std::nullopt, name);
     title->setFont(gantrixFont(kNameText));
-    title->setColor(SidebarMetrics::foreground());
+    title->setColor(GantrixTheme::sidebarForeground());
     title->setElideMode(Qt::ElideRight);
     title->setMinimumScale(kMetrics.nameMinimumScale);
     nameRow->addWidget(title);
@@ -232,7 +233,7 @@ QWidget *CommandSidebar::buildFindRow()
     row->addWidget(m_searchHost, 1);
     auto *close = new SidebarRowButton(pill);
     close->setSymbol(QStringLiteral("xmark.circle.fill"), kMetrics.closeSymbolSize, kMetrics.closeButtonSide);
-    close->setSymbolColor(SidebarMetrics::secondary());
+    close->setSymbolColor(GantrixTheme::sidebarSecondary());
     close->setHighlighted(false);
     close->setPadding(0, 0);
     close->setFixedSize(kMetrics.closeButtonSide, kMetrics.closeButtonSide);
@@ -258,9 +259,7 @@ SidebarRowButton *CommandSidebar::buildTabRow(CommandTab tab)
         m_state.dismissSidebarOverlay();
     });
     if (tab == CommandTab::Firewall) {
-        SoftBadgeStyle small;
-        small.size = SoftBadgeSize::sm;
-        m_badge = new SoftBadge(QString(), SoftTone::warning, small, button);
+        m_badge = new SoftBadge(QString(), SoftTone::warning, badges::kSmall, button);
         m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(0, 0, kMetrics.badgePaddingTrailing, 0);
@@ -279,10 +278,10 @@ QWidget *CommandSidebar::buildStatusLine()
     row->setContentsMargins(kMetrics.statusPaddingX, 0, kMetrics.statusPaddingX, 0);
     row->setSpacing(kMetrics.statusSpacing);
     m_statusIcon
-        = new SymbolLabel(QStringLiteral("checkmark.shield"), 13, SidebarMetrics::secondary(), 18, m_statusLine);
+        = new SymbolLabel(QStringLiteral("checkmark.shield"), 13, GantrixTheme::sidebarSecondary(), 18, m_statusLine);
     m_statusIcon->setFixedWidth(kMetrics.statusIconWidth);
     row->addWidget(m_statusIcon);
-    m_statusText = new GantrixLabel(QString(), GantrixType::body, SidebarMetrics::foreground(), m_statusLine);
+    m_statusText = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarForeground(), m_statusLine);
     m_statusText->setFont(gantrixFont(kStatusText));
     m_statusText->setElideMode(Qt::ElideRight);
     m_statusText->setMinimumScale(kMetrics.statusMinimumScale);
@@ -344,7 +343,7 @@ void CommandSidebar::refreshStatus()
     m_shownStatus = line;
     m_statusText->setText(line.text);
     m_statusIcon->setName(line.symbol);
-    m_statusIcon->setColor(line.iconTone ? toneColors(*line.iconTone).ink : SidebarMetrics::secondary());
+    m_statusIcon->setColor(line.iconTone ? toneColors(*line.iconTone).ink : GantrixTheme::sidebarSecondary());
     m_statusLine->setToolTip(plainToolTip(line.toolTip));
     m_statusLine->setAccessibleName(line.text);
 }

@@ -51,7 +51,7 @@ SidebarRowButton *makeHeadingButton(const QString &text, QWidget *parent)
     auto *button = new SidebarRowButton(parent);
     button->setText(text);
     button->setLabelFont(gantrixFont(kHeadingText));
-    button->setTextColor(SidebarMetrics::secondary());
+    button->setTextColor(GantrixTheme::sidebarSecondary());
     button->setHighlighted(false);
     button->setFixedHeight(kMetrics.headingHeight);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -60,7 +60,7 @@ SidebarRowButton *makeHeadingButton(const QString &text, QWidget *parent)
 
 GantrixLabel *makeHeadingLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new GantrixLabel(text, GantrixType::body, SidebarMetrics::secondary(), parent);
+    auto *label = new GantrixLabel(text, GantrixType::body, GantrixTheme::sidebarSecondary(), parent);
     label->setFont(gantrixFont(kHeadingText));
     label->setContentsMargins(kMetrics.headingPaddingX, 0, kMetrics.headingPaddingX, 0);
     label->setFixedHeight(kMetrics.headingHeight);
@@ -134,7 +134,7 @@ public:
     {
         setText(text);
         setLabelFont(gantrixFont(kLinkText));
-        setTextColor(SidebarMetrics::secondary());
+        setTextColor(GantrixTheme::sidebarSecondary());
         setPadding(kMetrics.linkPaddingLeading, 0);
         setMinimumHeight(kMetrics.lineHeight);
     }
@@ -145,7 +145,7 @@ protected:
         SidebarRowButton::paintEvent(event);
         QPainter p(this);
         p.fillRect(QRectF(kMetrics.guideLineX, 0, kMetrics.guideLineWidth, height()),
-            SidebarMetrics::secondary().opacity(kMetrics.guideLineOpacity).resolve(this));
+            GantrixTheme::sidebarSecondary().opacity(kMetrics.guideLineOpacity).resolve(this));
     }
 };
 
@@ -170,7 +170,7 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     m_viewAll = new SidebarRowButton(m_pinnedHeader);
     m_viewAll->setText(QStringLiteral("View all"));
     m_viewAll->setLabelFont(gantrixFont(GantrixType::detail));
-    m_viewAll->setTextColor(SidebarMetrics::secondary());
+    m_viewAll->setTextColor(GantrixTheme::sidebarSecondary());
     m_viewAll->setHighlighted(false);
     m_viewAll->setPadding(0, kMetrics.viewAllPaddingTrailing);
     m_viewAll->setAccessibleName(QStringLiteral("All projects"));
@@ -189,7 +189,7 @@ ProjectListView::ProjectListView(AppState &state, ProjectListActions actions, QW
     projectsRow->addStretch(1);
     connect(m_projectsButton, &QAbstractButton::clicked, this, [this] { m_actions.open(WorkspaceRoute::all()); });
 
-    m_empty = new GantrixLabel(QString(), GantrixType::body, SidebarMetrics::secondary(), this);
+    m_empty = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarSecondary(), this);
     m_empty->setFont(gantrixFont(GantrixType::detail));
     m_empty->setContentsMargins(kMetrics.emptyPaddingX, 0, kMetrics.emptyPaddingX, 0);
     m_empty->setWordWrap(true);
@@ -294,12 +294,12 @@ ProjectGroupView::ProjectGroupView(
     m_disclosure = new SidebarRowButton(m_line);
     m_disclosure->setHighlighted(false);
     m_disclosure->setPadding(kMetrics.disclosurePaddingLeading, kMetrics.disclosurePaddingTrailing);
-    m_disclosure->setSymbolColor(SidebarMetrics::secondary());
+    m_disclosure->setSymbolColor(GantrixTheme::sidebarSecondary());
     m_disclosure->setFixedSize(
         kMetrics.disclosurePaddingLeading + kMetrics.disclosureFrame + kMetrics.disclosurePaddingTrailing,
         kMetrics.lineHeight);
     lineRow->addWidget(m_disclosure, 0, Qt::AlignTop);
-    m_titleLabel = new GantrixLabel(gantrixFont(kProjectTitleText), SidebarMetrics::projectLabel());
+    m_titleLabel = new GantrixLabel(gantrixFont(kProjectTitleText), GantrixTheme::sidebarProjectLabel());
     m_titleLabel->setElideMode(Qt::ElideRight);
     m_titleButton = new ProjectTitleButton(m_titleLabel, m_line);
     lineRow->addWidget(m_titleButton, 1);

@@ -49,7 +49,7 @@ private:
     {
         QPalette pal = palette();
         pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, SidebarMetrics::foreground().resolve(this));
+        pal.setColor(QPalette::Text, GantrixTheme::sidebarForeground().resolve(this));
         pal.setColor(QPalette::PlaceholderText, GantrixTheme::placeholder().resolve(this));
         setPalette(pal);
     }

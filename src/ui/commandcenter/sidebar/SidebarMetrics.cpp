@@ -15,57 +15,13 @@ namespace gantrix {
 
 namespace SidebarMetrics {
 
-namespace {
-DynamicColor grey(int light, int dark)
-{
-    return {QColor(light, light, light), QColor(dark, dark, dark)};
-}
-} // namespace
-
-const DynamicColor &projectLabel()
-{
-    static const DynamicColor c = grey(73, 201);
-    return c;
-}
-const DynamicColor &surface()
-{
-    static const DynamicColor c = grey(246, 33);
-    return c;
-}
-const DynamicColor &foreground()
-{
-    static const DynamicColor c = grey(51, 212);
-    return c;
-}
-const DynamicColor &secondary()
-{
-    static const DynamicColor c = grey(112, 160);
-    return c;
-}
-const DynamicColor &selection()
-{
-    static const DynamicColor c = grey(229, 50);
-    return c;
-}
-const DynamicColor &primaryLabel()
-{
-    static const DynamicColor c = {DynamicColor::fromRgb(0x000000, 0.85), DynamicColor::fromRgb(0xFFFFFF, 0.85)};
-    return c;
-}
-
-const DynamicColor &overlayDimmer()
-{
-    static const DynamicColor c = DynamicColor::same(DynamicColor::fromRgb(0x000000, 0.16));
-    return c;
-}
-
 void paintHighlight(QPainter *p, const QWidget *widget, const QRectF &rect, bool selected, double hover)
 {
     QColor fill;
     if (selected)
-        fill = selection().resolve(widget);
+        fill = GantrixTheme::sidebarSelection().resolve(widget);
     else if (hover > 0)
-        fill = primaryLabel().opacity(hoverOpacity * hover).resolve(widget);
+        fill = GantrixTheme::primaryLabel().opacity(hoverOpacity * hover).resolve(widget);
     else
         return;
     p->save();

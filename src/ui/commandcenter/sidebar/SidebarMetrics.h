@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/GantrixTheme.h"
 #include "ui/platform/DynamicColor.h"
 
 #include <QAbstractButton>
@@ -13,18 +14,8 @@ namespace gantrix {
 
 class AnimatedValue;
 
-// The greys the sidebar is painted with, each opaque, light and dark.
+// How the sidebar's rows are drawn; their colours are the theme's sidebar tokens.
 namespace SidebarMetrics {
-
-const DynamicColor &projectLabel(); // project titles
-const DynamicColor &surface(); // the column's background
-const DynamicColor &foreground(); // default text, rows that are not selected
-const DynamicColor &secondary(); // headings, icons, links, empty texts
-const DynamicColor &selection(); // the selected row and the find row
-// The desktop's primary label colour: the text of a selected row, and (faint) the hover tint.
-const DynamicColor &primaryLabel();
-// The veil over the content pane while the compact layout's overlay sidebar is up.
-const DynamicColor &overlayDimmer();
 
 constexpr double rowRadius = 7;
 constexpr double hoverOpacity = 0.055;
@@ -33,7 +24,7 @@ constexpr double pressedOpacity = 0.75;
 // The text colour of a row.
 inline const DynamicColor &rowForeground(bool selected)
 {
-    return selected ? primaryLabel() : foreground();
+    return selected ? GantrixTheme::primaryLabel() : GantrixTheme::sidebarForeground();
 }
 
 // A row's background: the selection grey when selected (hovered or not), else the faint hover tint

@@ -56,6 +56,16 @@ constexpr struct
 
 constexpr TextStyle kFigureValueText{12, QFont::Medium, 0, true};
 
+// The header's back chevron.
+constexpr QuietSecondaryButtonStyle kBackButton{.ghost = true, .iconOnly = true};
+
+// Connected / History: two equal segments across the list.
+constexpr SegmentedStyle kModeSegments = [] {
+    SegmentedStyle s = segmented::kTray;
+    s.equalWidth = true;
+    return s;
+}();
+
 // The pin toggle: the symbol alone in a 22 x 22 square, the whole square clickable.
 class PinButton : public QAbstractButton
 {
@@ -189,12 +199,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(kMetrics.headerSpacing);
-    QuietSecondaryButtonStyle backStyle;
-    backStyle.ghost = true;
-    backStyle.controlHeight = 25;
-    backStyle.cornerRadius = 7;
-    backStyle.iconOnly = true;
-    auto *back = new QuietSecondaryButton(QString(), backStyle, this);
+    auto *back = new QuietSecondaryButton(QString(), kBackButton, this);
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setAccessibleName(QStringLiteral("All workspaces"));
     back->setToolTip(QStringLiteral("All workspaces"));
@@ -207,13 +212,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     auto *pin = new PinButton(this);
     m_pin = pin;
     header->addWidget(m_pin);
-    m_window = new SoftBadge(m_state.windowLabel(), SoftTone::neutral,
-        SoftBadgeStyle{.size = SoftBadgeSize::sm,
-            .leadingDot = false,
-            .livePulse = false,
-            .count = std::nullopt,
-            .bordered = true},
-        this);
+    m_window = new SoftBadge(m_state.windowLabel(), SoftTone::neutral, badges::kSmallBordered, this);
     m_window->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_window);
     outer->addLayout(header);
@@ -233,7 +232,7 @@ WorkspaceBrowser::WorkspaceBrowser(
     list->setSpacing(kMetrics.listSpacing);
     m_mode = new TraySegmentedControl({{QStringLiteral("connected"), QStringLiteral("Connected")},
                                           {QStringLiteral("history"), QStringLiteral("History")}},
-        QStringLiteral("connected"), 25, 10, true, {}, listPage);
+        QStringLiteral("connected"), kModeSegments, {}, listPage);
     m_mode->setAccessibleName(QStringLiteral("Workspaces"));
     list->addWidget(m_mode);
     auto *filter = new FilterField(listPage);

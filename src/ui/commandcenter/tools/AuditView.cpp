@@ -89,7 +89,7 @@ public:
         badgeFrame->setFixedWidth(kMetrics.badgeColumnWidth);
         auto *badgeBox = new QHBoxLayout(badgeFrame);
         badgeBox->setContentsMargins(0, 0, 0, 0);
-        m_badge = new SoftBadge(QString(), SoftTone::info, {.leadingDot = true});
+        m_badge = new SoftBadge(QString(), SoftTone::info, badges::kDot);
         m_badge->setMaximumWidth(kMetrics.badgeColumnWidth);
         badgeBox->addWidget(m_badge);
         badgeBox->addStretch(1);
@@ -217,7 +217,7 @@ QWidget *AuditView::buildToolRow()
     for (const ToolOption &o : auditFilterOptions())
         filters.append({o.value, o.label});
     m_filter = new TraySegmentedControl(
-        filters, m_filterAction, 24, 10, false, [this](const QString &value) { setFilterAction(value); });
+        filters, m_filterAction, segmented::kCompact, [this](const QString &value) { setFilterAction(value); });
     tools->addFixed(m_filter);
     tools->addGap(kMetrics.filterGap);
 
@@ -244,7 +244,7 @@ QWidget *AuditView::buildToolRow()
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { setSearchText(text); });
     tools->addRanged(searchFrame, kMetrics.searchMinWidth, kMetrics.searchMaxWidth);
 
-    m_export = new QuietSecondaryButton(u"Export JSON"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_export = new QuietSecondaryButton(u"Export JSON"_s, buttons::kQuiet);
     connect(m_export, &QAbstractButton::clicked, this, &AuditView::exportAuditJson);
     tools->addFixed(m_export);
     return tools;
@@ -252,10 +252,10 @@ QWidget *AuditView::buildToolRow()
 
 QWidget *AuditView::buildLedgerCard()
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Security Audit Ledger"_s, &header);
-    m_count = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
     header->addWidget(m_count);
     header->addStretch(1);
     card->setHeader(headerWidget);
@@ -266,8 +266,7 @@ QWidget *AuditView::buildLedgerCard()
     empty->setSpacing(kMetrics.emptySpacing);
     m_emptyText = ToolWidgets::wrapping(auditEmptyText(false), GantrixType::detail);
     empty->addWidget(m_emptyText, 1);
-    m_clearFilters
-        = new QuietSecondaryButton(u"Clear filters"_s, {.ghost = true, .controlHeight = 24, .cornerRadius = 6});
+    m_clearFilters = new QuietSecondaryButton(u"Clear filters"_s, buttons::kQuietRowGhost);
     connect(m_clearFilters, &QAbstractButton::clicked, this, &AuditView::clearFilters);
     empty->addWidget(m_clearFilters);
     card->contentLayout()->addWidget(m_empty);
@@ -275,7 +274,7 @@ QWidget *AuditView::buildLedgerCard()
     m_list->setRecycling(true);
     card->contentLayout()->addWidget(m_list);
 
-    m_footerBox = ToolWidgets::cardFooter(QString());
+    m_footerBox = tabparts::cardFooter(QString());
     m_footer = m_footerBox->findChild<GantrixLabel *>();
     m_footer->setFont(gantrixFont(kFooterText));
     card->setFooter(m_footerBox);

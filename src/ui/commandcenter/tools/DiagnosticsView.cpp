@@ -84,7 +84,7 @@ DiagnosticsView::DiagnosticsView(AppState &state, QWidget *parent)
 
 QWidget *DiagnosticsView::buildBenchmarkCard()
 {
-    auto *bench = new TrayCard(10, 0);
+    auto *bench = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Engine Latency & Health"_s, &header);
     header->addStretch(1);
@@ -105,7 +105,7 @@ QWidget *DiagnosticsView::buildBenchmarkCard()
         u"Measures built-in execution, 12x parallel burst, inotify file-watch cache, and shell spawn baseline."_s,
         GantrixType::detail));
     top->addLayout(texts, 1);
-    m_benchButton = new BeveledPrimaryButton(u"Run Benchmark"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_benchButton = new BeveledPrimaryButton(u"Run Benchmark"_s, buttons::kPrimary);
     // The label turns to "Running..." without the button changing width.
     m_benchButton->setMinimumWidth(m_benchButton->sizeHint().width());
     connect(m_benchButton, &QAbstractButton::clicked, this, [this] { m_state.runDoctorBenchmark(); });
@@ -146,7 +146,7 @@ QWidget *DiagnosticsView::buildBenchmarkCard()
 
 QWidget *DiagnosticsView::buildCommandLineCard()
 {
-    auto *cli = new TrayCard(10, 0);
+    auto *cli = new TrayCard(cards::kTab);
     QHBoxLayout *cliHeader = nullptr;
     QWidget *cliHeaderWidget = tabparts::cardHeader(u"Terminal Command Line"_s, &cliHeader);
     cliHeader->addStretch(1);
@@ -174,7 +174,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
         = cliRow(installTitle, u"Links ~/.local/bin/gantrix to the bundled native binary."_s);
     m_installed = ToolWidgets::badge({u"Installed"_s, SoftTone::success, true});
     installLayout->addWidget(m_installed);
-    auto *install = new QuietSecondaryButton(u"Install CLI"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *install = new QuietSecondaryButton(u"Install CLI"_s, buttons::kQuiet);
     connect(install, &QAbstractButton::clicked, this, [this] { m_state.installCliSymlink(); });
     installLayout->addWidget(install);
     cli->contentLayout()->addWidget(installRow);
@@ -182,7 +182,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     auto [noticesRow, noticesLayout]
         = cliRow(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
             u"Includes MIT and permissive open-source notices for bundled components."_s);
-    auto *view = new QuietSecondaryButton(u"View Licenses"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *view = new QuietSecondaryButton(u"View Licenses"_s, buttons::kQuiet);
     connect(view, &QAbstractButton::clicked, this, [this] { setShowLicenses(true); });
     noticesLayout->addWidget(view);
     cli->contentLayout()->addWidget(noticesRow);

@@ -219,8 +219,7 @@ private:
             m_chip, &QAbstractButton::clicked, m_view, [view = m_view, entry] { view->copyHandle(entry); });
         row->addCapped(m_chip, kMetrics.chipMinWidth, kMetrics.chipMaxWidth);
 
-        m_delete = new QuietSecondaryButton(
-            QString(), {.destructive = true, .ghost = true, .controlHeight = 24, .cornerRadius = 6, .iconOnly = true});
+        m_delete = new QuietSecondaryButton(QString(), buttons::kQuietRowDelete);
         static_cast<QuietSecondaryButton *>(m_delete)->setSymbol(u"trash"_s);
         m_delete->setAccessibleName(u"Delete "_s + entry.name);
         m_delete->setToolTip(plainToolTip(u"Remove "_s + entry.name + u" from the keyring"_s));
@@ -256,10 +255,10 @@ GhostVaultView::GhostVaultView(AppState &state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Keyring Ghost Secrets"_s, &header);
-    m_count = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
     header->addWidget(m_count);
     header->addStretch(1);
     header->addWidget(ToolWidgets::badge({u"System keyring"_s, SoftTone::info, true}));
@@ -276,7 +275,7 @@ GhostVaultView::GhostVaultView(AppState &state, QWidget *parent)
     card->contentLayout()->addWidget(emptyBox);
     m_list = new KeyedRowList(14);
     card->contentLayout()->addWidget(m_list);
-    card->setFooter(ToolWidgets::cardFooter(
+    card->setFooter(tabparts::cardFooter(
         u"Raw secrets are piped over stdin into the system keyring and never stored in corvantix config files or exposed in process arguments."_s));
     m_card = card;
     column->addWidget(card);
@@ -331,7 +330,7 @@ QWidget *GhostVaultView::buildForm()
     m_envVar = field(u"ENV_VAR"_s, u"STRIPE_API_KEY"_s, kMetrics.envVarMinWidth, kMetrics.envVarMaxWidth, false);
     m_value = field(u"Value"_s, u"Paste secret..."_s, kMetrics.valueMinWidth, kMetrics.unbounded, true);
     connect(m_value, &QLineEdit::returnPressed, this, &GhostVaultView::submitVaultSecret);
-    m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_saveButton = new BeveledPrimaryButton(u"Save to Keyring"_s, buttons::kPrimary);
     connect(m_saveButton, &QAbstractButton::clicked, this, &GhostVaultView::submitVaultSecret);
     fields->addFixed(m_saveButton);
     formCol->addWidget(fields);

@@ -403,7 +403,7 @@ private:
 
         auto *actions = new QHBoxLayout;
         actions->setSpacing(kMetrics.actionSpacing);
-        m_diffButton = new QuietSecondaryButton(QString(), {.controlHeight = 26, .cornerRadius = 6});
+        m_diffButton = new QuietSecondaryButton(QString(), buttons::kQuietTall);
         auto *diffLabel = new QWidget;
         auto *diffRow = new QHBoxLayout(diffLabel);
         diffRow->setContentsMargins(0, 0, 0, 0);
@@ -422,7 +422,7 @@ private:
             m_rewound = ToolWidgets::badge({u"Rewound"_s, SoftTone::success, true});
             actions->addWidget(m_rewound);
         } else {
-            auto *button = new BeveledPrimaryButton(u"Working"_s, {.controlHeight = 26, .cornerRadius = 6});
+            auto *button = new BeveledPrimaryButton(u"Working"_s, buttons::kPrimaryTall);
             // The wider word reserves the width, so the button keeps its size when it turns.
             button->setMinimumWidth(button->sizeHint().width());
             ToolWidgets::setPrimaryText(button, u"Rewind"_s);
@@ -571,7 +571,7 @@ RewindMcpTabView::RewindMcpTabView(AppState &state, QWidget *parent)
     buildHeader(column);
     column->addWidget(new tabparts::EngineNotice(m_state));
 
-    m_subTabs = new TraySegmentedControl({}, rawValue(m_subTab), 25, 14, false, [this](const QString &value) {
+    m_subTabs = new TraySegmentedControl({}, rawValue(m_subTab), segmented::kSubTabs, [this](const QString &value) {
         if (const auto tab = rewindSubTabFromRawValue(value))
             setSubTab(*tab);
     });
@@ -603,7 +603,7 @@ void RewindMcpTabView::buildHeader(QVBoxLayout *column)
     m_headerLayout->setContentsMargins(0, 0, 0, 0);
     m_titleBlock = ToolWidgets::titleBlock(u"Rewind & MCP"_s,
         u"Instant workspace checkpoints you can rewind, and a live view of the traffic of every proxied MCP server."_s);
-    m_snapshotButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, {.controlHeight = 25, .cornerRadius = 7});
+    m_snapshotButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, buttons::kQuiet);
     connect(m_snapshotButton, &QAbstractButton::clicked, this, &RewindMcpTabView::pickFolderForCheckpoint);
     m_headerLayout->addWidget(m_titleBlock, 1);
     m_headerLayout->addWidget(m_snapshotButton, 0, Qt::AlignBottom | Qt::AlignLeft);
@@ -629,11 +629,10 @@ void RewindMcpTabView::contentWidthDidChange(qreal width)
 
 void RewindMcpTabView::buildCheckpointCard()
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *row = nullptr;
     QWidget *header = tabparts::cardHeader(u"Workspace Checkpoints"_s, &row);
-    m_checkpointCount
-        = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_checkpointCount = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
     row->addWidget(m_checkpointCount);
     row->addStretch(1);
     m_snapshotMode = ToolWidgets::badge(snapshotModeBadge(true));
@@ -652,27 +651,27 @@ void RewindMcpTabView::buildCheckpointCard()
         u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
         GantrixType::detail));
     empty->addLayout(texts, 1);
-    auto *emptyButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, {.controlHeight = 26, .cornerRadius = 7});
+    auto *emptyButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, buttons::kQuietEmptyState);
     connect(emptyButton, &QAbstractButton::clicked, this, &RewindMcpTabView::pickFolderForCheckpoint);
     empty->addWidget(emptyButton);
     card->contentLayout()->addWidget(m_checkpointEmpty);
 
     m_checkpointList = new KeyedRowList(54);
     card->contentLayout()->addWidget(m_checkpointList);
-    card->setFooter(ToolWidgets::cardFooter(
+    card->setFooter(tabparts::cardFooter(
         u"Rewinding restores workspace files atomically and saves a safety checkpoint first so you can always step forward again."_s));
     m_checkpointCard = card;
 }
 
 void RewindMcpTabView::buildMcpCard()
 {
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *row = nullptr;
     QWidget *header = tabparts::cardHeader(u"MCP Tool Traffic"_s, &row);
-    m_mcpCount = new SoftBadge(QString(), SoftTone::neutral, {.size = SoftBadgeSize::sm, .count = 0, .bordered = true});
+    m_mcpCount = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
     row->addWidget(m_mcpCount);
     row->addStretch(1);
-    m_mcpHeaderButton = new QuietSecondaryButton(QString(), {.ghost = true, .controlHeight = 24, .cornerRadius = 6});
+    m_mcpHeaderButton = new QuietSecondaryButton(QString(), buttons::kQuietRowGhost);
     auto *label = new QWidget;
     auto *labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
@@ -698,14 +697,14 @@ void RewindMcpTabView::buildMcpCard()
         u"Toggle corvantix Proxy on any third-party MCP server in the Agents tab to inspect tool calls, block risky operations, and scrub leaked secrets."_s,
         GantrixType::detail));
     empty->addLayout(texts, 1);
-    auto *open = new QuietSecondaryButton(u"Open Agents"_s, {.controlHeight = 26, .cornerRadius = 7});
+    auto *open = new QuietSecondaryButton(u"Open Agents"_s, buttons::kQuietEmptyState);
     connect(open, &QAbstractButton::clicked, this, &RewindMcpTabView::openAgents);
     empty->addWidget(open);
     card->contentLayout()->addWidget(m_mcpEmpty);
 
     m_mcpList = new KeyedRowList(14);
     card->contentLayout()->addWidget(m_mcpList);
-    card->setFooter(ToolWidgets::cardFooter(
+    card->setFooter(tabparts::cardFooter(
         u"Inspects JSON-RPC tools/call payloads across every corvantix-wrapped MCP server without changing client workflows."_s));
     m_mcpCard = card;
 }

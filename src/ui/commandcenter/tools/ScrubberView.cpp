@@ -48,7 +48,7 @@ ScrubberView::ScrubberView(AppState &state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto *card = new TrayCard(10, 0);
+    auto *card = new TrayCard(cards::kTab);
     QHBoxLayout *header = nullptr;
     QWidget *headerWidget = tabparts::cardHeader(u"Interactive Secret Scrubber"_s, &header);
     header->addStretch(1);
@@ -62,10 +62,10 @@ ScrubberView::ScrubberView(AppState &state, QWidget *parent)
     col->setSpacing(kMetrics.bodySpacing);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(kMetrics.buttonSpacing);
-    auto *sample = new QuietSecondaryButton(u"Load Sample .env Leak"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *sample = new QuietSecondaryButton(u"Load Sample .env Leak"_s, buttons::kQuiet);
     connect(sample, &QAbstractButton::clicked, this, [this] { m_state.loadSampleSecretLeak(); });
     buttons->addWidget(sample);
-    auto *scrub = new BeveledPrimaryButton(u"Scrub Input"_s, {.controlHeight = 25, .cornerRadius = 7});
+    auto *scrub = new BeveledPrimaryButton(u"Scrub Input"_s, buttons::kPrimary);
     m_scrubButton = scrub;
     connect(scrub, &QAbstractButton::clicked, this, [this] {
         sendInput();
@@ -117,7 +117,7 @@ ScrubberView::ScrubberView(AppState &state, QWidget *parent)
     scroll->setFixedHeight(kMetrics.categoryRowHeight);
     col->addWidget(m_categories);
     card->setContent(body);
-    card->setFooter(ToolWidgets::cardFooter(
+    card->setFooter(tabparts::cardFooter(
         u"Scrubbing runs directly through the engine's own compiled redaction code. Raw secrets are never stored."_s));
     m_card = card;
     column->addWidget(card);

@@ -32,18 +32,6 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     return block;
 }
 
-QWidget *cardFooter(const QString &text)
-{
-    auto *footer = new QWidget;
-    auto *box = new QVBoxLayout(footer);
-    box->setContentsMargins(10, 8, 10, 4);
-    auto *label = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
-    label->setFont(systemFont(11.5));
-    label->setWordWrap(true);
-    box->addWidget(label);
-    return footer;
-}
-
 GantrixLabel *wrapping(const QString &text, GantrixType style, std::optional<DynamicColor> color)
 {
     auto *label = new GantrixLabel(text, style, std::move(color));
@@ -66,8 +54,10 @@ GantrixLabel *line(
 
 SoftBadge *badge(const ToolBadge &b)
 {
-    auto *pill = new SoftBadge(
-        b.text, b.tone, SoftBadgeStyle{.size = SoftBadgeSize::sm, .leadingDot = b.leadingDot, .bordered = b.bordered});
+    SoftBadgeStyle style = badges::kSmall;
+    style.leadingDot = b.leadingDot;
+    style.bordered = b.bordered;
+    auto *pill = new SoftBadge(b.text, b.tone, style);
     if (!b.help.isEmpty())
         pill->setToolTip(plainToolTip(b.help));
     return pill;

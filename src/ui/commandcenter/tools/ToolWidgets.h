@@ -22,14 +22,12 @@ class BeveledPrimaryButton;
 class GroupDivider;
 class SoftBadge;
 
-// The pieces the two tool tabs share: card footers, a pill from a rule's badge,
-// the one-line meta row and the rounded recessed box.
+// The pieces the two tool tabs share beyond every tab's (TabParts.h): a pill from a rule's
+// badge, the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
 // A tab's page title with its wrapping subtitle beneath.
 QWidget *titleBlock(const QString &title, const QString &subtitle);
-// The footer note: 11.5 pt in muted, wrapping, inset 10 / 8 / 10 / 4.
-QWidget *cardFooter(const QString &text);
 // A wrapping text in a style.
 GantrixLabel *wrapping(const QString &text, GantrixType style, std::optional<DynamicColor> color = std::nullopt);
 // A one-line label in a given font and colour, elided as asked, the text as tooltip when asked.

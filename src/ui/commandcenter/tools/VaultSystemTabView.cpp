@@ -37,11 +37,11 @@ VaultSystemTabView::VaultSystemTabView(AppState &state, QWidget *parent)
         if (const auto tab = vaultSubTabFromRawValue(value))
             setSubTab(*tab);
     };
-    m_subTabs = new TraySegmentedControl(subTabs, rawValue(m_subTab), 25, 14, false, chooseSubTab);
+    m_subTabs = new TraySegmentedControl(subTabs, rawValue(m_subTab), segmented::kSubTabs, chooseSubTab);
     column->addWidget(m_subTabs, 0, Qt::AlignLeft);
     // Narrower than the control at the clamp, the same control with tighter segments stands in,
     // so no sub-tab is cut.
-    m_subTabsNarrow = new TraySegmentedControl(subTabs, rawValue(m_subTab), 25, 8, false, chooseSubTab);
+    m_subTabsNarrow = new TraySegmentedControl(subTabs, rawValue(m_subTab), segmented::kSubTabsNarrow, chooseSubTab);
     column->addWidget(m_subTabsNarrow, 0, Qt::AlignLeft);
     contentWidthDidChange(contentWidth());
 

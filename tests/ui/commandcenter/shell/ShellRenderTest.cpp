@@ -54,7 +54,7 @@ TEST(ShellRender, DrawsEachLayoutInBothVariants)
                 demo(s);
                 s.visit(CommandTab::Vault, QStringLiteral("api-server"));
             },
-            {100, 635}, [](bool dark) { return SidebarMetrics::surface().resolve(dark); }},
+            {100, 635}, [](bool dark) { return GantrixTheme::sidebarSurface().resolve(dark); }},
         {"shell-compact-overlay", {700, 600},
             [](AppState &s) {
                 demo(s);
@@ -62,7 +62,7 @@ TEST(ShellRender, DrawsEachLayoutInBothVariants)
             },
             {690, 590},
             [](bool dark) {
-                return over(GantrixTheme::sidebarBg().resolve(dark), SidebarMetrics::overlayDimmer().resolve(dark));
+                return over(GantrixTheme::sidebarBg().resolve(dark), GantrixTheme::overlayDimmer().resolve(dark));
             }},
         {"shell-collapsed", {1000, 640},
             [](AppState &s) {

@@ -37,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), SidebarMetrics::surface().resolve(this));
+        p.fillRect(rect(), GantrixTheme::sidebarSurface().resolve(this));
     }
 };
 
@@ -87,7 +87,7 @@ TEST(SidebarRender, DrawsInBothVariants)
             ASSERT_FALSE(image.isNull()) << path.toStdString();
             EXPECT_EQ(image.size(), QSize(416, 1280));
             // The column's grey fills the corners; the selected Firewall row carries the selection grey.
-            EXPECT_EQ(image.pixelColor(2, 1278).rgb(), SidebarMetrics::surface().resolve(variant.dark).rgb())
+            EXPECT_EQ(image.pixelColor(2, 1278).rgb(), GantrixTheme::sidebarSurface().resolve(variant.dark).rgb())
                 << path.toStdString();
             images << image;
         }
