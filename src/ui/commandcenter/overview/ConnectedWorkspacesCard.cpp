@@ -17,12 +17,6 @@ namespace {
 
 constexpr struct
 {
-    int cardPaddingX = 14;
-    int cardPaddingY = 12;
-    int headerHeight = 22;
-    int headerSpacing = 6;
-    double titleMinimumScale = 0.8;
-    int linkMinimumGap = 2;
     int headerBottomPadding = 5;
     int messageMinHeight = 141;
 } kMetrics{};
@@ -62,30 +56,13 @@ ConnectedWorkspacesCard::ConnectedWorkspacesCard(std::function<void(const Worksp
     , m_items(nullptr)
 {
     setObjectName(QStringLiteral("connectedWorkspacesCard"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(
-        kMetrics.cardPaddingX, kMetrics.cardPaddingY, kMetrics.cardPaddingX, kMetrics.cardPaddingY);
-    column->setSpacing(0);
-
-    auto *header = new QWidget(this);
-    header->setFixedHeight(kMetrics.headerHeight);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(kMetrics.headerSpacing);
-    auto *title = new GantrixLabel(QStringLiteral("Connected Workspaces"), GantrixType::cardTitle);
-    title->setElideMode(Qt::ElideRight);
-    title->setMinimumScale(kMetrics.titleMinimumScale);
-    title->setToolTip(title->text());
-    headerRow->addWidget(title, 1);
-    headerRow->addSpacing(kMetrics.linkMinimumGap);
-    m_viewAll = new OverviewLinkButton(QStringLiteral("View all"), QStringLiteral("arrow.up.right"), header);
+    m_viewAll = new OverviewLinkButton(QStringLiteral("View all"), QStringLiteral("arrow.up.right"), this);
     m_viewAll->setObjectName(QStringLiteral("workspacesViewAll"));
     connect(m_viewAll, &QAbstractButton::clicked, this, [this] {
         if (m_open)
             m_open(WorkspaceRoute::all());
     });
-    headerRow->addWidget(m_viewAll);
-    column->addWidget(header);
+    auto *column = addHeader(QStringLiteral("Connected Workspaces"), m_viewAll);
     column->addSpacing(kMetrics.headerBottomPadding);
 
     m_message = new GantrixLabel(QString(), GantrixType::detail);

@@ -18,12 +18,6 @@ namespace {
 
 constexpr struct
 {
-    int cardPaddingX = 14;
-    int cardPaddingY = 12;
-    int headerHeight = 22;
-    int headerSpacing = 6;
-    double titleMinimumScale = 0.8;
-    int linkMinimumGap = 2;
     int barPaddingAbove = 14;
     int barPaddingBelow = 12;
     double barHeight = 8;
@@ -190,30 +184,13 @@ ContextSplit::ContextSplit(std::function<void()> openAudit, QWidget *parent)
     , m_legend(nullptr)
 {
     setObjectName(QStringLiteral("contextSplit"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(
-        kMetrics.cardPaddingX, kMetrics.cardPaddingY, kMetrics.cardPaddingX, kMetrics.cardPaddingY);
-    column->setSpacing(0);
-
-    auto *header = new QWidget(this);
-    header->setFixedHeight(kMetrics.headerHeight);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(kMetrics.headerSpacing);
-    auto *title = new GantrixLabel(QStringLiteral("Context & Firewall Split"), GantrixType::cardTitle);
-    title->setElideMode(Qt::ElideRight);
-    title->setMinimumScale(kMetrics.titleMinimumScale);
-    title->setToolTip(title->text());
-    headerRow->addWidget(title, 1);
-    headerRow->addSpacing(kMetrics.linkMinimumGap);
-    m_auditLink = new OverviewLinkButton(QStringLiteral("Audit Log"), QStringLiteral("arrow.up.right"), header);
+    m_auditLink = new OverviewLinkButton(QStringLiteral("Audit Log"), QStringLiteral("arrow.up.right"), this);
     m_auditLink->setObjectName(QStringLiteral("auditLogLink"));
     connect(m_auditLink, &QAbstractButton::clicked, this, [this] {
         if (m_openAudit)
             m_openAudit();
     });
-    headerRow->addWidget(m_auditLink);
-    column->addWidget(header);
+    auto *column = addHeader(QStringLiteral("Context & Firewall Split"), m_auditLink);
 
     column->addSpacing(kMetrics.barPaddingAbove);
     m_bar = new ContextSplitBar(this);

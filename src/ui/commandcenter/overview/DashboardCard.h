@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+class QVBoxLayout;
+
 namespace gantrix {
 
 // The Overview's own card: a full-width rounded surface (radius 12) with a 0.75-pt border inside
@@ -19,6 +22,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+    // The card's column, opened by its header: the title (a card title that shrinks to 0.8
+    // before it elides) and `link` at the trailing edge.
+    QVBoxLayout *addHeader(const QString &title, QAbstractButton *link);
 
 private:
     // The antialiased shape and its border cost more than the rest of a card's paint: drawn
