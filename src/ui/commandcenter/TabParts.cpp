@@ -96,8 +96,8 @@ EngineNotice::EngineNotice(AppState &state, QString defaultsNote, QWidget *paren
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(14);
-    row->addWidget(
-        new SymbolLabel(QStringLiteral("exclamationmark.triangle"), 14, toneColors(SoftTone::warning).ink, 0, content),
+    row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), symbols::kWarning,
+                       toneColors(SoftTone::warning).ink, content),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

@@ -180,7 +180,7 @@ AutonomyActionRow::AutonomyActionRow(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
-    row->addWidget(new SymbolLabel(m_item.icon, 11.5, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolLabel(m_item.icon, symbols::kRowIcon, GantrixTheme::muted()), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);

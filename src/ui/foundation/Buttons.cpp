@@ -93,7 +93,7 @@ void FacedButton::configure(double controlHeight, double leading, double trailin
 void FacedButton::setSymbol(const QString &name)
 {
     if (!m_symbol) {
-        m_symbol = new SymbolLabel(name, 12, labelColor());
+        m_symbol = new SymbolLabel(name, symbols::kButton, labelColor());
         m_row->insertWidget(0, m_symbol, 0, Qt::AlignCenter);
     }
     m_symbol->setName(name);

@@ -13,6 +13,8 @@
 namespace gantrix {
 
 namespace {
+constexpr SymbolStyle kModelSymbol{.pointSize = 11, .box = 13};
+
 // The menu lists every tool with its rate, so it is wider than the trigger, and it opens from
 // the trigger's trailing edge.
 DropdownPickerStyle pickerStyle(const PricingPickerStyle &style)
@@ -50,7 +52,7 @@ QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bo
         row->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(selected.icon.text), 13), 0, Qt::AlignVCenter);
     } else if (selected.icon.kind == DropdownLeadingIcon::Kind::systemImage) {
         row->addWidget(
-            new SymbolLabel(selected.icon.text, 11, GantrixTheme::ink().opacity(0.85), 13), 0, Qt::AlignVCenter);
+            new SymbolLabel(selected.icon.text, kModelSymbol, GantrixTheme::ink().opacity(0.85)), 0, Qt::AlignVCenter);
     }
 
     // The text keeps the width of the longest built-in label, so switching tools never
@@ -75,7 +77,7 @@ QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bo
     text->setMinimumWidth(int(std::ceil(sizingWidth)));
     row->addWidget(text, 1);
 
-    row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), 9,
+    row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), symbols::kPopUpChevron,
                        open ? GantrixTheme::ink() : GantrixTheme::muted()),
         0, Qt::AlignVCenter);
     return w;

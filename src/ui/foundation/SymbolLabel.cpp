@@ -8,12 +8,12 @@
 
 namespace gantrix {
 
-SymbolLabel::SymbolLabel(const QString &name, double pointSize, DynamicColor color, double box, QWidget *parent)
+SymbolLabel::SymbolLabel(const QString &name, const SymbolStyle &style, DynamicColor color, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
-    , m_pointSize(pointSize)
+    , m_pointSize(style.pointSize)
     , m_color(std::move(color))
-    , m_box(box)
+    , m_box(style.box)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);

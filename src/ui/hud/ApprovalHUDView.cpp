@@ -94,6 +94,9 @@ constexpr TextStyle kErrorText{11.5, QFont::Medium};
 constexpr TextStyle kCountdownText{11.5, QFont::Normal, 0, true};
 constexpr TextStyle kApproveText{12, QFont::Medium, -0.08};
 
+constexpr SymbolStyle kErrorSymbol{.pointSize = 11};
+constexpr SymbolStyle kClockSymbol{.pointSize = 13, .box = 14};
+
 // The footer's three decisions: 27 tall, radius 8; Block and Approve hold their keycap tight.
 constexpr QuietSecondaryButtonStyle kLockButton{.controlHeight = 27, .cornerRadius = 8, .iconOnly = true};
 constexpr QuietSecondaryButtonStyle kBlockButton{
@@ -306,7 +309,7 @@ void ApprovalHUDView::buildPending()
     error->setContentsMargins(kMetrics.errorLineHorizontalPadding, kMetrics.errorLineVerticalPadding,
         kMetrics.errorLineHorizontalPadding, kMetrics.errorLineVerticalPadding);
     error->setSpacing(kMetrics.errorLineSpacing);
-    error->addWidget(new SymbolLabel(QStringLiteral("touchid"), 11, toneColors(SoftTone::danger).ink), 0);
+    error->addWidget(new SymbolLabel(QStringLiteral("touchid"), kErrorSymbol, toneColors(SoftTone::danger).ink), 0);
     m_errorText = new GantrixLabel(gantrixFont(kErrorText), toneColors(SoftTone::danger).ink, m_errorLine);
     m_errorText->setMaxLines(1);
     m_errorText->setElideMode(Qt::ElideRight);
@@ -323,7 +326,7 @@ void ApprovalHUDView::buildPending()
     footer->setSpacing(kMetrics.footerButtonSpacing);
     auto *countdown = new QHBoxLayout;
     countdown->setSpacing(kMetrics.countdownSpacing);
-    m_clockIcon = new SymbolLabel(QStringLiteral("clock"), 13, GantrixTheme::muted(), 14);
+    m_clockIcon = new SymbolLabel(QStringLiteral("clock"), kClockSymbol, GantrixTheme::muted());
     countdown->addWidget(m_clockIcon, 0, Qt::AlignVCenter);
     m_countdown = new GantrixLabel(gantrixFont(kCountdownText), GantrixTheme::muted(), m_pending);
     m_countdown->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -336,7 +339,7 @@ void ApprovalHUDView::buildPending()
 
     m_lock = new QuietSecondaryButton(QString(), kLockButton, m_pending);
     // The glyph is muted, not the button's ink: it is the quietest of the three decisions.
-    m_lock->setContentWidget(new SymbolLabel(QStringLiteral("lock"), 12, GantrixTheme::muted()));
+    m_lock->setContentWidget(new SymbolLabel(QStringLiteral("lock"), symbols::kButton, GantrixTheme::muted()));
     m_lock->setToolTip(QStringLiteral("Deny and switch corvantix to Read-Only mode"));
     m_lock->setAccessibleName(QStringLiteral("Lock Read-Only"));
     connect(m_lock, &QAbstractButton::clicked, this, [this] { m_model.lockReadOnly(); });
@@ -352,7 +355,7 @@ void ApprovalHUDView::buildPending()
     auto *approveRow = new QHBoxLayout(approveContent);
     approveRow->setContentsMargins(0, 0, 0, 0);
     approveRow->setSpacing(kMetrics.approveContentSpacing);
-    m_approveSymbol = new SymbolLabel(QStringLiteral("touchid"), 12, GantrixTheme::onPrimary());
+    m_approveSymbol = new SymbolLabel(QStringLiteral("touchid"), symbols::kButton, GantrixTheme::onPrimary());
     approveRow->addWidget(m_approveSymbol, 0, Qt::AlignVCenter);
     auto *approveText = new GantrixLabel(gantrixFont(kApproveText), GantrixTheme::onPrimary());
     approveText->setText(QStringLiteral("Approve"));

@@ -43,12 +43,12 @@ QFont titleFont()
 
 SymbolLabel *iconColumn(const QString &symbol, QWidget *parent)
 {
-    return new SymbolLabel(symbol, 11.5, GantrixTheme::muted(), 18, parent);
+    return new SymbolLabel(symbol, symbols::kRowIcon, GantrixTheme::muted(), parent);
 }
 
 SymbolLabel *chevron(QWidget *parent)
 {
-    return new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::placeholder(), 0, parent);
+    return new SymbolLabel(QStringLiteral("chevron.right"), symbols::kChevron, GantrixTheme::placeholder(), parent);
 }
 
 } // namespace

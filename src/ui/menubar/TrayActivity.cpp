@@ -21,6 +21,7 @@ constexpr int sparklineInset = 3;
 
 constexpr TextStyle kTitleText{11.5, QFont::Medium};
 constexpr TextStyle kRowText{11, QFont::Normal, 0, true};
+constexpr SymbolStyle kArrowSymbol{.pointSize = 9};
 
 } // namespace
 
@@ -47,7 +48,7 @@ TrayActivity::TrayActivity(QWidget *parent)
     m_value->setMinimumScale(valueMinScale);
     m_value->setElideMode(Qt::ElideRight);
     m_title->setElideMode(Qt::ElideRight);
-    m_arrow = new SymbolLabel(QStringLiteral("arrow.up.right"), 9, GantrixTheme::muted(), 0, this);
+    m_arrow = new SymbolLabel(QStringLiteral("arrow.up.right"), kArrowSymbol, GantrixTheme::muted(), this);
     heading->addWidget(m_title);
     heading->addWidget(m_windowText);
     heading->addStretch(1);

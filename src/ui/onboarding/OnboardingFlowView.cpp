@@ -55,6 +55,8 @@ constexpr struct
 
 constexpr TextStyle kCounterText{11.5, QFont::Medium, 0, true};
 constexpr TextStyle kPrimaryText{12, QFont::Medium, -0.08};
+constexpr SymbolStyle kPrimaryIcon{.pointSize = 11.5};
+constexpr SymbolStyle kPrimaryArrow{.pointSize = 11};
 
 // "Skip" in the header row: a ghost the row's height.
 constexpr QuietSecondaryButtonStyle kSkipButton{.ghost = true, .controlHeight = 24};
@@ -233,10 +235,10 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     primaryRow->setContentsMargins(0, 0, 0, 0);
     primaryRow->setSpacing(kMetrics.primaryContentSpacing);
     m_primarySpinner = new ProgressSpinner(16, GantrixTheme::onPrimary(), 0.75);
-    m_primaryIcon = new SymbolLabel(QStringLiteral("shield.checkered"), 11.5, GantrixTheme::onPrimary());
+    m_primaryIcon = new SymbolLabel(QStringLiteral("shield.checkered"), kPrimaryIcon, GantrixTheme::onPrimary());
     m_primaryLabel = new GantrixLabel(QString(), GantrixType::bodyMedium, GantrixTheme::onPrimary());
     m_primaryLabel->setFont(gantrixFont(kPrimaryText));
-    m_primaryArrow = new SymbolLabel(QStringLiteral("arrow.right"), 11, GantrixTheme::onPrimary());
+    m_primaryArrow = new SymbolLabel(QStringLiteral("arrow.right"), kPrimaryArrow, GantrixTheme::onPrimary());
     primaryRow->addWidget(m_primarySpinner, 0, Qt::AlignVCenter);
     primaryRow->addWidget(m_primaryIcon, 0, Qt::AlignVCenter);
     primaryRow->addWidget(m_primaryLabel, 0, Qt::AlignVCenter);

@@ -34,7 +34,7 @@ PermissionToggleRow::PermissionToggleRow(const QString &icon, const QString &tit
 {
     auto *row = static_cast<QBoxLayout *>(layout());
     row->setSpacing(kMetrics.rowSpacing);
-    row->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolLabel(icon, symbols::kFormRowIcon, GantrixTheme::muted()), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kMetrics.textSpacing);
     m_titleLine = new QBoxLayout(QBoxLayout::LeftToRight);

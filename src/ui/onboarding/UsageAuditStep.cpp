@@ -78,6 +78,7 @@ constexpr TextStyle kSavedDollarsText{14, QFont::DemiBold, 0, true};
 constexpr TextStyle kCompactSavedDollarsText{13, QFont::DemiBold, 0, true};
 constexpr TextStyle kQuotaText{11.5, QFont::Medium, -0.08};
 constexpr TextStyle kNarrowMathText{10.5, QFont::Normal, 0, false, true};
+constexpr SymbolStyle kBoltSymbol{.pointSize = 12.5};
 
 // The time window filter: 22 tall, labels padded 9.
 constexpr SegmentedStyle kWindowSegments = [] {
@@ -382,7 +383,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *quotaLeadRow = new QHBoxLayout(quotaLead);
     quotaLeadRow->setContentsMargins(0, 0, 0, 0);
     quotaLeadRow->setSpacing(kMetrics.quotaLeadGap);
-    auto *bolt = new SymbolLabel(QStringLiteral("bolt.shield.fill"), 12.5, toneColors(SoftTone::success).ink);
+    auto *bolt = new SymbolLabel(QStringLiteral("bolt.shield.fill"), kBoltSymbol, toneColors(SoftTone::success).ink);
     quotaLeadRow->addWidget(bolt);
     auto *quotaText = text(onboarding::quotaLine(r), kQuotaText, GantrixTheme::ink());
     quotaText->setWordWrap(true);

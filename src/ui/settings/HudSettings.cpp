@@ -24,6 +24,7 @@ constexpr int noticeTopPadding = 8;
 constexpr int noticeBottomPadding = 2;
 
 constexpr TextStyle kChimeTitleText{12, QFont::Medium, -0.08};
+constexpr SymbolStyle kSoundSymbol{.pointSize = 11};
 
 // The chime picker at the row's trailing edge.
 constexpr DropdownPickerStyle kChimePicker{.menuMinWidth = 168, .alignment = DropdownHorizontalAlignment::trailing};
@@ -49,11 +50,12 @@ QWidget *chimeTrigger(const QString &title, bool open)
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(chimeTriggerSpacing);
-    row->addWidget(new SymbolLabel(QStringLiteral("speaker.wave.2"), 11, GantrixTheme::muted()), 0, Qt::AlignVCenter);
+    row->addWidget(
+        new SymbolLabel(QStringLiteral("speaker.wave.2"), kSoundSymbol, GantrixTheme::muted()), 0, Qt::AlignVCenter);
     auto *label = new GantrixLabel(title, GantrixType::bodyMedium, GantrixTheme::ink());
     label->setFont(gantrixFont(kChimeTitleText));
     row->addWidget(label, 0, Qt::AlignVCenter);
-    row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), 9,
+    row->addWidget(new SymbolLabel(QStringLiteral("chevron.up.chevron.down"), symbols::kPopUpChevron,
                        open ? GantrixTheme::ink() : GantrixTheme::muted()),
         0, Qt::AlignVCenter);
     return w;

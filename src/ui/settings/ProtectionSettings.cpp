@@ -53,6 +53,8 @@ constexpr struct
     int checkNowSpacing = 5;
 } kMetrics;
 
+constexpr SymbolStyle kCheckSymbol{.pointSize = 10.5};
+
 quint64 wallClockMs()
 {
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -110,7 +112,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     auto *checkRow = new QHBoxLayout(checkLabel);
     checkRow->setContentsMargins(0, 0, 0, 0);
     checkRow->setSpacing(kMetrics.checkNowSpacing);
-    m_checkIcon = new SymbolLabel(QStringLiteral("arrow.clockwise"), 10.5, GantrixTheme::ink());
+    m_checkIcon = new SymbolLabel(QStringLiteral("arrow.clockwise"), kCheckSymbol, GantrixTheme::ink());
     m_checkSpinner = new ProgressSpinner(16, GantrixTheme::ink(), 0.72);
     m_checkText = new GantrixLabel(QStringLiteral("Check Now"), GantrixType::bodyMedium, GantrixTheme::ink());
     checkRow->addWidget(m_checkIcon, 0, Qt::AlignVCenter);

@@ -101,7 +101,7 @@ SettingsRow::SettingsRow(const QString &icon, const QString &title, const QStrin
 
     m_top = new QHBoxLayout;
     m_top->setSpacing(kMetrics.rowIconGap);
-    m_top->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
+    m_top->addWidget(new SymbolLabel(icon, symbols::kFormRowIcon, GantrixTheme::muted()), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kMetrics.rowTextSpacing);
     auto *titleLabel = new GantrixLabel(title, GantrixType::bodyMedium);

@@ -33,6 +33,8 @@ constexpr struct
     int copyLabelSpacing = 4;
 } kMetrics;
 
+constexpr SymbolStyle kCopySymbol{.pointSize = 10.5};
+
 QuietSecondaryButton *rowButton(const QString &text)
 {
     auto *b = new QuietSecondaryButton(text, buttons::kQuietTall);
@@ -94,7 +96,7 @@ QWidget *SystemSettings::pathRow(
     auto *row = new TactileRow(12, 8, true);
     auto *line = static_cast<QBoxLayout *>(row->layout());
     line->setSpacing(kMetrics.pathRowIconGap);
-    line->addWidget(new SymbolLabel(icon, 12, GantrixTheme::muted(), 18), 0, Qt::AlignVCenter);
+    line->addWidget(new SymbolLabel(icon, symbols::kFormRowIcon, GantrixTheme::muted()), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kMetrics.pathTextSpacing);
     texts->addWidget(new GantrixLabel(title, GantrixType::bodyMedium));
@@ -113,7 +115,7 @@ QWidget *SystemSettings::pathRow(
     auto *labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(kMetrics.copyLabelSpacing);
-    auto *glyph = new SymbolLabel(QStringLiteral("doc.on.doc"), 10.5, GantrixTheme::ink());
+    auto *glyph = new SymbolLabel(QStringLiteral("doc.on.doc"), kCopySymbol, GantrixTheme::ink());
     auto *text = new GantrixLabel(QStringLiteral("Copy"), GantrixType::bodyMedium, GantrixTheme::ink());
     labelRow->addWidget(glyph, 0, Qt::AlignVCenter);
     labelRow->addWidget(text, 0, Qt::AlignVCenter);

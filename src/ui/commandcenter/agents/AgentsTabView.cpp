@@ -56,6 +56,7 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kDisclosureText{11.5, QFont::Medium, -0.08};
+constexpr SymbolStyle kRowChevron{.pointSize = 10, .box = 12};
 
 const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
 const QString kMcpEmptyNote = QStringLiteral("No third-party MCP servers discovered in your AI agent configs yet. "
@@ -150,7 +151,7 @@ public:
         row->setContentsMargins(kMetrics.disclosurePaddingX, kMetrics.disclosurePaddingY, kMetrics.disclosurePaddingX,
             kMetrics.disclosurePaddingY);
         row->setSpacing(kMetrics.disclosureSpacing);
-        chevron = new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::muted(), 12);
+        chevron = new SymbolLabel(QStringLiteral("chevron.right"), kRowChevron, GantrixTheme::muted());
         row->addWidget(chevron, 0, Qt::AlignVCenter);
         auto *label
             = new GantrixLabel(QStringLiteral("Other supported agents"), GantrixType::detail, GantrixTheme::muted());

@@ -76,6 +76,9 @@ constexpr TextStyle kTeamPolicyText{11.5, QFont::Medium};
 constexpr TextStyle kRepoHintText{11.5};
 constexpr TextStyle kPresetsLabelText{11.5, QFont::Medium};
 constexpr TextStyle kPresetText{11, QFont::Medium, 0, false, true};
+constexpr SymbolStyle kFolderSymbol{.pointSize = 11.5};
+constexpr SymbolStyle kSwitchSymbol{.pointSize = 12.5, .box = 18};
+constexpr SymbolStyle kFileSymbol{.pointSize = 11.5, .box = 16};
 
 // The title gives way first when a narrow card's header is short of room.
 QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
@@ -159,7 +162,8 @@ public:
         outer->addWidget(row);
         auto *h = static_cast<QBoxLayout *>(row->layout());
         h->setSpacing(kMetrics.folderRowSpacing);
-        h->addWidget(new SymbolLabel(QStringLiteral("folder"), 11.5, GantrixTheme::muted()), 0, Qt::AlignVCenter);
+        h->addWidget(
+            new SymbolLabel(QStringLiteral("folder"), kFolderSymbol, GantrixTheme::muted()), 0, Qt::AlignVCenter);
         path = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::ink());
         path->setElideMode(Qt::ElideMiddle);
         path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -307,7 +311,7 @@ QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
     auto *h = static_cast<QBoxLayout *>(row->layout());
     h->setSpacing(kMetrics.switchRowSpacing);
     if (!entry.symbol.isEmpty()) {
-        auto *icon = new SymbolLabel(entry.symbol, 12.5, GantrixTheme::muted(), 18);
+        auto *icon = new SymbolLabel(entry.symbol, kSwitchSymbol, GantrixTheme::muted());
         h->addWidget(icon, 0, Qt::AlignVCenter);
         m_icons.insert(which, icon);
     }
@@ -372,7 +376,7 @@ QWidget *FirewallTabView::buildTeamPolicyFooter()
     h->setContentsMargins(
         kMetrics.footerPaddingX, kMetrics.footerPaddingTop, kMetrics.footerPaddingX, kMetrics.footerPaddingBottom);
     h->setSpacing(kMetrics.footerSpacing);
-    h->addWidget(new SymbolLabel(QStringLiteral("doc.text"), 11.5, GantrixTheme::muted(), 16), 0, Qt::AlignVCenter);
+    h->addWidget(new SymbolLabel(QStringLiteral("doc.text"), kFileSymbol, GantrixTheme::muted()), 0, Qt::AlignVCenter);
 
     auto *col = new QWidget;
     col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -222,9 +222,9 @@ QWidget *OverviewTabView::buildOfflineCard()
     row->setContentsMargins(
         kMetrics.offlinePadding, kMetrics.offlinePadding, kMetrics.offlinePadding, kMetrics.offlinePadding);
     row->setSpacing(kMetrics.offlineSpacing);
-    row->addWidget(
-        new SymbolLabel(QStringLiteral("exclamationmark.triangle"), 14, toneColors(SoftTone::warning).ink, 0, card), 0,
-        Qt::AlignVCenter);
+    row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), symbols::kWarning,
+                       toneColors(SoftTone::warning).ink, card),
+        0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(kMetrics.offlineTextSpacing);

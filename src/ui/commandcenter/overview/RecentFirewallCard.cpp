@@ -77,7 +77,8 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
 
     m_badge = new SoftBadge(QString(), SoftTone::info, badges::kSmall, m_row);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
-    row->addWidget(new SymbolLabel(QStringLiteral("chevron.right"), 10, GantrixTheme::placeholder(), 0, m_row), 0,
+    row->addWidget(
+        new SymbolLabel(QStringLiteral("chevron.right"), symbols::kChevron, GantrixTheme::placeholder(), m_row), 0,
         Qt::AlignVCenter);
     column->addWidget(m_row);
     connect(m_row, &TactileRow::clicked, this, [this] {
@@ -174,7 +175,8 @@ RecentFirewallCard::RecentFirewallCard(
     auto *viewAllText = new GantrixLabel(QStringLiteral("View all"), GantrixType::bodyMedium);
     viewAllText->setFont(gantrixFont(kViewAllText));
     viewAllRow->addWidget(viewAllText);
-    viewAllRow->addWidget(new SymbolLabel(QStringLiteral("arrow.right"), 10, GantrixTheme::ink()), 0, Qt::AlignVCenter);
+    viewAllRow->addWidget(
+        new SymbolLabel(QStringLiteral("arrow.right"), symbols::kLinkArrow, GantrixTheme::ink()), 0, Qt::AlignVCenter);
     m_viewAll->setContentWidget(viewAllLabel);
     m_viewAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_viewAll, &QAbstractButton::clicked, this, [this] {

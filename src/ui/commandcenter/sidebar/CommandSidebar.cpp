@@ -67,6 +67,7 @@ constexpr struct
 constexpr TextStyle kNameText{15, QFont::DemiBold, -0.3};
 constexpr TextStyle kTabRowText{12.5};
 constexpr TextStyle kStatusText{11.5};
+constexpr SymbolStyle kStatusSymbol{.pointSize = 13, .box = 18};
 
 // The find row's pill: the selection grey behind the field and its close button.
 class FindPill : public QWidget
@@ -277,8 +278,8 @@ QWidget *CommandSidebar::buildStatusLine()
     auto *row = new QHBoxLayout(m_statusLine);
     row->setContentsMargins(kMetrics.statusPaddingX, 0, kMetrics.statusPaddingX, 0);
     row->setSpacing(kMetrics.statusSpacing);
-    m_statusIcon
-        = new SymbolLabel(QStringLiteral("checkmark.shield"), 13, GantrixTheme::sidebarSecondary(), 18, m_statusLine);
+    m_statusIcon = new SymbolLabel(
+        QStringLiteral("checkmark.shield"), kStatusSymbol, GantrixTheme::sidebarSecondary(), m_statusLine);
     m_statusIcon->setFixedWidth(kMetrics.statusIconWidth);
     row->addWidget(m_statusIcon);
     m_statusText = new GantrixLabel(QString(), GantrixType::body, GantrixTheme::sidebarForeground(), m_statusLine);

@@ -25,6 +25,8 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kBytesText{12, QFont::DemiBold, 0, true};
+constexpr SymbolStyle kFolderSymbol{.pointSize = 13, .box = 26};
+constexpr SymbolStyle kChevronSymbol{.pointSize = 10.5};
 
 // The folder symbol on a faint rounded tile.
 class FolderTile : public QWidget
@@ -36,7 +38,8 @@ public:
         setFixedSize(kMetrics.folderTileSide, kMetrics.folderTileSide);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SymbolLabel(QStringLiteral("folder"), 13, toneColors(SoftTone::info).ink, 26, this), 0,
+        layout->addWidget(
+            new SymbolLabel(QStringLiteral("folder"), kFolderSymbol, toneColors(SoftTone::info).ink, this), 0,
             Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -90,8 +93,8 @@ WorkspaceRowButton::WorkspaceRowButton(
     m_bytes->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     line->addWidget(m_bytes, 0, Qt::AlignVCenter);
 
-    line->addWidget(new SymbolLabel(QStringLiteral("chevron.right"), 10.5, GantrixTheme::muted(), 0, m_content), 0,
-        Qt::AlignVCenter);
+    line->addWidget(new SymbolLabel(QStringLiteral("chevron.right"), kChevronSymbol, GantrixTheme::muted(), m_content),
+        0, Qt::AlignVCenter);
 
     // The labels pass the pointer on to the row (hover) and the button (press).
     for (QWidget *child : m_content->findChildren<QWidget *>())

@@ -65,6 +65,8 @@ constexpr TextStyle kSearchText = {11.5};
 constexpr TextStyle kFooterText = {11.5, QFont::Normal, 0, true};
 constexpr TextStyle kClientText = {11.5, QFont::Medium};
 constexpr TextStyle kReasonText = {11.5};
+constexpr SymbolStyle kFolderSymbol{.pointSize = 12};
+constexpr SymbolStyle kSearchSymbol{.pointSize = 11}; // the magnifier and the clear button
 
 // ---- One audit row
 //
@@ -194,7 +196,7 @@ QWidget *AuditView::buildProjectRow()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kMetrics.projectRowSpacing);
-    row->addWidget(new SymbolLabel(u"folder"_s, 12, GantrixTheme::ink()));
+    row->addWidget(new SymbolLabel(u"folder"_s, kFolderSymbol, GantrixTheme::ink()));
     // The location's project: another location builds another tab, so it holds for this one.
     const std::optional<QString> project = m_state.history().current().auditProject;
     auto *name = ToolWidgets::line(
@@ -226,14 +228,14 @@ QWidget *AuditView::buildToolRow()
     auto *search = new QHBoxLayout(searchFrame);
     search->setContentsMargins(kMetrics.searchInset, 0, kMetrics.searchInset, 0);
     search->setSpacing(kMetrics.searchSpacing);
-    search->addWidget(new SymbolLabel(u"magnifyingglass"_s, 11, GantrixTheme::placeholder()));
+    search->addWidget(new SymbolLabel(u"magnifyingglass"_s, kSearchSymbol, GantrixTheme::placeholder()));
     m_searchField = plainLineEdit(u"Search events..."_s, gantrixFont(kSearchText));
     searchFrame->setInput(m_searchField);
     search->addWidget(m_searchField, 1);
     auto *clear = new TactilePressButton;
     auto *clearBox = new QHBoxLayout(clear);
     clearBox->setContentsMargins(0, 0, 0, 0);
-    auto *clearSymbol = new SymbolLabel(u"xmark.circle.fill"_s, 11, GantrixTheme::placeholder());
+    auto *clearSymbol = new SymbolLabel(u"xmark.circle.fill"_s, kSearchSymbol, GantrixTheme::placeholder());
     clearSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     clearBox->addWidget(clearSymbol);
     clear->setFixedSize(clearSymbol->sizeHint());

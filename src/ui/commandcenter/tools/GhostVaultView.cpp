@@ -77,6 +77,7 @@ constexpr TextStyle kFieldLabelText = {11, QFont::Medium};
 constexpr TextStyle kEnvChipText = {11, QFont::Medium, 0, false, true};
 constexpr TextStyle kUsesText = {11, QFont::Normal, 0, true};
 constexpr TextStyle kHandleText = {11, QFont::Medium, 0, false, true};
+constexpr SymbolStyle kCopySymbol{.pointSize = 10};
 
 const QString kVaultEmptyNote
     = u"No ghost secrets stored in the keyring yet. Save an API key or connection URL above to generate an agent-safe handle."_s;
@@ -97,7 +98,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(kMetrics.chipPadding, 0, kMetrics.chipPadding, 0);
         row->setSpacing(kMetrics.chipSpacing);
-        m_symbol = new SymbolLabel(u"doc.on.doc"_s, 10, GantrixTheme::muted());
+        m_symbol = new SymbolLabel(u"doc.on.doc"_s, kCopySymbol, GantrixTheme::muted());
         m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_symbol);
         m_text = ToolWidgets::line(QString(), gantrixFont(kHandleText), GantrixTheme::ink(), Qt::ElideMiddle);
@@ -181,7 +182,7 @@ private:
         auto *bodyBox = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
         bodyBox->setContentsMargins(0, 0, 0, 0);
         bodyBox->addWidget(row);
-        row->addFixed(new SymbolLabel(u"key"_s, 11.5, GantrixTheme::muted(), 18));
+        row->addFixed(new SymbolLabel(u"key"_s, symbols::kRowIcon, GantrixTheme::muted()));
 
         auto *identityBox = new QWidget;
         auto *identity = new QVBoxLayout(identityBox);

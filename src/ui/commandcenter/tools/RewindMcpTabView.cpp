@@ -679,7 +679,7 @@ void RewindMcpTabView::buildMcpCard()
     m_mcpHeaderButtonText
         = ToolWidgets::line(mcpProxyButtonText(0), gantrixFont(kProxyButtonText), GantrixTheme::ink());
     labelRow->addWidget(m_mcpHeaderButtonText);
-    labelRow->addWidget(new SymbolLabel(u"arrow.right"_s, 10, GantrixTheme::ink()));
+    labelRow->addWidget(new SymbolLabel(u"arrow.right"_s, symbols::kLinkArrow, GantrixTheme::ink()));
     m_mcpHeaderButton->setContentWidget(label);
     connect(m_mcpHeaderButton, &QAbstractButton::clicked, this, &RewindMcpTabView::openAgents);
     row->addWidget(m_mcpHeaderButton);
