@@ -261,7 +261,7 @@ void KeyedRowList::seat()
             // The dividers are alike, so they belong to positions, not rows; the ones not
             // needed now wait hidden.
             if (used == m_dividers.size())
-                m_dividers.append(new GroupDivider(m_inset, this));
+                m_dividers.append(new GroupDivider({.leadingInset = m_inset}, this));
             GroupDivider *d = m_dividers[used++];
             d->show();
             m_layout->addWidget(d);

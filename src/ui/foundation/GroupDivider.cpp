@@ -6,9 +6,9 @@
 
 namespace gantrix {
 
-GroupDivider::GroupDivider(double leadingInset, QWidget *parent)
+GroupDivider::GroupDivider(const GroupDividerStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_inset(leadingInset)
+    , m_inset(style.leadingInset)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(1);

@@ -47,6 +47,7 @@ constexpr int ruleHeight = 28;
 constexpr double ruleLineWidth = 0.5;
 constexpr int dividerHeight = 1; // above the activity strip
 constexpr double dividerInset = 10; // from both sides
+constexpr GroupDividerStyle kRowDivider{.leadingInset = 38}; // between the switch rows, past their icons
 constexpr int headerEmblemGap = 10;
 constexpr int headerTitleSpacing = 1; // between the name and the status line
 constexpr int headerBadgeGap = 6; // the least room before the mode badge
@@ -227,13 +228,13 @@ QWidget *MenuBarPopoverView::buildQuickActionsCard()
         QStringLiteral("hand.raised"), QStringLiteral("Approve Destructive Commands"), true, card);
     m_destructiveRow->switchControl()->setObjectName(QStringLiteral("destructiveSwitch"));
     m_agentsRow = new PopoverAgentsRow(card);
-    m_rewindDivider = new GroupDivider(38, card);
+    m_rewindDivider = new GroupDivider(kRowDivider, card);
     m_rewindRow = new PopoverRewindRow(card);
 
     content->addWidget(m_scrubberRow);
-    content->addWidget(new GroupDivider(38, card));
+    content->addWidget(new GroupDivider(kRowDivider, card));
     content->addWidget(m_destructiveRow);
-    content->addWidget(new GroupDivider(38, card));
+    content->addWidget(new GroupDivider(kRowDivider, card));
     content->addWidget(m_agentsRow);
     content->addWidget(m_rewindDivider);
     content->addWidget(m_rewindRow);

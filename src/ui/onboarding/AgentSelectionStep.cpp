@@ -49,6 +49,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kFooterNamesText{11, QFont::Medium};
+constexpr GroupDividerStyle kAgentDivider{.leadingInset = 50}; // between the agent rows, past their logos
 
 // "Select All" beside the list's heading: a ghost the heading's height.
 constexpr QuietSecondaryButtonStyle kSelectAllButton{.ghost = true, .controlHeight = 21, .cornerRadius = 6};
@@ -247,7 +248,7 @@ AgentSelectionStep::AgentSelectionStep(AppState &state, OnboardingFlowState &flo
         [this](bool on) { m_state.setInstallHooks(on); });
     m_hooks->setBadge(onboarding::Badge{QStringLiteral("Recommended"), SoftTone::success, true});
     integrationColumn->addWidget(m_rules);
-    integrationColumn->addWidget(new GroupDivider(42));
+    integrationColumn->addWidget(new GroupDivider(dividers::kPastFormIcon));
     integrationColumn->addWidget(m_hooks);
     integration->setContent(integrationContent);
     column->addWidget(integration);
@@ -299,7 +300,7 @@ void AgentSelectionStep::sync(bool compact)
                 m_flow.notify();
             });
             m_rows.insert(a.id, row);
-            m_dividers.insert(a.id, new GroupDivider(50));
+            m_dividers.insert(a.id, new GroupDivider(kAgentDivider));
         }
         QWidget *divider = m_dividers.value(a.id);
         divider->setVisible(i > 0);

@@ -107,7 +107,7 @@ PermissionsStep::PermissionsStep(AppState &state, OnboardingFlowState &flow, QWi
     bool first = true;
     for (PermissionToggleRow *row : {m_scrubber, m_sandbox, m_confirm, m_checkpoint, m_launch}) {
         if (!first)
-            rows->addWidget(new GroupDivider(42));
+            rows->addWidget(new GroupDivider(dividers::kPastFormIcon));
         first = false;
         rows->addWidget(row);
     }

@@ -66,6 +66,7 @@ constexpr TextStyle kPercentFigureText{12, QFont::DemiBold, 0, true};
 constexpr TextStyle kFigureDetailText{11, QFont::Normal, 0, true};
 constexpr TextStyle kLegendNameText{11.5, QFont::Medium};
 constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
+constexpr GroupDividerStyle kToolDivider{.leadingInset = 48}; // between the tool rows, past their logos
 
 // The metric picker in the card's header: 21 tall, labels padded 9.
 constexpr SegmentedStyle kMetricSegments = [] {
@@ -334,10 +335,10 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     }
     stripColumn->addWidget(legend);
     column->addWidget(stripBlock);
-    column->addWidget(new GroupDivider(14));
+    column->addWidget(new GroupDivider(dividers::kCardInset));
     for (int i = 0; i < report.sources.size(); ++i) {
         if (i > 0)
-            column->addWidget(new GroupDivider(48));
+            column->addWidget(new GroupDivider(kToolDivider));
         column->addWidget(toolRow(report.sources.at(i), metric, total, narrow));
     }
     card->setContent(content);

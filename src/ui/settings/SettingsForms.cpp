@@ -56,7 +56,7 @@ SettingsCard::SettingsCard(const QString &title, QWidget *parent)
 void SettingsCard::addRow(QWidget *row, bool dividerBefore, double dividerInset)
 {
     if (dividerBefore) {
-        auto *divider = new GroupDivider(dividerInset);
+        auto *divider = new GroupDivider({.leadingInset = dividerInset});
         m_body->addWidget(divider);
         m_dividers.insert(row, divider);
     }

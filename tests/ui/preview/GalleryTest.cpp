@@ -215,7 +215,7 @@ TEST(Gallery, CheckboxGlyphsEmblemDivider)
                 r2->addWidget(new ApertureEmblem(28, GantrixTheme::accent(), true));
                 r2->addWidget(new ApertureEmblem(16, GantrixTheme::accent()));
                 r2->addStretch();
-                col->addWidget(new GroupDivider(24));
+                col->addWidget(new GroupDivider({.leadingInset = 24}));
                 auto *rowWidget = new TactileRow(12, 8, true);
                 rowWidget->layout()->addWidget(new GantrixLabel("A tactile row", GantrixType::body));
                 col->addWidget(rowWidget);

@@ -437,7 +437,7 @@ void AgentsTabView::buildDefaultsCard(QVBoxLayout *column)
     auto *content = card->contentLayout();
     content->addWidget(defaultsRow(QStringLiteral("Install concise corvantix usage rules"),
         QStringLiteral("Guides agents to batch parallel commands and use zero-spawn search tools."), m_rulesSwitch));
-    content->addWidget(new GroupDivider(14));
+    content->addWidget(new GroupDivider(dividers::kCardInset));
     content->addWidget(defaultsRow(QStringLiteral("Install native shell enforcement hooks"),
         QStringLiteral("Intercepts native Bash & terminal commands in Claude Code, Cursor, Codex, Antigravity, and "
                        "Windsurf with live firewall & HUD protection."),

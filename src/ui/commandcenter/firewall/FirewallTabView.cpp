@@ -79,6 +79,7 @@ constexpr TextStyle kPresetText{11, QFont::Medium, 0, false, true};
 constexpr SymbolStyle kFolderSymbol{.pointSize = 11.5};
 constexpr SymbolStyle kSwitchSymbol{.pointSize = 12.5, .box = 18};
 constexpr SymbolStyle kFileSymbol{.pointSize = 11.5, .box = 16};
+constexpr GroupDividerStyle kSwitchDivider{.leadingInset = 44}; // between the policy switches, past their icons
 
 // The title gives way first when a narrow card's header is short of room.
 QHBoxLayout *cardHeaderRow(TrayCard *card, const QString &title)
@@ -361,9 +362,9 @@ void FirewallTabView::buildGuardsCard(QVBoxLayout *column)
     content->addWidget(switchRow(PolicySwitch::kernelSandbox, &kernelLine));
     m_kernelBadge = new SoftBadge(QStringLiteral("Kernel active"), SoftTone::success, badges::kSmallDot);
     static_cast<QBoxLayout *>(kernelLine->layout())->insertWidget(1, m_kernelBadge, 0, Qt::AlignVCenter);
-    content->addWidget(new GroupDivider(44));
+    content->addWidget(new GroupDivider(kSwitchDivider));
     content->addWidget(switchRow(PolicySwitch::touchIdCritical));
-    content->addWidget(new GroupDivider(44));
+    content->addWidget(new GroupDivider(kSwitchDivider));
     content->addWidget(switchRow(PolicySwitch::autoCheckpoint));
     card->setFooter(buildTeamPolicyFooter());
     column->addWidget(card);
@@ -488,7 +489,7 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
     v->addLayout(presetsLine);
 
     card->contentLayout()->addWidget(area);
-    card->contentLayout()->addWidget(new GroupDivider(0));
+    card->contentLayout()->addWidget(new GroupDivider(dividers::kFull));
     card->contentLayout()->addWidget(switchRow(PolicySwitch::secretRedaction));
     column->addWidget(card);
 }

@@ -36,7 +36,7 @@ AgentSavingsRow::AgentSavingsRow(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_divider = new GroupDivider(14, this);
+    m_divider = new GroupDivider(dividers::kCardInset, this);
     column->addWidget(m_divider);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(kMetrics.rowPaddingX, kMetrics.rowPaddingY, kMetrics.rowPaddingX, kMetrics.rowPaddingY);

@@ -30,7 +30,7 @@ ConnectedWorkspaceItem::ConnectedWorkspaceItem(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new GroupDivider(0, this));
+    column->addWidget(new GroupDivider(dividers::kFull, this));
     // The click opens the row as it is now, not as it was when the button was made.
     auto self = std::make_shared<QPointer<WorkspaceRowButton>>();
     m_button = new WorkspaceRowButton(

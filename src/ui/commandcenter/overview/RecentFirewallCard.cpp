@@ -39,6 +39,7 @@ constexpr struct
 
 constexpr TextStyle kEventSubtitleText{11, QFont::Normal, 0, true};
 constexpr TextStyle kViewAllText{12, QFont::Medium, -0.08};
+constexpr GroupDividerStyle kRowDivider{.leadingInset = 46};
 
 } // namespace
 
@@ -49,7 +50,7 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_divider = new GroupDivider(46, this);
+    m_divider = new GroupDivider(kRowDivider, this);
     column->addWidget(m_divider);
 
     m_row = new TactileRow(12, 9, true, this);

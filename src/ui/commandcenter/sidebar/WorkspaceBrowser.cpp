@@ -522,7 +522,7 @@ void WorkspaceBrowser::syncList(const QList<ProjectRow> &base)
                     }
                 },
                 column);
-            entry.divider = new GroupDivider(0, column);
+            entry.divider = new GroupDivider(dividers::kFull, column);
         } else if (entry.button->row() != row) {
             entry.button->setRow(row);
         }

@@ -178,7 +178,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     connect(install, &QAbstractButton::clicked, this, [this] { m_state.installCliSymlink(); });
     installLayout->addWidget(install);
     cli->contentLayout()->addWidget(installRow);
-    cli->contentLayout()->addWidget(new GroupDivider(14));
+    cli->contentLayout()->addWidget(new GroupDivider(dividers::kCardInset));
     auto [noticesRow, noticesLayout]
         = cliRow(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
             u"Includes MIT and permissive open-source notices for bundled components."_s);

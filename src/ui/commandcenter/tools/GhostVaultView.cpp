@@ -266,7 +266,7 @@ GhostVaultView::GhostVaultView(AppState &state, QWidget *parent)
     card->setHeader(headerWidget);
 
     card->contentLayout()->addWidget(buildForm());
-    card->contentLayout()->addWidget(new GroupDivider(0));
+    card->contentLayout()->addWidget(new GroupDivider(dividers::kFull));
 
     auto *emptyBox = new QWidget;
     auto *emptyCol = new QVBoxLayout(emptyBox);

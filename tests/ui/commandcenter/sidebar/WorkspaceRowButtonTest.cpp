@@ -108,7 +108,7 @@ TEST(WorkspaceRowButton, RendersInDarkAndLight)
                 const QList<std::pair<ProjectRow, bool>> rows = {{sampleRow(), false}, {idle, false}, {longName, true}};
                 for (const auto &[row, historical] : rows) {
                     layout->addWidget(new WorkspaceRowButton(row, historical, {}, column));
-                    layout->addWidget(new GroupDivider(0, column));
+                    layout->addWidget(new GroupDivider(dividers::kFull, column));
                 }
                 layout->addStretch();
                 return column;
