@@ -23,20 +23,19 @@ double nowSeconds()
 }
 } // namespace
 
-AffectSkeletonBlock::AffectSkeletonBlock(
-    std::optional<double> width, double height, double cornerRadius, QWidget *parent)
+AffectSkeletonBlock::AffectSkeletonBlock(const SkeletonBlockStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_width(width)
-    , m_height(height)
-    , m_radius(cornerRadius)
+    , m_width(style.width)
+    , m_height(style.height)
+    , m_radius(style.cornerRadius)
     , m_clock(new QTimer(this))
 {
     m_clock->setInterval(33);
     connect(m_clock, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    if (width)
-        setFixedSize(int(std::ceil(*width)), int(std::ceil(height)));
+    if (style.width)
+        setFixedSize(int(std::ceil(*style.width)), int(std::ceil(style.height)));
     else {
-        setFixedHeight(int(std::ceil(height)));
+        setFixedHeight(int(std::ceil(style.height)));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 }

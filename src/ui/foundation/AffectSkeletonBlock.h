@@ -8,13 +8,21 @@ class QTimer;
 
 namespace gantrix {
 
+// A block's shape; without a width it stretches across its row.
+struct SkeletonBlockStyle
+{
+    std::optional<double> width;
+    double height = 12;
+    double cornerRadius = 6;
+};
+
 // A rounded grey block standing in for content not loaded yet, with a soft highlight
 // sweeping across it (resting: the plain block, under Reduce Motion and in previews).
 class AffectSkeletonBlock : public QWidget
 {
     Q_OBJECT
 public:
-    AffectSkeletonBlock(std::optional<double> width, double height, double cornerRadius, QWidget *parent = nullptr);
+    explicit AffectSkeletonBlock(const SkeletonBlockStyle &style, QWidget *parent = nullptr);
     bool isSweeping() const;
     QSize sizeHint() const override;
 

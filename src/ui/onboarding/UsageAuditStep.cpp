@@ -80,6 +80,16 @@ constexpr TextStyle kQuotaText{11.5, QFont::Medium, -0.08};
 constexpr TextStyle kNarrowMathText{10.5, QFont::Normal, 0, false, true};
 constexpr SymbolStyle kBoltSymbol{.pointSize = 12.5};
 
+// The placeholders of a scan in progress: the hero card's three lines, then the list's
+// heading and its rows (logo, name, figure).
+constexpr SkeletonBlockStyle kHeroEyebrowSkeleton{.width = 125, .height = 10, .cornerRadius = 6};
+constexpr SkeletonBlockStyle kHeroFigureSkeleton{.width = 155, .height = 30, .cornerRadius = 8};
+constexpr SkeletonBlockStyle kHeroDetailSkeleton{.width = 185, .height = 11, .cornerRadius = 6};
+constexpr SkeletonBlockStyle kListHeadingSkeleton{.height = 20, .cornerRadius = 6};
+constexpr SkeletonBlockStyle kRowLogoSkeleton{.width = 24, .height = 24, .cornerRadius = 6};
+constexpr SkeletonBlockStyle kRowNameSkeleton{.width = 130, .height = 12, .cornerRadius = 6};
+constexpr SkeletonBlockStyle kRowFigureSkeleton{.width = 90, .height = 12, .cornerRadius = 6};
+
 // The time window filter: 22 tall, labels padded 9.
 constexpr SegmentedStyle kWindowSegments = [] {
     SegmentedStyle s = segmented::kTray;
@@ -151,8 +161,8 @@ QWidget *heroPair(QWidget *a, QWidget *b, bool compact)
 QWidget *skeletonHero()
 {
     return card(column(kMetrics.heroSkeletonSpacing, kMetrics.heroSkeletonPadding,
-        {new AffectSkeletonBlock(125, 10, 6), new AffectSkeletonBlock(155, 30, 8),
-            new AffectSkeletonBlock(185, 11, 6)}));
+        {new AffectSkeletonBlock(kHeroEyebrowSkeleton), new AffectSkeletonBlock(kHeroFigureSkeleton),
+            new AffectSkeletonBlock(kHeroDetailSkeleton)}));
 }
 
 } // namespace
@@ -278,14 +288,14 @@ QWidget *UsageAuditStep::scanning(bool compact)
     listColumn->setContentsMargins(kMetrics.skeletonListPadding, kMetrics.skeletonListPadding,
         kMetrics.skeletonListPadding, kMetrics.skeletonListPadding);
     listColumn->setSpacing(kMetrics.skeletonListSpacing);
-    listColumn->addWidget(new AffectSkeletonBlock(std::nullopt, 20, 6));
+    listColumn->addWidget(new AffectSkeletonBlock(kListHeadingSkeleton));
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(kMetrics.skeletonRowSpacing);
-        row->addWidget(new AffectSkeletonBlock(24, 24, 6));
-        row->addWidget(new AffectSkeletonBlock(130, 12, 6));
+        row->addWidget(new AffectSkeletonBlock(kRowLogoSkeleton));
+        row->addWidget(new AffectSkeletonBlock(kRowNameSkeleton));
         row->addStretch(1);
-        row->addWidget(new AffectSkeletonBlock(90, 12, 6));
+        row->addWidget(new AffectSkeletonBlock(kRowFigureSkeleton));
         listColumn->addLayout(row);
     }
     return column(kMetrics.stepSpacing, 0,

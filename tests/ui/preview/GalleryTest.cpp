@@ -404,8 +404,8 @@ TEST(Gallery, PlaceholdersRestInPreviews)
             auto *col = new QVBoxLayout(root);
             col->setContentsMargins(16, 16, 16, 16);
             col->setSpacing(10);
-            col->addWidget(new AffectSkeletonBlock(std::nullopt, 14, 5));
-            col->addWidget(new AffectSkeletonBlock(120, 14, 5));
+            col->addWidget(new AffectSkeletonBlock({.height = 14, .cornerRadius = 5}));
+            col->addWidget(new AffectSkeletonBlock({.width = 120, .height = 14, .cornerRadius = 5}));
             col->addWidget(new AffectShimmerText("Scanning local agent sessions…", 12, QFont::Medium, 1.6));
             col->addWidget(new UsageMetric("1,284,019", 22, QFont::DemiBold, GantrixTheme::ink()));
             col->addStretch();
