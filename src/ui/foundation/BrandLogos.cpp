@@ -201,12 +201,12 @@ void paintBrandGlyph(
 
 // ---- BrandLogoGlyph
 
-BrandLogoGlyph::BrandLogoGlyph(BrandLogoKind kind, double size, bool active, bool monochrome, QWidget *parent)
+BrandLogoGlyph::BrandLogoGlyph(BrandLogoKind kind, const BrandGlyphStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_kind(std::move(kind))
-    , m_size(size)
-    , m_active(active)
-    , m_monochrome(monochrome)
+    , m_size(style.size)
+    , m_active(style.active)
+    , m_monochrome(style.monochrome)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_kind.accessibilityLabel());

@@ -27,13 +27,27 @@ QString pathData(BrandLogoKind::Case kind);
 void paintBrandGlyph(
     QPainter *p, const QRectF &rect, const BrandLogoKind &kind, bool active, bool monochrome, const QWidget *widget);
 
-// A vendor mark at `size` x `size`.
+// How a vendor mark is drawn: `size` x `size`, in its brand colours (`active`), muted, or
+// in one colour (`monochrome`).
+struct BrandGlyphStyle
+{
+    double size = 12;
+    bool active = true;
+    bool monochrome = false;
+};
+
+// The mark styles more than one view uses.
+namespace brandglyphs {
+// Beside a line of 11-12 pt text (a client name in a list row or chip).
+inline constexpr BrandGlyphStyle kInline{};
+} // namespace brandglyphs
+
+// A vendor mark.
 class BrandLogoGlyph : public QWidget
 {
     Q_OBJECT
 public:
-    BrandLogoGlyph(
-        BrandLogoKind kind, double size, bool active = true, bool monochrome = false, QWidget *parent = nullptr);
+    BrandLogoGlyph(BrandLogoKind kind, const BrandGlyphStyle &style, QWidget *parent = nullptr);
     void setKind(BrandLogoKind kind);
     QSize sizeHint() const override;
 

@@ -14,6 +14,7 @@ namespace gantrix {
 
 namespace {
 constexpr SymbolStyle kModelSymbol{.pointSize = 11, .box = 13};
+constexpr BrandGlyphStyle kModelGlyph{.size = 13};
 
 // The menu lists every tool with its rate, so it is wider than the trigger, and it opens from
 // the trigger's trailing edge.
@@ -49,7 +50,8 @@ QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bo
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (selected.icon.kind == DropdownLeadingIcon::Kind::brandLogo) {
-        row->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(selected.icon.text), 13), 0, Qt::AlignVCenter);
+        row->addWidget(
+            new BrandLogoGlyph(BrandLogoKind::resolve(selected.icon.text), kModelGlyph), 0, Qt::AlignVCenter);
     } else if (selected.icon.kind == DropdownLeadingIcon::Kind::systemImage) {
         row->addWidget(
             new SymbolLabel(selected.icon.text, kModelSymbol, GantrixTheme::ink().opacity(0.85)), 0, Qt::AlignVCenter);

@@ -266,7 +266,7 @@ TEST(Gallery, BrandLogos)
             return board([ids](QVBoxLayout *col) {
                 auto *r1 = row(col, 10);
                 for (const QString &id : ids)
-                    r1->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), 24));
+                    r1->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), {.size = 24}));
                 r1->addStretch();
                 auto *r2 = row(col, 10);
                 for (const QString &id : ids)
@@ -274,7 +274,7 @@ TEST(Gallery, BrandLogos)
                 r2->addStretch();
                 auto *r3 = row(col, 10);
                 for (const QString &id : ids)
-                    r3->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), 16, true, true));
+                    r3->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), {.size = 16, .monochrome = true}));
                 r3->addWidget(
                     new AgentLogoStack({"claude-code", "claude_code", "cursor", "codex", "cursor-agent"}, 3, 22));
                 r3->addStretch();

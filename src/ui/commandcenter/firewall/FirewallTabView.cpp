@@ -460,7 +460,8 @@ void FirewallTabView::buildSimulationCard(QVBoxLayout *column)
         auto *ch = new QHBoxLayout(content);
         ch->setContentsMargins(0, 0, 0, 0);
         ch->setSpacing(kMetrics.presetGlyphSpacing);
-        ch->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(preset.client), 12, true, false), 0, Qt::AlignVCenter);
+        ch->addWidget(
+            new BrandLogoGlyph(BrandLogoKind::resolve(preset.client), brandglyphs::kInline), 0, Qt::AlignVCenter);
         auto *label = new GantrixLabel(preset.label, GantrixType::mono, GantrixTheme::ink());
         label->setFont(gantrixFont(kPresetText));
         ch->addWidget(label, 0, Qt::AlignVCenter);

@@ -107,7 +107,7 @@ public:
         col->addWidget(m_preview);
 
         m_meta = new MetaLine(6);
-        m_glyph = new BrandLogoGlyph(BrandLogoKind::resolve(QString()), 12, true, false);
+        m_glyph = new BrandLogoGlyph(BrandLogoKind::resolve(QString()), brandglyphs::kInline);
         m_meta->addFixed(m_glyph);
         m_client = ToolWidgets::line(QString(), gantrixFont(kClientText), GantrixTheme::muted(), Qt::ElideRight);
         m_meta->addCapped(m_client, kMetrics.clientNameCap, kMetrics.clientNamePriority);

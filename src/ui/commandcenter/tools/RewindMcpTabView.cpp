@@ -528,7 +528,7 @@ private:
             col->addWidget(args);
         }
         auto *meta = new MetaLine(6);
-        meta->addFixed(new BrandLogoGlyph(BrandLogoKind::resolve(e.client), 12, true, false));
+        meta->addFixed(new BrandLogoGlyph(BrandLogoKind::resolve(e.client), brandglyphs::kInline));
         meta->addCapped(
             ToolWidgets::line(e.client, gantrixFont(kClientText), GantrixTheme::muted(), Qt::ElideRight, true),
             kMetrics.clientNameCap, kMetrics.clientNamePriority);
