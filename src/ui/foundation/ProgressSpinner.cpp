@@ -9,9 +9,9 @@
 
 namespace gantrix {
 
-ProgressSpinner::ProgressSpinner(double diameter, DynamicColor color, double scale, QWidget *parent)
+ProgressSpinner::ProgressSpinner(const SpinnerStyle &style, DynamicColor color, QWidget *parent)
     : QWidget(parent)
-    , m_diameter(diameter * scale)
+    , m_diameter(style.diameter * style.scale)
     , m_color(std::move(color))
     , m_turn(new QVariantAnimation(this))
 {

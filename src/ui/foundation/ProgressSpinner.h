@@ -8,14 +8,25 @@ class QVariantAnimation;
 
 namespace gantrix {
 
+// A spinner's size: `diameter` in points, before `scale` (a spinner standing in for a smaller
+// glyph shrinks the standard one).
+struct SpinnerStyle
+{
+    double diameter = 16;
+    double scale = 1.0;
+};
+
+namespace spinners {
+inline constexpr SpinnerStyle kRegular{};
+} // namespace spinners
+
 // The small indeterminate spinner of a busy button: an arc that turns while shown. It stands
 // still when motion is reduced or animations are settled (the preview run).
 class ProgressSpinner : public QWidget
 {
     Q_OBJECT
 public:
-    // `diameter` in points, before `scale`.
-    explicit ProgressSpinner(double diameter, DynamicColor color, double scale = 1.0, QWidget *parent = nullptr);
+    ProgressSpinner(const SpinnerStyle &style, DynamicColor color, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     bool isTurning() const;

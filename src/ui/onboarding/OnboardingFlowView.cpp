@@ -57,6 +57,12 @@ constexpr TextStyle kCounterText{11.5, QFont::Medium, 0, true};
 constexpr TextStyle kPrimaryText{12, QFont::Medium, -0.08};
 constexpr SymbolStyle kPrimaryIcon{.pointSize = 11.5};
 constexpr SymbolStyle kPrimaryArrow{.pointSize = 11};
+// Takes the shield's place in the primary button while it works.
+constexpr SpinnerStyle kPrimarySpinner = [] {
+    SpinnerStyle s = spinners::kRegular;
+    s.scale = 0.75;
+    return s;
+}();
 
 // "Skip" in the header row: a ghost the row's height.
 constexpr QuietSecondaryButtonStyle kSkipButton{.ghost = true, .controlHeight = 24};
@@ -234,7 +240,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     auto *primaryRow = new QHBoxLayout(primaryContent);
     primaryRow->setContentsMargins(0, 0, 0, 0);
     primaryRow->setSpacing(kMetrics.primaryContentSpacing);
-    m_primarySpinner = new ProgressSpinner(16, GantrixTheme::onPrimary(), 0.75);
+    m_primarySpinner = new ProgressSpinner(kPrimarySpinner, GantrixTheme::onPrimary());
     m_primaryIcon = new SymbolLabel(QStringLiteral("shield.checkered"), kPrimaryIcon, GantrixTheme::onPrimary());
     m_primaryLabel = new GantrixLabel(QString(), GantrixType::bodyMedium, GantrixTheme::onPrimary());
     m_primaryLabel->setFont(gantrixFont(kPrimaryText));

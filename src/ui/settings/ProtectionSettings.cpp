@@ -54,6 +54,12 @@ constexpr struct
 } kMetrics;
 
 constexpr SymbolStyle kCheckSymbol{.pointSize = 10.5};
+// Takes the arrow's place while the check runs, at about its size.
+constexpr SpinnerStyle kCheckSpinner = [] {
+    SpinnerStyle s = spinners::kRegular;
+    s.scale = 0.72;
+    return s;
+}();
 
 quint64 wallClockMs()
 {
@@ -113,7 +119,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
     checkRow->setContentsMargins(0, 0, 0, 0);
     checkRow->setSpacing(kMetrics.checkNowSpacing);
     m_checkIcon = new SymbolLabel(QStringLiteral("arrow.clockwise"), kCheckSymbol, GantrixTheme::ink());
-    m_checkSpinner = new ProgressSpinner(16, GantrixTheme::ink(), 0.72);
+    m_checkSpinner = new ProgressSpinner(kCheckSpinner, GantrixTheme::ink());
     m_checkText = new GantrixLabel(QStringLiteral("Check Now"), GantrixType::bodyMedium, GantrixTheme::ink());
     checkRow->addWidget(m_checkIcon, 0, Qt::AlignVCenter);
     checkRow->addWidget(m_checkSpinner, 0, Qt::AlignVCenter);

@@ -203,7 +203,7 @@ public:
         case DiffBoxContent::State::comparing: {
             auto *row = new QHBoxLayout;
             row->setSpacing(kMetrics.comparingSpacing);
-            row->addWidget(new ProgressSpinner(16, GantrixTheme::muted()));
+            row->addWidget(new ProgressSpinner(spinners::kRegular, GantrixTheme::muted()));
             row->addWidget(new GantrixLabel(u"Comparing workspace against snapshot..."_s, GantrixType::detail));
             row->addStretch(1);
             col->addLayout(row);
