@@ -290,11 +290,11 @@ void AgentLogoBadge::paintEvent(QPaintEvent *)
 
 // ---- AgentLogoStack
 
-AgentLogoStack::AgentLogoStack(QStringList agentIds, int maxVisible, double tileSize, QWidget *parent)
+AgentLogoStack::AgentLogoStack(QStringList agentIds, const AgentLogoStackStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_ids(std::move(agentIds))
-    , m_maxVisible(std::max(0, maxVisible))
-    , m_tileSize(tileSize)
+    , m_maxVisible(std::max(0, style.maxVisible))
+    , m_tileSize(style.tileSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

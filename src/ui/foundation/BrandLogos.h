@@ -82,12 +82,19 @@ private:
     double m_size;
 };
 
+// How many tiles a stack shows before it stops, and their size.
+struct AgentLogoStackStyle
+{
+    int maxVisible = 3;
+    double tileSize = 17;
+};
+
 // Overlapping round tiles, one per vendor, the first on top.
 class AgentLogoStack : public QWidget
 {
     Q_OBJECT
 public:
-    AgentLogoStack(QStringList agentIds, int maxVisible, double tileSize, QWidget *parent = nullptr);
+    AgentLogoStack(QStringList agentIds, const AgentLogoStackStyle &style, QWidget *parent = nullptr);
     void setAgentIds(QStringList agentIds);
     QStringList shownIds() const;
     QSize sizeHint() const override;

@@ -36,6 +36,8 @@ constexpr TextStyle kRewindDotText{11.5};
 constexpr TextStyle kRewindTimeText{11.5, QFont::Normal, 0, true};
 constexpr TextStyle kAttentionSubtitleText{11, QFont::Normal, 0, true};
 
+constexpr AgentLogoStackStyle kAgentLogos{.maxVisible = 3, .tileSize = 17};
+
 QFont titleFont()
 {
     return gantrixFont(kTitleText);
@@ -111,7 +113,7 @@ PopoverAgentsRow::PopoverAgentsRow(QWidget *parent)
     title->setText(QStringLiteral("AI Agents"));
     content()->addWidget(title);
     content()->addStretch(1);
-    m_logos = new AgentLogoStack({}, 3, 17, this);
+    m_logos = new AgentLogoStack({}, kAgentLogos, this);
     m_logos->hide();
     content()->addWidget(m_logos);
     m_protection = new GantrixLabel(gantrixFont(kProtectionText), GantrixTheme::muted(), this);

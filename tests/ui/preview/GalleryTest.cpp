@@ -275,8 +275,8 @@ TEST(Gallery, BrandLogos)
                 auto *r3 = row(col, 10);
                 for (const QString &id : ids)
                     r3->addWidget(new BrandLogoGlyph(BrandLogoKind::resolve(id), {.size = 16, .monochrome = true}));
-                r3->addWidget(
-                    new AgentLogoStack({"claude-code", "claude_code", "cursor", "codex", "cursor-agent"}, 3, 22));
+                r3->addWidget(new AgentLogoStack({"claude-code", "claude_code", "cursor", "codex", "cursor-agent"},
+                    {.maxVisible = 3, .tileSize = 22}));
                 r3->addStretch();
             });
         },
