@@ -11,7 +11,7 @@ namespace gantrix {
 // A block's shape; without a width it stretches across its row.
 struct SkeletonBlockStyle
 {
-    std::optional<double> width;
+    std::optional<double> width = std::nullopt;
     double height = 12;
     double cornerRadius = 6;
 };
