@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,6 +155,37 @@ inline bool endChildren()
     return pumpUntil([] { return liveChildren() == 0; }, std::chrono::seconds(30));
 }
 
+// Runs the main thread's queued calls until one pass over them runs none but its own marker:
+// a call may queue another (a reply's hop to the main thread queues the next step). False
+// when the calls keep coming past the limit.
+inline bool drainQueuedCalls()
+{
+    // The store's hops to the main thread are queued calls on the application object.
+    struct Counter : QObject
+    {
+        int calls = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall)
+                ++calls;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QObject marker;
+    const bool ok = pumpUntil([&] {
+        counter.calls = 0;
+        bool passed = false;
+        QMetaObject::invokeMethod(
+            &marker, [&] { passed = true; }, Qt::QueuedConnection);
+        while (!passed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return counter.calls == 0;
+    });
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return ok;
+}
+
 class StoreFixture : public ::testing::Test
 {
 protected:
@@ -224,6 +258,21 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return m_startupSyncEnded && !store->isSyncingPricing(); }))
             << "start-up did not finish";
         ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshing() && !store->isRefreshInFlight(); }));
+    }
+
+    // Waits until every engine run but `goingOn` (hung ones a test keeps) has handed over, no
+    // refresh is in flight and the main thread has run what they queued; looping, since a
+    // reply may start the next run. What a test checks after it, nothing more will change.
+    bool settle(int goingOn = 0)
+    {
+        const auto quiet
+            = [&] { return EngineBridge::runsInFlight() == goingOn && !(store && store->isRefreshInFlight()); };
+        for (;;) {
+            if (!pumpUntil(quiet) || !drainQueuedCalls())
+                return false;
+            if (quiet())
+                return true;
+        }
     }
 
     // Every engine run so far, each as its argument vector.

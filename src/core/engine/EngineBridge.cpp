@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -571,6 +572,18 @@ std::vector<QByteArray> currentEnvironment()
     return entries;
 }
 
+std::atomic<int> &runsInFlightCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// Ends one run's count once everything it hands over has been handed over.
+void runHandedOver()
+{
+    runsInFlightCount().fetch_sub(1, std::memory_order_release);
+}
+
 template <typename T> QFuture<T> failedFuture(const EngineError &error)
 {
     QPromise<T> promise;
@@ -592,6 +605,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
+    runsInFlightCount().fetch_add(1, std::memory_order_relaxed);
 
     // Hands an outcome over once, unless the exit routine has closed the door.
     const auto deliver = [promise](const auto &give) {
@@ -610,6 +624,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
                 const std::exception_ptr error = std::current_exception();
                 deliver([&] { promise->setException(error); });
             }
+            runHandedOver();
         });
         return future;
     }
@@ -648,6 +663,7 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
             }
         }
         throughDoor([&] { ended->finish(); });
+        runHandedOver();
     };
     ChangeRunner::instance().submit(std::move(job));
     return future;
@@ -664,6 +680,11 @@ QString errnoText()
 }
 
 } // namespace
+
+int EngineBridge::runsInFlight()
+{
+    return runsInFlightCount().load(std::memory_order_acquire);
+}
 
 EngineBridge &EngineBridge::shared()
 {

@@ -125,6 +125,12 @@ public:
     // under a temporary name and renamed over the old one. Throws EngineError (Kind::File).
     QString installCliSymlink() const;
 
+    // Engine runs started and not yet handed over, across every bridge: a run counts from its
+    // start until its future has finished and the continuations attached to it by then have run
+    // (for a run that changes state, until its engine has exited and `runEnded` finished too).
+    // Tests wait for it to fall to show that nothing more follows; it never blocks anyone.
+    static int runsInFlight();
+
 private:
     EngineInvocation limited(EngineInvocation invocation) const;
 

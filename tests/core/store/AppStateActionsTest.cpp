@@ -64,7 +64,7 @@ protected:
             return !store->isRunningDoctor() && !store->rewindingCheckpointId() && !store->busyMcpServerId()
                 && (!c.toastMatches || store->toastText().has_value()) && (!c.result || c.result(*store));
         })) << "did not finish";
-        pumpFor(150ms);
+        ASSERT_TRUE(settle());
     }
 };
 
@@ -176,7 +176,7 @@ TEST_F(Actions, FailuresToastTheEngineMessageInCrimsonAndDoNotRefresh)
         store->seed().setToastText(std::nullopt);
         c.act(*store, dir());
         ASSERT_TRUE(pumpUntil([&] { return store->toastText().has_value(); }));
-        pumpFor(150ms);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(store->toastText(), c.failurePrefix + "boom");
         EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         EXPECT_EQ(commandNames(), QStringList{c.command});
@@ -247,7 +247,7 @@ TEST_F(Actions, AHungChangeStaysBusyUntilItsEngineEnds)
     EXPECT_TRUE(toasts.contains("Rewind failed: The engine has not finished \"checkpoint rewind\" within 500 ms; it "
                                 "goes on and finishes on its own."));
 
-    pumpFor(200ms);
+    ASSERT_TRUE(settle(3)) << "only the three hung runs go on";
     EXPECT_EQ(store->rewindingCheckpointId(), status.checkpoints.value(0).id);
     EXPECT_EQ(store->busyMcpServerId(), status.mcpServers.value(0).id);
     EXPECT_EQ(store->policyChangesInFlight().value("--mode"), "strict");
@@ -382,7 +382,7 @@ TEST_F(Actions, AMalformedReplyChangesNothingButClearsTheBusyMarker)
         store->runDoctorBenchmark();
         store->rewindCheckpoint(checkpoint);
         ASSERT_TRUE(pumpUntil([&] { return !store->isRunningDoctor() && !store->rewindingCheckpointId(); }));
-        pumpFor(150ms);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(store->toastAccent(), ToastAccent::crimson);
         EXPECT_FALSE(store->doctorReport().has_value());
         EXPECT_EQ(store->checkpointDiffs(), diffs) << "a failed rewind keeps the diff";
@@ -400,7 +400,7 @@ TEST_F(Actions, BlankArgumentsDoNothing)
         store->deleteVaultSecret(blank);
         store->initRepoPolicy(blank);
     }
-    pumpFor(200ms);
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(logExists());
     EXPECT_FALSE(store->toastText().has_value());
 }
@@ -425,7 +425,7 @@ TEST_F(Actions, VaultSecretNeedsAllThreeFieldsButKeepsTheValueUntrimmed)
         if (!c.runs) {
             EXPECT_EQ(store->toastText(), QStringLiteral("Name, environment variable, and secret value are required"));
             EXPECT_EQ(store->toastAccent(), ToastAccent::amber);
-            pumpFor(50ms);
+            ASSERT_TRUE(settle());
             EXPECT_FALSE(logExists());
             continue;
         }
@@ -500,7 +500,7 @@ TEST_F(Actions, EnablingAnAgentSendsTheInstallDefaultsAndTheFirstRoot)
         ASSERT_TRUE(pumpUntil([&] { return countRuns("agent enable") == 1; }));
         EXPECT_EQ(runOf("agent enable"), QStringList({"agent", "enable", agent.id}) + c.flags);
         ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1 && !store->isRefreshing(); }));
-        pumpFor(100ms);
+        ASSERT_TRUE(settle());
     }
 }
 
@@ -605,5 +605,5 @@ TEST_F(Actions, DestroyingTheStoreWithWorkInFlightIsSafe)
     ASSERT_TRUE(pumpUntil([&] { return runs().size() >= 10; }));
     store.reset();
     ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0; }));
-    pumpFor(300ms); // the replies' hops to the main thread run, and find the store gone
+    ASSERT_TRUE(settle()); // the replies' hops to the main thread run, and find the store gone
 }

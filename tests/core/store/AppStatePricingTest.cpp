@@ -47,7 +47,7 @@ protected:
             store->triggerPricingSync(false, true, "mac_wake", false);
         EXPECT_TRUE(store->isSyncingPricing());
         ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
-        pumpFor(150ms);
+        ASSERT_TRUE(settle());
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(Pricing, AnUnforcedRequestWhileSyncingIsDropped)
     store->triggerPricingSync(false, true, "mac_wake", false);
     store->triggerPricingSync(false, true, "network_online", false);
     ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
-    pumpFor(100ms);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(countRuns("pricing sync"), 1);
 }
 
@@ -262,7 +262,7 @@ TEST_F(Pricing, OnlyTheNewestUsageScanPublishes)
     ASSERT_TRUE(pumpUntil([&] { return countRuns("usage-scan") == 2; }));
     ASSERT_TRUE(pumpUntil([&] { return published.size() == 1; }));
     EXPECT_EQ(store->usageScan()->window, "30d");
-    pumpFor(500ms); // the 7d reply arrives and is dropped
+    ASSERT_TRUE(settle()); // the 7d reply arrives and is dropped
     EXPECT_EQ(published.size(), 1);
     EXPECT_FALSE(store->isScanningUsage());
     EXPECT_EQ(store->onboardingWindow(), "30d");
@@ -293,7 +293,7 @@ TEST_F(Pricing, AScanThatMeetsAnUnknownModelAsksForOneSync)
         store->runUsageScan();
         ASSERT_TRUE(pumpUntil([&] { return !store->isScanningUsage(); }));
         ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));
-        pumpFor(100ms);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(countRuns("pricing sync"), c.syncs);
         if (c.syncs) {
             const QStringList argv = runs().value(commandNames().indexOf("pricing sync"));
@@ -348,7 +348,7 @@ TEST_F(PricingEvents, APricingFileChangeRefreshesThenRescansTheOnboardingAudit)
     QSignalSpy refreshed(store.get(), &AppState::refreshEnded);
     QFile::remove(file.fileName());
     ASSERT_TRUE(pumpUntil([&] { return refreshed.size() == 1; }));
-    pumpFor(50ms);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(scans.size(), 0);
     store->seed().setIsScanningUsage(false);
 }

@@ -345,7 +345,7 @@ TEST_F(Refresh, StopPollingCancelsTheInitialLoad)
     ASSERT_TRUE(pumpUntil([&] { return countRuns("status") == 1; }));
     store->stopPolling();
     ASSERT_TRUE(pumpUntil([&] { return !store->isRefreshInFlight(); }));
-    pumpFor(100ms);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(commandNames(), (QStringList{"status"}));
     EXPECT_FALSE(store->status().has_value()) << "a cancelled refresh publishes nothing";
 }
