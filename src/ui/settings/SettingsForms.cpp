@@ -117,6 +117,11 @@ SettingsRow::SettingsRow(const QString &icon, const QString &title, const QStrin
     place();
 }
 
+QSize SettingsRow::minimumSizeHint() const
+{
+    return {0, TactileRow::minimumSizeHint().height()};
+}
+
 void SettingsRow::setSubtitle(const QString &subtitle)
 {
     if (m_subtitle->text() != subtitle)
