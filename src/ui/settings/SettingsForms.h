@@ -61,10 +61,6 @@ public:
     // Puts `control` in place of the current one, which the caller then owns.
     void setControl(QWidget *control);
 
-    // The card's column gives a row its own width even where the control is wider (the clamp);
-    // a minimum above it would have the column ask the row's height at that wider width.
-    QSize minimumSizeHint() const override;
-
 private:
     void place();
 
