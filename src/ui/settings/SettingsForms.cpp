@@ -35,6 +35,11 @@ SettingsCard::SettingsCard(const QString &title, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // At the clamp the card and its rows are narrower than their controls' minimum; a column asks
+    // an item's height at its minimum width when that is wider than the item is laid out, so a
+    // wrapped text would get the lines of the wider width and lose its last. A minimum of its own
+    // keeps that question at the real width.
+    m_card->setMinimumWidth(1);
     outer->addWidget(m_card);
 
     auto *header = new QWidget;
@@ -60,6 +65,7 @@ void SettingsCard::addRow(QWidget *row, bool dividerBefore, double dividerInset)
         m_body->addWidget(divider);
         m_dividers.insert(row, divider);
     }
+    row->setMinimumWidth(1);
     m_body->addWidget(row);
 }
 

@@ -233,8 +233,8 @@ QString where(const QWidget *w)
 }
 
 // What a picture of a section shows wrong: a shown widget reaching past its parent's side or
-// bottom (a control cut at its row's edge) or two siblings overlapping; at the widths a user
-// meets (`elision` set) also a text elided or given fewer lines than it wraps to.
+// bottom (a control cut at its row's edge), two siblings overlapping or a wrapped text given fewer
+// lines than it wraps to; at the widths a user meets (`elision` set) also a text elided.
 void expectSectionIntact(QWidget *root, const QString &context, bool elision)
 {
     for (QWidget *w : root->findChildren<QWidget *>()) {
@@ -246,7 +246,8 @@ void expectSectionIntact(QWidget *root, const QString &context, bool elision)
             << context.toStdString() << ": " << where(w).toStdString() << " spans " << r.left() << ".." << r.right()
             << " x " << r.top() << ".." << r.bottom() << " of " << room.width() << " x " << room.height();
         auto *label = qobject_cast<GantrixLabel *>(w);
-        if (label && label->hasHeightForWidth() && elision) {
+        // At the clamp too: a wrapped text may be squeezed, never cut short of a line.
+        if (label && label->hasHeightForWidth()) {
             EXPECT_GE(r.height(), label->heightForWidth(r.width()))
                 << context.toStdString() << ": " << where(w).toStdString() << " " << label->text().toStdString();
         }

@@ -180,7 +180,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     cli->contentLayout()->addWidget(installRow);
     cli->contentLayout()->addWidget(new GroupDivider(dividers::kCardInset));
     auto [noticesRow, noticesLayout]
-        = cliRow(new GantrixLabel(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
+        = cliRow(ToolWidgets::wrapping(u"Third-Party Open-Source Notices"_s, GantrixType::bodyMedium),
             u"Includes MIT and permissive open-source notices for bundled components."_s);
     auto *view = new QuietSecondaryButton(u"View Licenses"_s, buttons::kQuiet);
     connect(view, &QAbstractButton::clicked, this, [this] { setShowLicenses(true); });

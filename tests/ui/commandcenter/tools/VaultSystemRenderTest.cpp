@@ -271,6 +271,22 @@ TEST(VaultSystemRender, DiagnosticsTileValuesShrinkBeforeTheyAreCut)
     });
 }
 
+// A card's wrapping text is given the height of every line it wraps to, at the clamp too: a row
+// laid out shorter than its description cuts the last line in half.
+TEST(VaultSystemRender, DiagnosticsDescriptionsGetEveryLineTheyWrapTo)
+{
+    forEachState(VaultSubTab::system, "diagnostics-text", [](Hosted &h, int) {
+        for (GantrixLabel *label : shown<GantrixLabel>(h.tab->diagnosticsView())) {
+            if (!label->hasHeightForWidth())
+                continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            QWidget *row = label->parentWidget();
+            EXPECT_TRUE(row->rect().contains(QRect(label->pos(), label->size())))
+                << label->text().toStdString() << " reaches past its row";
+        }
+    });
+}
+
 TEST(VaultSystemRender, ScrubberDrawsEachStateInWidth)
 {
     forEachState(VaultSubTab::scrubber, "scrubber", [](Hosted &h, int) {
