@@ -64,6 +64,16 @@ std::unique_ptr<QWidget> makeHost(QWidget *content, bool dark, QSize size)
     return host;
 }
 
+// Delivers what the restore and the last wait left posted (layout requests of rebuilt rows,
+// deferred deletes), so the image shows the view laid out however little of the wait a loaded
+// machine gave it.
+void settle(QWidget *host)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host->layout()->activate();
+}
+
 int points(double v)
 {
     return std::max(0, int(std::ceil(v - 1e-9)));
@@ -94,7 +104,7 @@ void render(const ViewFactory &makeView, QSizeF size, const ThemeVariant &varian
     spin(60);
     if (restoreState)
         restoreState();
-    host->layout()->activate();
+    settle(host.get());
     writeRetinaPNG(host.get(), size, variant.dark, path);
     host->hide();
 }
@@ -115,7 +125,7 @@ void renderFitted(const ViewFactory &makeView, QSizeF minSize, const ThemeVarian
     spin(50);
     if (restoreState)
         restoreState();
-    host->layout()->activate();
+    settle(host.get());
     // The fitting size is what a layout gives the view: its size hint held within its own minimum
     // and maximum (a fixed width wins over the hint of its contents), and its height for that width.
     QLayoutItem *item = host->layout()->itemAt(0);
@@ -136,7 +146,7 @@ void renderFitted(const ViewFactory &makeView, QSizeF minSize, const ThemeVarian
     spin(30);
     if (restoreState)
         restoreState();
-    host->layout()->activate();
+    settle(host.get());
     writeRetinaPNG(host.get(), QSizeF(w, h), variant.dark, path);
     host->hide();
 }

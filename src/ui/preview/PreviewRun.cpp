@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace gantrix::PreviewRenderer {
@@ -70,8 +71,20 @@ struct Bundle
 {
     std::unique_ptr<AppState> state = std::make_unique<AppState>(false);
     PreviewData data;
+    // Builds the data set against a demo clock. The views measure "Ns ago" against the wall
+    // clock, so each image gets its data stamped afresh just before it is drawn: its times then
+    // read as their fixed ages, whenever in the run (and however slowly) the image comes.
+    std::function<PreviewData(quint64)> make;
     bool withUsageScan = false;
     bool withOnboardingHidden = false;
+
+    // Stamps the data at the demo clock's now, which it returns.
+    quint64 restamp()
+    {
+        const quint64 now = preview::demoClockNow();
+        data = make(now);
+        return now;
+    }
 
     void apply() const
     {
@@ -187,13 +200,14 @@ void draw(const PreviewImage &image, const ThemeVariant &variant, const QString 
 void renderStressPreviews(const QString &dir)
 {
     const QString home = QDir::homePath();
-    const quint64 now = preview::demoClockNow();
     Bundle stress;
-    stress.data = preview::makeStressData(home, now);
+    stress.make = [&home](quint64 now) { return preview::makeStressData(home, now); };
+    stress.restamp();
     stress.state->seed().setConnectedWorkspaces(stress.data.connectedWorkspaces);
     stress.apply();
     Bundle empty;
-    empty.data = preview::makeEmptyData(now);
+    empty.make = [](quint64 now) { return preview::makeEmptyData(now); };
+    empty.restamp();
     empty.state->seed().setConnectedWorkspaces(empty.data.connectedWorkspaces);
     empty.apply();
 
@@ -212,6 +226,8 @@ void renderStressPreviews(const QString &dir)
     for (const ThemeVariant &variant : variants()) {
         for (const PreviewImage &image : preview::stressPreviewImages()) {
             const QString path = dir + QLatin1Char('/') + image.fileName(variant.prefix);
+            const quint64 now = stress.restamp();
+            empty.restamp();
             switch (image.data) {
             case PreviewDataSet::stress:
             case PreviewDataSet::demo: {
@@ -258,10 +274,9 @@ void renderAll(const QString &directory)
     QDir().mkpath(directory);
     const QString dir = QDir(directory).absolutePath();
     const QString home = QDir::homePath();
-    const quint64 now = preview::demoClockNow();
-
     Bundle demo;
-    demo.data = preview::makeDemoData(home, now);
+    demo.make = [&home](quint64 now) { return preview::makeDemoData(home, now); };
+    demo.restamp();
     demo.withUsageScan = true;
     demo.withOnboardingHidden = true;
     demo.state->seed().setConnectedWorkspaces(demo.data.connectedWorkspaces);
@@ -277,6 +292,8 @@ void renderAll(const QString &directory)
         for (const PreviewImage &image : preview::mainPreviewImages()) {
             if (image.darkOnly && variant.prefix != QLatin1String("dark"))
                 continue;
+            const quint64 now = demo.restamp();
+            demo.apply();
             if (image.view == PreviewView::commandCenterOffline)
                 setCollapsed(state, false);
             if (image.view == PreviewView::commandCenterCollapsed)

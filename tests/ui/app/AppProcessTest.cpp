@@ -1,6 +1,7 @@
 // The real application binary, run as the desktop would run it.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -317,6 +318,44 @@ TEST(AppProcess, RenderPreviewsWritesEveryImageOfTheManifestAndTouchesNothingEls
             }
         }
     }
+}
+
+// Two runs side by side draw the same images: nothing in them follows how far a view's layout
+// or animation got on a busy machine, and the relative times read as their fixed ages. The
+// demo times are ages before the run's clock and some images print them as clock times, so a
+// pair is only judged when both runs began and ended within one minute.
+TEST(AppProcess, TwoRenderRunsAtOnceWriteIdenticalFiles)
+{
+    const auto minute = [] { return QDateTime::currentSecsSinceEpoch() / 60; };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        AppHome home;
+        const QStringList outs{home.home + QStringLiteral("/run-a"), home.home + QStringLiteral("/run-b")};
+        const qint64 began = minute();
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const QString &out : outs) {
+            runs.push_back(AppHome::process());
+            runs.back()->setProcessEnvironment(home.environment());
+            runs.back()->start(QStringLiteral(GANTRIX_APP_PATH), {QStringLiteral("--render-previews"), out});
+        }
+        for (auto &run : runs) {
+            ASSERT_TRUE(run->waitForFinished(120000));
+            EXPECT_EQ(run->exitCode(), 0);
+        }
+        if (minute() != began)
+            continue;
+        const QStringList names = QDir(outs[0]).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(names, QDir(outs[1]).entryList(QDir::Files, QDir::Name));
+        EXPECT_EQ(names.size(),
+            preview::expectedPreviewFiles({QStringLiteral("dark"), QStringLiteral("light")}, true).size());
+        for (const QString &name : names) {
+            QFile a(outs[0] + QLatin1Char('/') + name);
+            QFile b(outs[1] + QLatin1Char('/') + name);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_TRUE(a.readAll() == b.readAll()) << name.toStdString() << " differs between the runs";
+        }
+        return;
+    }
+    GTEST_SKIP() << "no pair of runs fitted within one minute";
 }
 
 TEST(AppProcess, RenderPreviewsIntoAFolderThatCannotBeMadeEndsCleanly)

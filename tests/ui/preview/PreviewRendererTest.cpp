@@ -150,3 +150,38 @@ TEST(PreviewRenderer, MissingDirectoryLeavesNoFileAndReplacesExisting)
     PreviewRenderer::render([] { return new Probe; }, QSizeF(50, 40), PreviewRenderer::variants()[0], {}, existing);
     EXPECT_EQ(load(existing).size(), QSize(100, 80));
 }
+
+// A store change made by the restore after the wait rebuilds rows (as the protection dial does
+// when its mode or policy arrive): the image shows them laid out, not at their unplaced size.
+TEST(PreviewRenderer, RowsAddedByTheLastRestoreAreLaidOutInTheImage)
+{
+    const QString dir = test::makeTempDir();
+    for (bool fitted : {false, true}) {
+        QWidget *column = nullptr;
+        Probe *row = nullptr;
+        int restores = 0;
+        const PreviewRenderer::ViewFactory make = [&] {
+            column = new QWidget;
+            auto *inner = new QVBoxLayout(column);
+            inner->setContentsMargins(0, 0, 0, 0);
+            inner->addStretch(1);
+            return column;
+        };
+        const PreviewRenderer::RestoreState restore = [&] {
+            // The last restore comes after the last wait.
+            if (++restores == (fitted ? 3 : 2)) {
+                row = new Probe(QSize(200, 40));
+                static_cast<QVBoxLayout *>(column->layout())->insertWidget(0, row);
+            }
+        };
+        const QString path = dir + (fitted ? "/fitted.png" : "/fixed.png");
+        if (fitted)
+            PreviewRenderer::renderFitted(make, QSizeF(320, 220), PreviewRenderer::variants()[0], restore, path);
+        else
+            PreviewRenderer::render(make, QSizeF(320, 220), PreviewRenderer::variants()[0], restore, path);
+        ASSERT_NE(row, nullptr) << "fitted " << fitted;
+        const QImage img = load(path);
+        EXPECT_EQ(qAlpha(img.pixel(2 * 300, 2 * 20)), 255) << "fitted " << fitted << ": the row spans the width";
+        EXPECT_EQ(qAlpha(img.pixel(2 * 300, 2 * 60)), 0) << "fitted " << fitted << ": and is 40 points high";
+    }
+}
