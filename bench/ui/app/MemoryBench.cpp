@@ -19,34 +19,13 @@
 #include <optional>
 #include <sys/prctl.h>
 
+#include "support/ProcessMemory.h"
 #include "support/StressState.h"
 
 namespace {
 
-struct Memory
-{
-    double rssMb = 0;
-    double privateMb = 0;
-};
-
-std::optional<Memory> readMemory(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    Memory m;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() < 2)
-            continue;
-        const double mb = parts[1].toDouble() / 1024.0;
-        if (parts[0] == "Rss:")
-            m.rssMb = mb;
-        else if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:")
-            m.privateMb += mb;
-    }
-    return m;
-}
+using gantrix::bench::Memory;
+using gantrix::bench::readMemory;
 
 // Waits until `ready` holds, then until the resident size has stopped moving for a second.
 std::optional<Memory> settledMemory(QProcess &process, const std::function<bool()> &ready)

@@ -33,6 +33,8 @@
 
 #include <xcb/xcb.h>
 
+#include "support/ProcessMemory.h"
+
 namespace {
 
 constexpr int kPadFor1MB = 3400;
@@ -159,30 +161,8 @@ private:
 
 // ---- /proc ----
 
-struct Memory
-{
-    double rssMb = 0;
-    double privateMb = 0;
-};
-
-std::optional<Memory> readMemory(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    Memory m;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() < 2)
-            continue;
-        const double mb = parts[1].toDouble() / 1024.0;
-        if (parts[0] == "Rss:")
-            m.rssMb = mb;
-        else if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:")
-            m.privateMb += mb;
-    }
-    return m;
-}
+using gantrix::bench::Memory;
+using gantrix::bench::readMemory;
 
 // The main thread's time on a CPU so far, in ns.
 qint64 mainThreadNs(qint64 pid)
