@@ -42,6 +42,12 @@ GantrixLabel::GantrixLabel(GantrixType style, QWidget *parent)
     : GantrixLabel(QString(), style, std::nullopt, parent)
 { }
 
+GantrixLabel::GantrixLabel(const QString &text, const TextStyle &style, const DynamicColor &color, QWidget *parent)
+    : GantrixLabel(text, GantrixType::body, color, parent)
+{
+    setFont(gantrixFont(style));
+}
+
 GantrixLabel::GantrixLabel(const QFont &font, const DynamicColor &color, QWidget *parent)
     : GantrixLabel(QString(), GantrixType::body, color, parent)
 {

@@ -27,6 +27,8 @@ public:
     explicit GantrixLabel(GantrixType style = GantrixType::body, QWidget *parent = nullptr);
     // A label in a font of its own (controls that ask for a size and weight, not a style).
     GantrixLabel(const QFont &font, const DynamicColor &color, QWidget *parent = nullptr);
+    // A label in a view's own text style (one it names in its metrics).
+    GantrixLabel(const QString &text, const TextStyle &style, const DynamicColor &color, QWidget *parent = nullptr);
 
     // The text as shown: invisible and reordering characters made visible (visibleText, line
     // breaks kept), so a view can hand it engine text as it came. It stands in for

@@ -76,13 +76,6 @@ constexpr SegmentedStyle kMetricSegments = [] {
     return s;
 }();
 
-GantrixLabel *text(const QString &s, const TextStyle &style, const DynamicColor &color)
-{
-    auto *l = new GantrixLabel(s, GantrixType::body, color);
-    l->setFont(gantrixFont(style));
-    return l;
-}
-
 class Swatch : public QWidget
 {
 public:
@@ -161,18 +154,19 @@ QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double 
     auto *name = new GantrixLabel(s.name, GantrixType::bodyMedium);
     name->setElideMode(Qt::ElideRight);
     nameLine->addWidget(name);
-    nameLine->addWidget(text(QStringLiteral("\u00b7 ") + GantrixFormat::plural(s.sessions, QStringLiteral("session")),
-        kSessionsText, GantrixTheme::muted()));
+    nameLine->addWidget(
+        new GantrixLabel(QStringLiteral("\u00b7 ") + GantrixFormat::plural(s.sessions, QStringLiteral("session")),
+            kSessionsText, GantrixTheme::muted()));
     nameLine->addStretch(1);
     middle->addLayout(nameLine);
     middle->addWidget(new UsageBarView(onboarding::metricValue(s, metric), total, s.usageSavedPct, toolColor(s.id)));
     auto *share = new QHBoxLayout;
     share->setSpacing(kMetrics.shareLineSpacing);
-    share->addWidget(text(onboarding::formatPct(s.usageSharePct) + QStringLiteral("% of total usage"), kShareText,
-        GantrixTheme::placeholder()));
-    share->addWidget(text(QStringLiteral("\u00b7"), kShareDotText, GantrixTheme::placeholder()));
-    share->addWidget(text(onboarding::formatPct(s.usageSavedPct) + QStringLiteral("% saved"), kSavedShareText,
-        toneColors(SoftTone::success).ink));
+    share->addWidget(new GantrixLabel(onboarding::formatPct(s.usageSharePct) + QStringLiteral("% of total usage"),
+        kShareText, GantrixTheme::placeholder()));
+    share->addWidget(new GantrixLabel(QStringLiteral("\u00b7"), kShareDotText, GantrixTheme::placeholder()));
+    share->addWidget(new GantrixLabel(onboarding::formatPct(s.usageSavedPct) + QStringLiteral("% saved"),
+        kSavedShareText, toneColors(SoftTone::success).ink));
     share->addStretch(1);
     middle->addLayout(share);
     line->addLayout(middle, 1);
@@ -202,8 +196,8 @@ QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double 
     }
     auto *figures = new QVBoxLayout;
     figures->setSpacing(kMetrics.figuresSpacing);
-    figures->addWidget(text(upper, upperStyle, upperColor), 0, Qt::AlignRight);
-    figures->addWidget(text(lower, kFigureDetailText, lowerColor), 0, Qt::AlignRight);
+    figures->addWidget(new GantrixLabel(upper, upperStyle, upperColor), 0, Qt::AlignRight);
+    figures->addWidget(new GantrixLabel(lower, kFigureDetailText, lowerColor), 0, Qt::AlignRight);
     line->addLayout(figures);
     return row;
 }
@@ -328,9 +322,9 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
         itemRow->setContentsMargins(0, 0, 0, 0);
         itemRow->setSpacing(kMetrics.legendSwatchGap);
         itemRow->addWidget(new Swatch(toolColor(s.id)), 0, Qt::AlignVCenter);
-        itemRow->addWidget(text(s.name, kLegendNameText, GantrixTheme::ink()));
-        itemRow->addWidget(text(onboarding::formatPct(values.at(i) / total * 100) + QLatin1Char('%'), kLegendShareText,
-            GantrixTheme::muted()));
+        itemRow->addWidget(new GantrixLabel(s.name, kLegendNameText, GantrixTheme::ink()));
+        itemRow->addWidget(new GantrixLabel(onboarding::formatPct(values.at(i) / total * 100) + QLatin1Char('%'),
+            kLegendShareText, GantrixTheme::muted()));
         wrap->addWidget(item);
     }
     stripColumn->addWidget(legend);

@@ -98,13 +98,6 @@ constexpr SegmentedStyle kWindowSegments = [] {
     return s;
 }();
 
-GantrixLabel *text(const QString &s, const TextStyle &style, const DynamicColor &color)
-{
-    auto *l = new GantrixLabel(s, GantrixType::body, color);
-    l->setFont(gantrixFont(style));
-    return l;
-}
-
 GantrixLabel *wrapping(const QString &s, GantrixType style)
 {
     auto *l = new GantrixLabel(s, style);
@@ -333,9 +326,9 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     // Total usage card.
     auto *totalTop = new QHBoxLayout;
     totalTop->setSpacing(kMetrics.heroTopSpacing);
-    totalTop->addWidget(text(QStringLiteral("TOTAL CODING USAGE"), kEyebrowText, GantrixTheme::muted()));
+    totalTop->addWidget(new GantrixLabel(QStringLiteral("TOTAL CODING USAGE"), kEyebrowText, GantrixTheme::muted()));
     totalTop->addStretch(1);
-    totalTop->addWidget(text(
+    totalTop->addWidget(new GantrixLabel(
         currencyWithCommas(r.estTotalSpendUsd) + QStringLiteral(" API equiv."), kSpendText, GantrixTheme::muted()));
     auto *totalBody = new QWidget;
     auto *totalColumn = new QVBoxLayout(totalBody);
@@ -345,7 +338,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     totalColumn->addLayout(totalTop);
     totalColumn->addWidget(
         new UsageMetric(compactTokens(r.totalTokens), compact ? 23 : 26, QFont::DemiBold, GantrixTheme::ink()));
-    auto *context = text(formatPct(r.contextSharePct) + QStringLiteral("% prompt context \u00b7 ")
+    auto *context = new GantrixLabel(formatPct(r.contextSharePct) + QStringLiteral("% prompt context \u00b7 ")
             + compactTokens(r.totalCachedReadTokens) + QStringLiteral(" cached"),
         kHeroDetailText, GantrixTheme::muted());
     context->setElideMode(Qt::ElideRight);
@@ -360,7 +353,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     auto *savedTop = new QHBoxLayout;
     savedTop->setSpacing(kMetrics.heroTopSpacing);
     savedTop->addWidget(
-        text(QStringLiteral("USAGE SAVED BY CORVANTIX"), kEyebrowText, toneColors(SoftTone::success).ink));
+        new GantrixLabel(QStringLiteral("USAGE SAVED BY CORVANTIX"), kEyebrowText, toneColors(SoftTone::success).ink));
     savedTop->addStretch(1);
     savedTop->addWidget(new SoftBadge(
         QStringLiteral("+") + QString::number(roundHalfAway(r.quotaRunwayGainPct)) + QStringLiteral("% quota runway"),
@@ -370,13 +363,13 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     savedFigures->setSpacing(kMetrics.savedFiguresSpacing);
     savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'), compact ? 23 : 26,
         QFont::DemiBold, toneColors(SoftTone::success).ink));
-    auto *dollars = text(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd),
+    auto *dollars = new GantrixLabel(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd),
         compact ? kCompactSavedDollarsText : kSavedDollarsText, GantrixTheme::ink());
     dollars->setContentsMargins(0, kMetrics.savedDollarsTopNudge, 0, 0);
     savedFigures->addWidget(dollars, 0, Qt::AlignTop);
     savedFigures->addStretch(1);
     savedColumn->addLayout(savedFigures);
-    auto *trim = text(compactTokens(r.estGantrixSavedTokens) + QStringLiteral(" tokens trimmed at ")
+    auto *trim = new GantrixLabel(compactTokens(r.estGantrixSavedTokens) + QStringLiteral(" tokens trimmed at ")
             + QString::number(roundHalfAway(r.measuredCompressionPct)) + QStringLiteral("% output trim"),
         kHeroDetailText, GantrixTheme::muted());
     trim->setElideMode(Qt::ElideRight);
@@ -395,7 +388,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     quotaLeadRow->setSpacing(kMetrics.quotaLeadGap);
     auto *bolt = new SymbolLabel(QStringLiteral("bolt.shield.fill"), kBoltSymbol, toneColors(SoftTone::success).ink);
     quotaLeadRow->addWidget(bolt);
-    auto *quotaText = text(onboarding::quotaLine(r), kQuotaText, GantrixTheme::ink());
+    auto *quotaText = new GantrixLabel(onboarding::quotaLine(r), kQuotaText, GantrixTheme::ink());
     quotaText->setWordWrap(true);
     quotaLeadRow->addWidget(quotaText, 1);
     if (r.gantrixAlreadySavedTokens != 0) {
