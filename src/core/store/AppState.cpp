@@ -173,9 +173,6 @@ void AppState::setPinnedProjects(const QStringList &value)
 }
 void AppState::setConnectedWorkspaces(std::optional<ConnectedWorkspaces> value)
 {
-    // Every refresh brings a discovery, most often the same one: nothing to redraw then.
-    if (value == m_connectedWorkspaces)
-        return;
     assign(m_connectedWorkspaces, std::move(value), &AppState::connectedWorkspacesChanged);
 }
 void AppState::setIsRunningDoctor(bool value)
@@ -196,9 +193,6 @@ void AppState::setLicenseText(const QString &value)
 }
 void AppState::setCliInstalledOnPath(bool value)
 {
-    // Checked at every refresh; it seldom changes.
-    if (value == m_cliInstalledOnPath)
-        return;
     assign(m_cliInstalledOnPath, value, &AppState::cliInstalledOnPathChanged);
 }
 void AppState::setRedactInput(const QString &value)

@@ -87,7 +87,10 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
         ++m_activeExplicitRefreshCount;
         setIsRefreshing(true);
     }
-    setCliInstalledOnPath(m_engine->isCliInstalledOnPath());
+    // Checked at every refresh and seldom changed: only a change is assigned, so an unchanged
+    // poll redraws nothing.
+    if (const bool installed = m_engine->isCliInstalledOnPath(); installed != m_cliInstalledOnPath)
+        setCliInstalledOnPath(installed);
 
     QFuture<std::optional<ConnectedWorkspaces>> discovery
         = ConnectedWorkspaces::discoverWithin(m_workspaceDiscovery, m_timings.workspaceDiscoveryBound);
@@ -100,7 +103,9 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
             const bool current
                 = !(task && task->cancelled) && m_selectedWindow == window && m_refreshGeneration == generation;
             if (current) {
-                setConnectedWorkspaces(workspaces);
+                // Most refreshes bring the same discovery: assigned only when it changed.
+                if (workspaces != m_connectedWorkspaces)
+                    setConnectedWorkspaces(workspaces);
                 if (fetch) {
                     if (fetch->payload) {
                         setStatus(*fetch->payload);
