@@ -124,6 +124,9 @@ public:
 
     bool servicesEnabled() const { return m_servicesEnabled; }
     const AppStateTimings &timings() const { return m_timings; }
+    // The clock every timer of the store reads; the shell's own delays (the Command Center's open
+    // delay) read it too.
+    HudClock &clock() const { return *m_clock; }
     const QString &homeDirectory() const { return m_homeDirectory; }
     const QString &dataDirectory() const { return m_dataDirectory; }
     // The runner the store's operations use; null without services.

@@ -62,6 +62,7 @@ AppDelegate::AppDelegate(const LaunchOptions &options, std::unique_ptr<AppState>
 AppDelegate::~AppDelegate()
 {
     applicationWillTerminate();
+    m_state->clock().cancelTimer(m_openDelayTimer);
     // The store's callbacks point at what is torn down here.
     m_state->onApprovalPresented = nullptr;
     m_state->onApprovalDismissed = nullptr;
@@ -170,7 +171,7 @@ void AppDelegate::applicationDidFinishLaunching()
             if (self && !self->m_terminated && self->m_commandCenter)
                 self->m_commandCenter->prepare();
         });
-    QTimer::singleShot(m_openDelay, this, [self, wantedOpen] {
+    m_openDelayTimer = m_state->clock().startTimer(m_openDelay.count(), [self, wantedOpen] {
         if (!self || self->m_terminated)
             return;
         const bool open = wantedOpen();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/app/LaunchOptions.h"
+#include "core/hud/HudClock.h"
 #include "ui/menubar/MenuBarPopup.h"
 
 class QMenu;
@@ -106,6 +107,8 @@ private:
     QColor m_trayColor;
     std::function<void()> m_exit;
     std::chrono::milliseconds m_openDelay{450};
+    // On the store's clock, whose timers have no parent: cancelled when the delegate goes.
+    HudClock::TimerId m_openDelayTimer = 0;
     bool m_launched = false;
     bool m_terminated = false;
     int m_terminateRuns = 0;

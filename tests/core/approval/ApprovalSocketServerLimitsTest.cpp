@@ -144,7 +144,15 @@ TEST_F(ServerTest, RunningOutOfDescriptorsPausesAcceptingWithoutLosingClients)
         ASSERT_EQ(::connect(clients[size_t(i)], reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
         sendAll(clients[size_t(i)], requestJson("fd" + std::to_string(i)) + "\n");
     }
-    pumpUntil([] { return false; }, 150ms);
+    // The I/O thread acknowledges a command at the top of a round of its loop, so a second one
+    // is acknowledged only after a whole round that began with the clients queued: it has seen
+    // them and, with no descriptor to take, failed to accept them. No connection waits for an
+    // answer, so these answer none.
+    ApprovalResponse nobody;
+    nobody.decision = ApprovalDecision::deny;
+    server->answerEveryWaiting(nobody);
+    server->answerEveryWaiting(nobody);
+    EXPECT_TRUE(server->isRunning()) << "the listening socket is kept";
     EXPECT_TRUE(received.empty());
 
     ::setrlimit(RLIMIT_NOFILE, &old);

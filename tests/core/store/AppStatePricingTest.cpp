@@ -184,7 +184,10 @@ TEST_F(Pricing, AReplacedSyncCannotClearTheBusyFlag)
     // flag must hold all along, and after the reply has had its time on the main thread.
     ASSERT_EQ(::kill(pid_t(older), SIGKILL), 0);
     ASSERT_TRUE(pumpUntil([&] { return liveChildren() == 0 || !store->isSyncingPricing(); }, 20s));
-    EXPECT_FALSE(pumpUntil([&] { return !store->isSyncingPricing(); }, 300ms));
+    // Every engine run has handed over (the held refresh waits on its discovery, not on an
+    // engine) and the main thread has run what they queued: the older reply has been handled.
+    ASSERT_TRUE(pumpUntil([] { return EngineBridge::runsInFlight() == 0; }));
+    ASSERT_TRUE(drainQueuedCalls());
     EXPECT_TRUE(store->isSyncingPricing());
     gate->release();
     ASSERT_TRUE(pumpUntil([&] { return !store->isSyncingPricing(); }));

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QThread>
 
+#include "core/hud/ManualHudClock.h"
 #include "support/ApprovalClient.h"
 #include "support/TestSupport.h"
 #include "ui/app/AppDelegate.h"
@@ -37,12 +38,17 @@ LaunchOptions liveOptions(bool background = false)
 }
 
 // A delegate over a store without services: everything of the shell runs (tray, windows,
-// the real approval socket), but no engine is started.
-std::unique_ptr<AppDelegate> makeDelegate(LaunchOptions options = liveOptions())
+// the real approval socket), but no engine is started. Given a clock, the store and the open
+// delay (left at its length) read it; otherwise the delay is cut short.
+std::unique_ptr<AppDelegate> makeDelegate(
+    LaunchOptions options = liveOptions(), std::shared_ptr<test::ManualHudClock> clock = {})
 {
     options.servicesEnabled = false;
-    auto delegate = std::make_unique<AppDelegate>(options, std::make_unique<AppState>(false));
-    delegate->setOpenDelay(20ms);
+    AppStateEnvironment environment;
+    environment.clock = clock;
+    auto delegate = std::make_unique<AppDelegate>(options, std::make_unique<AppState>(false, environment));
+    if (!clock)
+        delegate->setOpenDelay(20ms);
     delegate->setExitFunction([] {});
     return delegate;
 }
@@ -154,7 +160,8 @@ TEST(AppDelegate, CommandCenterOpensAfterTheDelayUnlessInBackground)
         {true, true, true, false},
     };
     for (const Case &c : cases) {
-        auto delegate = makeDelegate(liveOptions(c.background));
+        auto clock = std::make_shared<test::ManualHudClock>();
+        auto delegate = makeDelegate(liveOptions(c.background), clock);
         AppPreferences prefs = delegate->appState().preferences();
         prefs.openWindowOnLaunch = c.openOnLaunch;
         delegate->appState().seed().setPreferences(prefs);
@@ -163,12 +170,29 @@ TEST(AppDelegate, CommandCenterOpensAfterTheDelayUnlessInBackground)
         QObject::connect(delegate.get(), &AppDelegate::openDelayElapsed, [&](bool o) { opened = o; });
         delegate->applicationDidFinishLaunching();
         EXPECT_EQ(delegate->commandCenterController()->window(), nullptr) << "nothing opens before the delay";
-        ASSERT_TRUE(pumpUntil([&] { return opened.has_value(); }));
-        EXPECT_EQ(*opened, c.expectOpen);
+        // A window that is to open is built while the delay runs, and stays hidden until its end.
+        if (c.expectOpen) {
+            ASSERT_TRUE(pumpUntil([&] { return delegate->commandCenterController()->window() != nullptr; }));
+        }
+        clock->advance(449);
+        EXPECT_FALSE(opened.has_value()) << "0.45 s after launch, not before";
         QMainWindow *window = delegate->commandCenterController()->window();
+        EXPECT_FALSE(window && window->isVisible());
+        clock->advance(1);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(*opened, c.expectOpen);
+        window = delegate->commandCenterController()->window();
         EXPECT_EQ(window && window->isVisible(), c.expectOpen);
         delegate->applicationWillTerminate();
     }
+
+    // A delegate gone before the delay leaves no timer behind on the clock it shared.
+    auto clock = std::make_shared<test::ManualHudClock>();
+    auto delegate = makeDelegate(liveOptions(), clock);
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(clock->pendingTimers(), 1);
+    delegate.reset();
+    EXPECT_EQ(clock->pendingTimers(), 0);
 }
 
 TEST(AppDelegate, ReopenSettingsCommandAndStoreCallbackShowTheWindow)
