@@ -58,10 +58,10 @@ SettingsCard::SettingsCard(const QString &title, QWidget *parent)
     m_card->setContent(content);
 }
 
-void SettingsCard::addRow(QWidget *row, bool dividerBefore, double dividerInset)
+void SettingsCard::addRow(QWidget *row, bool dividerBefore, const GroupDividerStyle &dividerStyle)
 {
     if (dividerBefore) {
-        auto *divider = new GroupDivider({.leadingInset = dividerInset});
+        auto *divider = new GroupDivider(dividerStyle);
         m_body->addWidget(divider);
         m_dividers.insert(row, divider);
     }
