@@ -11,16 +11,16 @@
 
 namespace gantrix {
 
-TactileRow::TactileRow(double horizontalPadding, double verticalPadding, bool interactive, QWidget *parent)
+TactileRow::TactileRow(const TactileRowStyle &style, bool interactive, QWidget *parent)
     : QWidget(parent)
     , m_interactive(interactive)
     , m_hover(new AnimatedValue(this))
 {
     auto *layout = new QHBoxLayout(this);
-    const int h = int(std::round(horizontalPadding));
-    const int v = int(std::round(verticalPadding));
+    const int h = int(std::round(style.horizontalPadding));
+    const int v = int(std::round(style.verticalPadding));
     layout->setContentsMargins(h, v, h, v);
-    layout->setSpacing(8);
+    layout->setSpacing(style.spacing);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
 }

@@ -6,13 +6,27 @@ namespace gantrix {
 
 class AnimatedValue;
 
+// The padding around a row's content and the spacing of its items.
+struct TactileRowStyle
+{
+    double horizontalPadding = 12;
+    double verticalPadding = 8;
+    int spacing = 8;
+};
+
+// The row styles more than one view uses.
+namespace tactilerows {
+// A card's list row.
+inline constexpr TactileRowStyle kListRow{};
+} // namespace tactilerows
+
 // A list row: padding around its content, full width, and (when interactive) the hover
 // tint under the pointer. Put the row's widgets in layout().
 class TactileRow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TactileRow(double horizontalPadding, double verticalPadding, bool interactive, QWidget *parent = nullptr);
+    TactileRow(const TactileRowStyle &style, bool interactive, QWidget *parent = nullptr);
 
     bool isHovered() const { return m_hovered; }
     void setInteractive(bool on);

@@ -66,6 +66,9 @@ constexpr TextStyle kPercentFigureText{12, QFont::DemiBold, 0, true};
 constexpr TextStyle kFigureDetailText{11, QFont::Normal, 0, true};
 constexpr TextStyle kLegendNameText{11.5, QFont::Medium};
 constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
+// A tool's row, narrower at the sides in the compact layout.
+constexpr TactileRowStyle kToolRow{.horizontalPadding = 14, .verticalPadding = 7};
+constexpr TactileRowStyle kCompactToolRow{.horizontalPadding = 12, .verticalPadding = 7};
 constexpr GroupDividerStyle kToolDivider{.leadingInset = 48}; // between the tool rows, past their logos
 
 // The metric picker in the card's header: 21 tall, labels padded 9.
@@ -142,7 +145,7 @@ private:
 QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double total, bool compact)
 {
     using namespace Formatters;
-    auto *row = new TactileRow(compact ? 12 : 14, 7, false);
+    auto *row = new TactileRow(compact ? kCompactToolRow : kToolRow, false);
     auto *line = static_cast<QBoxLayout *>(row->layout());
     line->setSpacing(compact ? kMetrics.compactRowSpacing : kMetrics.rowSpacing);
     line->addWidget(new AgentLogoBadge(s.id, true, compact ? 26 : 28), 0, Qt::AlignVCenter);

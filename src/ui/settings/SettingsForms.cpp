@@ -94,7 +94,7 @@ void SettingsCard::setBadge(const std::optional<settings::BadgeLook> &badge, boo
 
 SettingsRow::SettingsRow(const QString &icon, const QString &title, const QString &subtitle, QWidget *control,
     bool stackWhenCompact, QWidget *parent)
-    : TactileRow(12, 8, true, parent)
+    : TactileRow(tactilerows::kListRow, true, parent)
     , m_control(control)
     , m_subtitle(new GantrixLabel(subtitle, GantrixType::detail))
     , m_stackWhenCompact(stackWhenCompact)

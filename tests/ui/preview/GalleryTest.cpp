@@ -216,7 +216,7 @@ TEST(Gallery, CheckboxGlyphsEmblemDivider)
                 r2->addWidget(new ApertureEmblem(16, GantrixTheme::accent()));
                 r2->addStretch();
                 col->addWidget(new GroupDivider({.leadingInset = 24}));
-                auto *rowWidget = new TactileRow(12, 8, true);
+                auto *rowWidget = new TactileRow(tactilerows::kListRow, true);
                 rowWidget->layout()->addWidget(new GantrixLabel("A tactile row", GantrixType::body));
                 col->addWidget(rowWidget);
             });
@@ -514,7 +514,7 @@ TEST(Gallery, HoverPressAndOpenStates)
                 auto *backdrop = new NativeVibrancyView;
                 auto *col = new QVBoxLayout(backdrop);
                 col->setContentsMargins(0, 0, 0, 0);
-                auto *rowWidget = new TactileRow(10, 4, true);
+                auto *rowWidget = new TactileRow({.horizontalPadding = 10, .verticalPadding = 4}, true);
                 rowWidget->layout()->addWidget(new GantrixLabel("Row", GantrixType::body));
                 col->addWidget(rowWidget);
                 if (on)

@@ -199,7 +199,7 @@ QBoxLayout *pressableRow(QWidget *owner)
 {
     auto *outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *tactile = new TactileRow(12, 8, true);
+    auto *tactile = new TactileRow(tactilerows::kListRow, true);
     outer->addWidget(tactile);
     auto *row = static_cast<QBoxLayout *>(tactile->layout());
     row->setSpacing(kMetrics.rowSpacing);
@@ -208,7 +208,7 @@ QBoxLayout *pressableRow(QWidget *owner)
 
 QWidget *defaultsRow(const QString &title, const QString &description, PopoverSwitch *&toggle)
 {
-    auto *row = new TactileRow(12, 8, true);
+    auto *row = new TactileRow(tactilerows::kListRow, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
     h->setSpacing(kMetrics.rowSpacing);
     auto *col = new QWidget;

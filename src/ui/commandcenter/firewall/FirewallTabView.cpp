@@ -159,7 +159,7 @@ public:
     {
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
-        auto *row = new TactileRow(12, 8, true);
+        auto *row = new TactileRow(tactilerows::kListRow, true);
         outer->addWidget(row);
         auto *h = static_cast<QBoxLayout *>(row->layout());
         h->setSpacing(kMetrics.folderRowSpacing);
@@ -195,7 +195,7 @@ public:
     {
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
-        auto *row = new TactileRow(12, 8, true);
+        auto *row = new TactileRow(tactilerows::kListRow, true);
         outer->addWidget(row);
         auto *h = static_cast<QBoxLayout *>(row->layout());
         h->setSpacing(kMetrics.ruleRowSpacing);
@@ -308,7 +308,7 @@ void FirewallTabView::buildDial(QVBoxLayout *column)
 QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
 {
     const firewall::SwitchEntry &entry = firewall::switchEntry(which);
-    auto *row = new TactileRow(12, 8, true);
+    auto *row = new TactileRow(tactilerows::kListRow, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
     h->setSpacing(kMetrics.switchRowSpacing);
     if (!entry.symbol.isEmpty()) {

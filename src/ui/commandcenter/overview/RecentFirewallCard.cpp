@@ -53,7 +53,7 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     m_divider = new GroupDivider(kRowDivider, this);
     column->addWidget(m_divider);
 
-    m_row = new TactileRow(12, 9, true, this);
+    m_row = new TactileRow({.verticalPadding = 9}, true, this);
     m_row->setCursor(Qt::PointingHandCursor);
     m_row->installEventFilter(this);
     auto *row = static_cast<QHBoxLayout *>(m_row->layout());

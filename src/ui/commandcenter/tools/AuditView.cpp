@@ -77,7 +77,7 @@ class AuditRow : public TactileRow
 {
 public:
     explicit AuditRow(QWidget *parent = nullptr)
-        : TactileRow(12, 8, false, parent)
+        : TactileRow(tactilerows::kListRow, false, parent)
     {
         auto *body = new QWidget(this);
         layout()->addWidget(body);

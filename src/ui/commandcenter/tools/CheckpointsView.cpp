@@ -239,7 +239,7 @@ class CheckpointRow : public TactileRow
 {
 public:
     CheckpointRow(CheckpointsView *view, AppState &state, QWidget *parent = nullptr)
-        : TactileRow(12, 8, false, parent)
+        : TactileRow(tactilerows::kListRow, false, parent)
         , m_view(view)
         , m_state(state)
     {

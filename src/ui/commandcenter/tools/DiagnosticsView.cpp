@@ -152,7 +152,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     cliHeader->addStretch(1);
     cli->setHeader(cliHeaderWidget);
     const auto cliRow = [&](QWidget *title, const QString &description) {
-        auto *row = new TactileRow(12, 8, true);
+        auto *row = new TactileRow(tactilerows::kListRow, true);
         auto *h = static_cast<QHBoxLayout *>(row->layout());
         h->setSpacing(kMetrics.cliRowSpacing);
         auto *text = new QVBoxLayout;

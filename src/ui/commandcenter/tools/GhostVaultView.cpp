@@ -154,7 +154,7 @@ class VaultRow : public TactileRow
 {
 public:
     VaultRow(GhostVaultView *view, AppState &state, QWidget *parent = nullptr)
-        : TactileRow(12, 8, false, parent)
+        : TactileRow(tactilerows::kListRow, false, parent)
         , m_view(view)
         , m_state(state)
     {

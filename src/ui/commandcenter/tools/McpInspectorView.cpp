@@ -81,7 +81,7 @@ class McpEventRow : public TactileRow
 {
 public:
     explicit McpEventRow(QWidget *parent = nullptr)
-        : TactileRow(12, 8, false, parent)
+        : TactileRow(tactilerows::kListRow, false, parent)
     {
         m_row = static_cast<QHBoxLayout *>(layout());
     }
