@@ -19,6 +19,11 @@
 
 namespace gantrix {
 
+namespace {
+// Between a tab's title and its subtitle.
+constexpr int kTitleBlockSpacing = 3;
+} // namespace
+
 namespace ToolWidgets {
 
 QWidget *titleBlock(const QString &title, const QString &subtitle)
@@ -26,7 +31,7 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     auto *block = new QWidget;
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
+    col->setSpacing(kTitleBlockSpacing);
     col->addWidget(new GantrixLabel(title, GantrixType::pageTitle));
     col->addWidget(wrapping(subtitle, GantrixType::detail));
     return block;
