@@ -32,10 +32,6 @@ namespace {
 
 constexpr struct
 {
-    // A card's body while it has nothing to list.
-    int emptyInset = 12;
-    int emptySpacing = 12;
-    int emptyTextSpacing = 3;
     // Checkpoint row: the main line over the diff box, which is indented under the text.
     int checkpointBoxSpacing = 10;
     int diffBoxIndent = 40;
@@ -441,21 +437,12 @@ CheckpointsView::CheckpointsView(AppState &state, QWidget *parent)
     row->addWidget(m_snapshotMode);
     card->setHeader(header);
 
-    m_empty = new QWidget;
-    auto *empty = new QHBoxLayout(m_empty);
-    empty->setContentsMargins(kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset);
-    empty->setSpacing(kMetrics.emptySpacing);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(kMetrics.emptyTextSpacing);
     m_emptyTitle = new GantrixLabel(kCheckpointsEmptyNote, GantrixType::bodyMedium);
-    texts->addWidget(m_emptyTitle);
-    texts->addWidget(ToolWidgets::wrapping(
-        u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
-        GantrixType::detail));
-    empty->addLayout(texts, 1);
     auto *emptyButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, buttons::kQuietEmptyState);
     connect(emptyButton, &QAbstractButton::clicked, this, &CheckpointsView::pickFolderForCheckpoint);
-    empty->addWidget(emptyButton);
+    m_empty = ToolWidgets::emptyState(m_emptyTitle,
+        u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
+        emptyButton);
     card->contentLayout()->addWidget(m_empty);
 
     m_list = new KeyedRowList(54);

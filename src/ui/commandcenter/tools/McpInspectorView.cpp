@@ -25,10 +25,6 @@ namespace {
 
 constexpr struct
 {
-    // A card's body while it has nothing to list.
-    int emptyInset = 12;
-    int emptySpacing = 12;
-    int emptyTextSpacing = 3;
     int proxyButtonLabelSpacing = 4;
     // MCP event row.
     int eventColumnSpacing = 12;
@@ -191,21 +187,12 @@ McpInspectorView::McpInspectorView(AppState &state, QWidget *parent)
     row->addWidget(m_headerButton);
     card->setHeader(header);
 
-    m_empty = new QWidget;
-    auto *empty = new QHBoxLayout(m_empty);
-    empty->setContentsMargins(kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset, kMetrics.emptyInset);
-    empty->setSpacing(kMetrics.emptySpacing);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(kMetrics.emptyTextSpacing);
     m_emptyTitle = ToolWidgets::wrapping(kMcpTrafficEmptyNote, GantrixType::bodyMedium);
-    texts->addWidget(m_emptyTitle);
-    texts->addWidget(ToolWidgets::wrapping(
-        u"Toggle corvantix Proxy on any third-party MCP server in the Agents tab to inspect tool calls, block risky operations, and scrub leaked secrets."_s,
-        GantrixType::detail));
-    empty->addLayout(texts, 1);
     auto *open = new QuietSecondaryButton(u"Open Agents"_s, buttons::kQuietEmptyState);
     connect(open, &QAbstractButton::clicked, this, &McpInspectorView::openAgents);
-    empty->addWidget(open);
+    m_empty = ToolWidgets::emptyState(m_emptyTitle,
+        u"Toggle corvantix Proxy on any third-party MCP server in the Agents tab to inspect tool calls, block risky operations, and scrub leaked secrets."_s,
+        open);
     card->contentLayout()->addWidget(m_empty);
 
     m_list = new KeyedRowList(14);

@@ -20,8 +20,14 @@
 namespace gantrix {
 
 namespace {
-// Between a tab's title and its subtitle.
-constexpr int kTitleBlockSpacing = 3;
+constexpr struct
+{
+    int titleBlockSpacing = 3; // between a tab's title and its subtitle
+    // The body an empty list shows in its place.
+    int emptyStateInset = 12;
+    int emptyStateSpacing = 12;
+    int emptyStateTextSpacing = 3;
+} kMetrics;
 } // namespace
 
 namespace ToolWidgets {
@@ -31,7 +37,7 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     auto *block = new QWidget;
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(kTitleBlockSpacing);
+    col->setSpacing(kMetrics.titleBlockSpacing);
     col->addWidget(new GantrixLabel(title, GantrixType::pageTitle));
     col->addWidget(wrapping(subtitle, GantrixType::detail));
     return block;
@@ -83,6 +89,22 @@ void applyBadge(SoftBadge *pill, const ToolBadge &b)
     pill->setLeadingDot(b.leadingDot);
     pill->setBordered(b.bordered);
     pill->setToolTip(b.help.isEmpty() ? QString() : plainToolTip(b.help));
+}
+
+QWidget *emptyState(GantrixLabel *title, const QString &detail, QAbstractButton *action)
+{
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(
+        kMetrics.emptyStateInset, kMetrics.emptyStateInset, kMetrics.emptyStateInset, kMetrics.emptyStateInset);
+    row->setSpacing(kMetrics.emptyStateSpacing);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kMetrics.emptyStateTextSpacing);
+    texts->addWidget(title);
+    texts->addWidget(wrapping(detail, GantrixType::detail));
+    row->addLayout(texts, 1);
+    row->addWidget(action);
+    return body;
 }
 
 QWidget *freshBody(QWidget *&body, QWidget *owner)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -23,7 +24,7 @@ class GroupDivider;
 class SoftBadge;
 
 // The pieces the two tool tabs share beyond every tab's (TabParts.h): a pill from a rule's
-// badge, the one-line meta row and the rounded recessed box.
+// badge, an empty list's body, the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
 // A tab's page title with its wrapping subtitle beneath.
@@ -38,6 +39,9 @@ SoftBadge *badge(const ToolBadge &badge);
 // takes the text when the button is configured again.
 void setPrimaryText(BeveledPrimaryButton *button, const QString &text);
 void applyBadge(SoftBadge *pill, const ToolBadge &badge);
+// The body a card shows while its list is empty: `title` over the wrapping `detail`, and beside
+// them the button that fills the list.
+QWidget *emptyState(GantrixLabel *title, const QString &detail, QAbstractButton *action);
 // Swaps a row's body for a fresh, empty one owned by `owner`: the old one is hidden and deleted
 // later, since a click inside it may be what asked for the rebuild. The caller lays it out and
 // adds it.
