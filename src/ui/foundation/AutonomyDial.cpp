@@ -304,27 +304,13 @@ SegmentedStyle pillMetrics()
     return m;
 }
 
-class ModePills : public SegmentedTray
+// The mode switch in the card's own style, which may narrow past its labels.
+class ModePills : public ModeSegmentedControl
 {
 public:
     explicit ModePills(ProtectionMode selected)
-        : SegmentedTray(pillMetrics(), nullptr)
-    {
-        QStringList labels;
-        QList<std::optional<DynamicColor>> dots;
-        for (ProtectionMode m : kModeDisplayOrder) {
-            labels.append(modeLabel(m));
-            dots.append(toneColors(modeTone(m)).dot);
-        }
-        setSegments(labels, dots);
-        select(selected);
-    }
-    void select(ProtectionMode mode)
-    {
-        for (size_t i = 0; i < kModeDisplayOrder.size(); ++i)
-            if (kModeDisplayOrder[i] == mode)
-                setSelectedIndex(int(i));
-    }
+        : ModeSegmentedControl(selected, pillMetrics())
+    { }
     QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
 };
 
@@ -398,9 +384,9 @@ AutonomyDialCard::AutonomyDialCard(ProtectionMode mode, PolicyConfig policy,
 
     auto *pills = new ModePills(mode);
     m_pills = pills;
-    connect(pills, &SegmentedTray::segmentClicked, this, [this](int i) {
-        if (i >= 0 && i < int(kModeDisplayOrder.size()) && m_onSelectMode)
-            m_onSelectMode(kModeDisplayOrder[size_t(i)]);
+    connect(pills, &ModeSegmentedControl::modeSelected, this, [this](ProtectionMode m) {
+        if (m_onSelectMode)
+            m_onSelectMode(m);
     });
     col->addWidget(pills);
     setContent(content);
@@ -485,7 +471,7 @@ void AutonomyDialCard::refresh()
     m_badge->setText(modeLabel(m_mode));
     m_badge->setTone(modeTone(m_mode));
     m_badge->setLivePulse(m_mode == ProtectionMode::active);
-    static_cast<ModePills *>(m_pills)->select(m_mode);
+    static_cast<ModePills *>(m_pills)->setSelected(m_mode);
 
     const auto own = autonomousItems();
     const auto gated = gatedItems();
