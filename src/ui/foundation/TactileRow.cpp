@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QPainter>
 
 #include <cmath>
@@ -65,6 +66,17 @@ void TactileRow::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.fillRect(rect(), GantrixTheme::hoverBg().opacity(m_hover->value()).resolve(this));
+}
+
+QBoxLayout *fillWithTactileRow(QWidget *owner, const TactileRowStyle &style, int spacing)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *tactile = new TactileRow(style, true);
+    outer->addWidget(tactile);
+    auto *row = static_cast<QBoxLayout *>(tactile->layout());
+    row->setSpacing(spacing);
+    return row;
 }
 
 } // namespace gantrix

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+
 namespace gantrix {
 
 class AnimatedValue;
@@ -45,5 +47,9 @@ private:
     bool m_hovered = false;
     AnimatedValue *m_hover;
 };
+
+// An interactive row in `style` that fills `owner` edge to edge; returns the row's layout with
+// its items `spacing` apart.
+QBoxLayout *fillWithTactileRow(QWidget *owner, const TactileRowStyle &style, int spacing);
 
 } // namespace gantrix

@@ -194,18 +194,6 @@ protected:
     }
 };
 
-// A list row's pressable surface, filling `owner`; returns the surface's row layout.
-QBoxLayout *pressableRow(QWidget *owner)
-{
-    auto *outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *tactile = new TactileRow(tactilerows::kListRow, true);
-    outer->addWidget(tactile);
-    auto *row = static_cast<QBoxLayout *>(tactile->layout());
-    row->setSpacing(kMetrics.rowSpacing);
-    return row;
-}
-
 QWidget *defaultsRow(const QString &title, const QString &description, PopoverSwitch *&toggle)
 {
     auto *row = new TactileRow(tactilerows::kListRow, true);
@@ -233,7 +221,7 @@ QWidget *defaultsRow(const QString &title, const QString &description, PopoverSw
 AgentRowView::AgentRowView(QWidget *parent)
     : QWidget(parent)
 {
-    m_row = pressableRow(this);
+    m_row = fillWithTactileRow(this, tactilerows::kListRow, kMetrics.rowSpacing);
 
     const TextColumn text = textColumn();
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
@@ -283,7 +271,7 @@ void AgentRowView::setAgent(const AgentDetail &agent, const QString &home)
 McpServerRowView::McpServerRowView(QWidget *parent)
     : QWidget(parent)
 {
-    m_row = pressableRow(this);
+    m_row = fillWithTactileRow(this, tactilerows::kListRow, kMetrics.rowSpacing);
 
     const TextColumn text = textColumn();
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
