@@ -240,11 +240,11 @@ void BrandLogoGlyph::paintEvent(QPaintEvent *)
 
 // ---- AgentLogoBadge
 
-AgentLogoBadge::AgentLogoBadge(const QString &agentId, bool active, double size, QWidget *parent)
+AgentLogoBadge::AgentLogoBadge(const QString &agentId, bool active, const AgentLogoStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_agentId(agentId)
     , m_active(active)
-    , m_size(size)
+    , m_size(style.tileSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(BrandLogoKind::resolve(agentId).accessibilityLabel());

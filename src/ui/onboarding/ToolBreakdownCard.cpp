@@ -69,6 +69,8 @@ constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
 // A tool's row, narrower at the sides in the compact layout.
 constexpr TactileRowStyle kToolRow{.horizontalPadding = 14, .verticalPadding = 7};
 constexpr TactileRowStyle kCompactToolRow{.horizontalPadding = 12, .verticalPadding = 7};
+constexpr AgentLogoStyle kToolLogo{.tileSize = 28};
+constexpr AgentLogoStyle kCompactToolLogo{.tileSize = 26};
 constexpr GroupDividerStyle kToolDivider{.leadingInset = 48}; // between the tool rows, past their logos
 
 // The metric picker in the card's header: 21 tall, labels padded 9.
@@ -148,7 +150,7 @@ QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double 
     auto *row = new TactileRow(compact ? kCompactToolRow : kToolRow, false);
     auto *line = static_cast<QBoxLayout *>(row->layout());
     line->setSpacing(compact ? kMetrics.compactRowSpacing : kMetrics.rowSpacing);
-    line->addWidget(new AgentLogoBadge(s.id, true, compact ? 26 : 28), 0, Qt::AlignVCenter);
+    line->addWidget(new AgentLogoBadge(s.id, true, compact ? kCompactToolLogo : kToolLogo), 0, Qt::AlignVCenter);
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(kMetrics.rowLineSpacing);

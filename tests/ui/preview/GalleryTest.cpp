@@ -270,7 +270,7 @@ TEST(Gallery, BrandLogos)
                 r1->addStretch();
                 auto *r2 = row(col, 10);
                 for (const QString &id : ids)
-                    r2->addWidget(new AgentLogoBadge(id, id != "cursor", 28));
+                    r2->addWidget(new AgentLogoBadge(id, id != "cursor", {.tileSize = 28}));
                 r2->addStretch();
                 auto *r3 = row(col, 10);
                 for (const QString &id : ids)

@@ -56,6 +56,7 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kDisclosureText{11.5, QFont::Medium, -0.08};
+constexpr AgentLogoStyle kAgentLogo{.tileSize = 26};
 constexpr SymbolStyle kRowChevron{.pointSize = 10, .box = 12};
 
 const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
@@ -120,7 +121,7 @@ GantrixLabel *elidedLabel(GantrixType style, Qt::TextElideMode mode, std::option
 
 void swapLogo(QBoxLayout *row, QWidget *&logo, const QString &agentId, bool active)
 {
-    auto *next = new AgentLogoBadge(agentId, active, 26);
+    auto *next = new AgentLogoBadge(agentId, active, kAgentLogo);
     next->setProperty("agentId", agentId);
     next->setProperty("active", active);
     if (logo) {

@@ -94,7 +94,7 @@ void FirewallEventRow::setEvent(const AuditEvent &event, bool first, quint64 now
     if (!m_logo || event.client != m_client) {
         // The logo's agent is fixed when it is made.
         auto *row = static_cast<QHBoxLayout *>(m_row->layout());
-        auto *logo = new AgentLogoBadge(event.client, true, 24, m_row);
+        auto *logo = new AgentLogoBadge(event.client, true, agentlogos::kRow, m_row);
         if (m_logo) {
             delete row->replaceWidget(m_logo, logo);
             m_logo->deleteLater();

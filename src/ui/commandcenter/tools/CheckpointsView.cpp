@@ -56,6 +56,8 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kCheckpointDetailText = {11, QFont::Normal, 0, true};
+// The agent that made the checkpoint, dimmed once it was rewound.
+constexpr AgentLogoStyle kAgentLogo{.tileSize = 25};
 constexpr TextStyle kProjectText = {11.5, QFont::Medium};
 constexpr TextStyle kDiffLabelText = {11.5, QFont::Medium};
 constexpr TextStyle kDiffSymbolText = {11, QFont::DemiBold, 0, false, true};
@@ -338,7 +340,7 @@ private:
         auto *row = new QHBoxLayout(m_main);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kMetrics.checkpointColumnSpacing);
-        row->addWidget(new AgentLogoBadge(record.client, !record.restored, 25));
+        row->addWidget(new AgentLogoBadge(record.client, !record.restored, kAgentLogo));
 
         auto *text = new QVBoxLayout;
         text->setSpacing(kMetrics.checkpointLineSpacing);
