@@ -72,6 +72,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kEyebrowText{10.5, QFont::DemiBold, 0.55};
+constexpr ApertureEmblemStyle kEmblem{.size = 24};
 constexpr TextStyle kSpendText{11, QFont::Medium, 0, true};
 constexpr TextStyle kHeroDetailText{11.5, QFont::Normal, 0, true};
 constexpr TextStyle kSavedDollarsText{14, QFont::DemiBold, 0, true};
@@ -272,7 +273,7 @@ QWidget *UsageAuditStep::scanning(bool compact)
     auto *leadRow = new QHBoxLayout(lead);
     leadRow->setContentsMargins(0, 0, 0, 0);
     leadRow->setSpacing(kMetrics.scanningLeadGap);
-    leadRow->addWidget(new ApertureEmblem(24, GantrixTheme::info(), true));
+    leadRow->addWidget(new ApertureEmblem(kEmblem, GantrixTheme::info(), true));
     leadRow->addWidget(new AffectShimmerText(
         QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), 12, QFont::Medium, 2));
     leadRow->addStretch(1);

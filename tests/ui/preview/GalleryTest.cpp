@@ -212,8 +212,8 @@ TEST(Gallery, CheckboxGlyphsEmblemDivider)
                 r2->addWidget(new StrokeCheckmark(40, SoftTone::info, true, StrokeCheckmark::Kind::lock));
                 r2->addWidget(new StrokeCheckmark(40, SoftTone::warning, true, StrokeCheckmark::Kind::timeout));
                 r2->addWidget(new StrokeCheckmark(16, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
-                r2->addWidget(new ApertureEmblem(28, GantrixTheme::accent(), true));
-                r2->addWidget(new ApertureEmblem(16, GantrixTheme::accent()));
+                r2->addWidget(new ApertureEmblem({.size = 28}, GantrixTheme::accent(), true));
+                r2->addWidget(new ApertureEmblem({.size = 16}, GantrixTheme::accent()));
                 r2->addStretch();
                 col->addWidget(new GroupDivider({.leadingInset = 24}));
                 auto *rowWidget = new TactileRow(tactilerows::kListRow, true);
