@@ -56,6 +56,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kCheckpointDetailText = {11, QFont::Normal, 0, true};
+constexpr RecessedBoxStyle kDiffBox{.radius = 8};
 // The agent that made the checkpoint, dimmed once it was rewound.
 constexpr AgentLogoStyle kAgentLogo{.tileSize = 25};
 constexpr TextStyle kProjectText = {11.5, QFont::Medium};
@@ -151,7 +152,7 @@ class DiffBox : public RecessedBox
 {
 public:
     explicit DiffBox(QWidget *parent = nullptr)
-        : RecessedBox(8, GantrixTheme::border(), parent)
+        : RecessedBox(kDiffBox, GantrixTheme::border(), parent)
         , m_column(new QVBoxLayout(this))
     {
         m_column->setContentsMargins(
@@ -350,7 +351,7 @@ private:
         cmd->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         text->addWidget(cmd);
 
-        auto *detail = new MetaLine(6);
+        auto *detail = new MetaLine;
         const QFont small = gantrixFont(kCheckpointDetailText);
         auto *project
             = ToolWidgets::line(record.project, gantrixFont(kProjectText), GantrixTheme::muted(), Qt::ElideMiddle);

@@ -47,6 +47,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kTileValueText = {14, QFont::DemiBold, -0.2, true};
+constexpr RecessedBoxStyle kTileRow{.radius = 8};
 constexpr TextStyle kCommandNameText = {11.5, QFont::Medium, 0, false, true};
 
 // The hairline between two metric tiles.
@@ -112,7 +113,7 @@ QWidget *DiagnosticsView::buildBenchmarkCard()
     top->addWidget(m_benchButton);
     bodyCol->addLayout(top);
 
-    auto *tiles = new RecessedBox(8, GantrixTheme::borderSubtle());
+    auto *tiles = new RecessedBox(kTileRow, GantrixTheme::borderSubtle());
     auto *tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, kMetrics.tileRowPaddingY, 0, kMetrics.tileRowPaddingY);
     tileRow->setSpacing(0);

@@ -111,7 +111,7 @@ private:
 
         auto *col = new QVBoxLayout;
         col->setSpacing(kMetrics.eventLineSpacing);
-        auto *title = new MetaLine(6);
+        auto *title = new MetaLine;
         auto *server = ToolWidgets::line(e.server, gantrixFont(kServerText), GantrixTheme::ink(), Qt::ElideRight, true);
         // Server and tool have no claim on the row before each other: they share it.
         title->addFlexible(server, kMetrics.titlePriority);
@@ -127,7 +127,7 @@ private:
             args->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             col->addWidget(args);
         }
-        auto *meta = new MetaLine(6);
+        auto *meta = new MetaLine;
         meta->addFixed(new BrandLogoGlyph(BrandLogoKind::resolve(e.client), brandglyphs::kInline));
         meta->addCapped(
             ToolWidgets::line(e.client, gantrixFont(kClientText), GantrixTheme::muted(), Qt::ElideRight, true),

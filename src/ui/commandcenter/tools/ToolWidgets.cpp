@@ -23,6 +23,7 @@ namespace {
 constexpr struct
 {
     int titleBlockSpacing = 3; // between a tab's title and its subtitle
+    double metaLineSpacing = 6;
     // The body an empty list shows in its place.
     int emptyStateInset = 12;
     int emptyStateSpacing = 12;
@@ -121,9 +122,9 @@ QWidget *freshBody(QWidget *&body, QWidget *owner)
 
 // ---- MetaLine
 
-MetaLine::MetaLine(double spacing, QWidget *parent)
+MetaLine::MetaLine(QWidget *parent)
     : QWidget(parent)
-    , m_spacing(spacing)
+    , m_spacing(kMetrics.metaLineSpacing)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -268,10 +269,10 @@ void MetaLine::place()
 
 // ---- ShareRow
 
-ShareRow::ShareRow(double spacing, Qt::Alignment vertical, QWidget *parent)
+ShareRow::ShareRow(const ShareRowStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_spacing(spacing)
-    , m_vertical(vertical)
+    , m_spacing(style.spacing)
+    , m_vertical(style.vertical)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -489,9 +490,9 @@ void ShareRow::place()
 
 // ---- RecessedBox
 
-RecessedBox::RecessedBox(double radius, const DynamicColor &stroke, QWidget *parent)
+RecessedBox::RecessedBox(const RecessedBoxStyle &style, const DynamicColor &stroke, QWidget *parent)
     : QWidget(parent)
-    , m_radius(radius)
+    , m_radius(style.radius)
     , m_stroke(stroke)
 { }
 

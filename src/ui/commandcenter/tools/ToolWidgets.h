@@ -61,12 +61,12 @@ template <typename List, typename IdOf> QStringList idsOf(const List &items, IdO
 
 // A one-line row of items whose width is handed out by allocateMetaLine: fixed items at their
 // ideal width, a capped label never wider than its cap, and a trailing label that vanishes when
-// it is left less than it needs. Items are vertically centred.
+// it is left less than it needs. Items are vertically centred, 6 apart.
 class MetaLine : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MetaLine(double spacing = 6, QWidget *parent = nullptr);
+    explicit MetaLine(QWidget *parent = nullptr);
 
     void addFixed(QWidget *w);
     void addCapped(QWidget *w, double maxWidth, int priority);
@@ -100,6 +100,18 @@ private:
     QList<double> m_lastWidths;
 };
 
+// The gap between a share row's items and where a shorter item sits on its line.
+struct ShareRowStyle
+{
+    double spacing = 8;
+    Qt::Alignment vertical = Qt::AlignVCenter;
+};
+
+namespace sharerows {
+// Controls side by side, centred on their line.
+inline constexpr ShareRowStyle kControls{};
+} // namespace sharerows
+
 // A row that hands its width out as a stack does: fixed items at their ideal width first, then
 // the ranged items and the gaps, least flexible first, each offered an equal share of what is
 // left and held within its range. When the items do not fit at their minimums the row breaks
@@ -109,7 +121,7 @@ class ShareRow : public QWidget
 {
     Q_OBJECT
 public:
-    ShareRow(double spacing, Qt::Alignment vertical, QWidget *parent = nullptr);
+    explicit ShareRow(const ShareRowStyle &style, QWidget *parent = nullptr);
 
     void addFixed(QWidget *w);
     void addRanged(QWidget *w, double minWidth, double maxWidth);
@@ -158,13 +170,19 @@ private:
     int m_lineCount = 1;
 };
 
+// The recessed box's corner radius.
+struct RecessedBoxStyle
+{
+    double radius = 8;
+};
+
 // A rounded box in the recessed colour with a hairline inside its edge (the diff box, the tile
 // row, the scrubber panes, the form fields).
 class RecessedBox : public QWidget
 {
     Q_OBJECT
 public:
-    RecessedBox(double radius, const DynamicColor &stroke, QWidget *parent = nullptr);
+    RecessedBox(const RecessedBoxStyle &style, const DynamicColor &stroke, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
