@@ -72,6 +72,9 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kEyebrowText{10.5, QFont::DemiBold, 0.55};
+// The two hero figures, the total and the share saved.
+constexpr TextStyle kHeroFigureText{26, QFont::DemiBold, 0, true};
+constexpr TextStyle kCompactHeroFigureText{23, QFont::DemiBold, 0, true};
 constexpr ApertureEmblemStyle kEmblem{.size = 24};
 constexpr TextStyle kSpendText{11, QFont::Medium, 0, true};
 constexpr TextStyle kHeroDetailText{11.5, QFont::Normal, 0, true};
@@ -337,8 +340,8 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     totalColumn->setContentsMargins(pad, pad, pad, pad);
     totalColumn->setSpacing(kMetrics.heroSpacing);
     totalColumn->addLayout(totalTop);
-    totalColumn->addWidget(
-        new UsageMetric(compactTokens(r.totalTokens), compact ? 23 : 26, QFont::DemiBold, GantrixTheme::ink()));
+    totalColumn->addWidget(new UsageMetric(
+        compactTokens(r.totalTokens), compact ? kCompactHeroFigureText : kHeroFigureText, GantrixTheme::ink()));
     auto *context = new GantrixLabel(formatPct(r.contextSharePct) + QStringLiteral("% prompt context \u00b7 ")
             + compactTokens(r.totalCachedReadTokens) + QStringLiteral(" cached"),
         kHeroDetailText, GantrixTheme::muted());
@@ -362,8 +365,8 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     savedColumn->addLayout(savedTop);
     auto *savedFigures = new QHBoxLayout;
     savedFigures->setSpacing(kMetrics.savedFiguresSpacing);
-    savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'), compact ? 23 : 26,
-        QFont::DemiBold, toneColors(SoftTone::success).ink));
+    savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'),
+        compact ? kCompactHeroFigureText : kHeroFigureText, toneColors(SoftTone::success).ink));
     auto *dollars = new GantrixLabel(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd),
         compact ? kCompactSavedDollarsText : kSavedDollarsText, GantrixTheme::ink());
     dollars->setContentsMargins(0, kMetrics.savedDollarsTopNudge, 0, 0);

@@ -207,11 +207,14 @@ TEST(Gallery, CheckboxGlyphsEmblemDivider)
                 r1->addWidget(longOne);
                 r1->addStretch();
                 auto *r2 = row(col, 12);
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::danger, true, StrokeCheckmark::Kind::cross));
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::info, true, StrokeCheckmark::Kind::lock));
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::warning, true, StrokeCheckmark::Kind::timeout));
-                r2->addWidget(new StrokeCheckmark(16, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
+                r2->addWidget(
+                    new StrokeCheckmark({.size = 40}, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
+                r2->addWidget(new StrokeCheckmark({.size = 40}, SoftTone::danger, true, StrokeCheckmark::Kind::cross));
+                r2->addWidget(new StrokeCheckmark({.size = 40}, SoftTone::info, true, StrokeCheckmark::Kind::lock));
+                r2->addWidget(
+                    new StrokeCheckmark({.size = 40}, SoftTone::warning, true, StrokeCheckmark::Kind::timeout));
+                r2->addWidget(
+                    new StrokeCheckmark({.size = 16}, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
                 r2->addWidget(new ApertureEmblem({.size = 28}, GantrixTheme::accent(), true));
                 r2->addWidget(new ApertureEmblem({.size = 16}, GantrixTheme::accent()));
                 r2->addStretch();
@@ -407,7 +410,7 @@ TEST(Gallery, PlaceholdersRestInPreviews)
             col->addWidget(new AffectSkeletonBlock({.height = 14, .cornerRadius = 5}));
             col->addWidget(new AffectSkeletonBlock({.width = 120, .height = 14, .cornerRadius = 5}));
             col->addWidget(new AffectShimmerText("Scanning local agent sessions…", 12, QFont::Medium, 1.6));
-            col->addWidget(new UsageMetric("1,284,019", 22, QFont::DemiBold, GantrixTheme::ink()));
+            col->addWidget(new UsageMetric("1,284,019", {22, QFont::DemiBold, 0, true}, GantrixTheme::ink()));
             col->addStretch();
             return root;
         },
