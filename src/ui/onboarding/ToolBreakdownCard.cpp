@@ -70,6 +70,8 @@ constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
 constexpr TactileRowStyle kToolRow{.horizontalPadding = 14, .verticalPadding = 7};
 constexpr TactileRowStyle kCompactToolRow{.horizontalPadding = 12, .verticalPadding = 7};
 constexpr AgentLogoStyle kToolLogo{.tileSize = 28};
+// The header's title and metric switch: side by side when they fit, else stacked.
+constexpr FitPairLayout::Spacing kHeaderPair{.rowGap = 24, .columnSpacing = 6, .firstFills = false};
 constexpr AgentLogoStyle kCompactToolLogo{.tileSize = 26};
 constexpr GroupDividerStyle kToolDivider{.leadingInset = 48}; // between the tool rows, past their logos
 
@@ -291,7 +293,7 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     header->setObjectName(QStringLiteral("breakdownHeader"));
     m_header
         = new FitPairLayout(new GantrixLabel(QStringLiteral("Usage & Savings by Coding Tool"), GantrixType::cardTitle),
-            m_metric, {.rowGap = 24, .columnSpacing = 6, .firstFills = false});
+            m_metric, kHeaderPair);
     m_header->setContentsMargins(kMetrics.headerHorizontalPadding, kMetrics.headerTopPadding,
         kMetrics.headerHorizontalPadding, kMetrics.headerBottomPadding);
     header->setLayout(m_header);

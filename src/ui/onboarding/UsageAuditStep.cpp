@@ -72,6 +72,8 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kEyebrowText{10.5, QFont::DemiBold, 0.55};
+// The status line: the badges and the window filter side by side when they fit, else stacked.
+constexpr FitPairLayout::Spacing kStatusBadges{.rowGap = 30, .columnSpacing = 8, .firstFills = false};
 // The two hero figures, the total and the share saved.
 constexpr TextStyle kHeroFigureText{26, QFont::DemiBold, 0, true};
 constexpr TextStyle kCompactHeroFigureText{23, QFont::DemiBold, 0, true};
@@ -319,8 +321,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     // On one line (10, at least 10, 10 apart) when both fit at their ideal widths, else stacked.
     auto *status = new QWidget;
     status->setObjectName(QStringLiteral("statusLine"));
-    status->setLayout(
-        new FitPairLayout(badges, windowFilter(), {.rowGap = 30, .columnSpacing = 8, .firstFills = false}));
+    status->setLayout(new FitPairLayout(badges, windowFilter(), kStatusBadges));
 
     m_headline = onboarding::headline(r);
     auto *headlineBlock = column(kMetrics.headlineSpacing, 0,
