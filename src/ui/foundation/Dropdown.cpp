@@ -258,7 +258,7 @@ void AffectDropdownMenuCard::paintEvent(QPaintEvent *)
             const double dw = detailFm.horizontalAdvance(*o.trailingDetail);
             detailLeft = checkLeft - 8 - dw;
             p.setFont(detailFont());
-            p.setPen((selected ? GantrixTheme::ink().opacity(0.85) : GantrixTheme::muted()).resolve(this));
+            p.setPen((selected ? GantrixTheme::inkSoft() : GantrixTheme::muted()).resolve(this));
             p.drawText(QRectF(detailLeft, row.top(), dw + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 *o.trailingDetail);
         }

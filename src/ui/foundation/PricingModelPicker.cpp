@@ -64,8 +64,7 @@ QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bo
         row->addWidget(
             new BrandLogoGlyph(BrandLogoKind::resolve(selected.icon.text), kModelGlyph), 0, Qt::AlignVCenter);
     } else if (selected.icon.kind == DropdownLeadingIcon::Kind::systemImage) {
-        row->addWidget(
-            new SymbolLabel(selected.icon.text, kModelSymbol, GantrixTheme::ink().opacity(0.85)), 0, Qt::AlignVCenter);
+        row->addWidget(new SymbolLabel(selected.icon.text, kModelSymbol, GantrixTheme::inkSoft()), 0, Qt::AlignVCenter);
     }
 
     // The text keeps the width of the longest built-in label, so switching tools never
