@@ -78,6 +78,12 @@ constexpr FitPairLayout::Spacing kStatusBadges{.rowGap = 30, .columnSpacing = 8,
 constexpr TextStyle kHeroFigureText{26, QFont::DemiBold, 0, true};
 constexpr TextStyle kCompactHeroFigureText{23, QFont::DemiBold, 0, true};
 constexpr ApertureEmblemStyle kEmblem{.size = 24};
+// The scanning line, its band a little slower than the default.
+constexpr ShimmerTextStyle kScanningText = [] {
+    ShimmerTextStyle s;
+    s.sweepSeconds = 2;
+    return s;
+}();
 constexpr TextStyle kSpendText{11, QFont::Medium, 0, true};
 constexpr TextStyle kHeroDetailText{11.5, QFont::Normal, 0, true};
 constexpr TextStyle kSavedDollarsText{14, QFont::DemiBold, 0, true};
@@ -280,7 +286,7 @@ QWidget *UsageAuditStep::scanning(bool compact)
     leadRow->setSpacing(kMetrics.scanningLeadGap);
     leadRow->addWidget(new ApertureEmblem(kEmblem, GantrixTheme::info(), true));
     leadRow->addWidget(new AffectShimmerText(
-        QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), 12, QFont::Medium, 2));
+        QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), kScanningText));
     leadRow->addStretch(1);
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);

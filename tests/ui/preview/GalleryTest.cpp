@@ -409,7 +409,7 @@ TEST(Gallery, PlaceholdersRestInPreviews)
             col->setSpacing(10);
             col->addWidget(new AffectSkeletonBlock({.height = 14, .cornerRadius = 5}));
             col->addWidget(new AffectSkeletonBlock({.width = 120, .height = 14, .cornerRadius = 5}));
-            col->addWidget(new AffectShimmerText("Scanning local agent sessions…", 12, QFont::Medium, 1.6));
+            col->addWidget(new AffectShimmerText("Scanning local agent sessions…", ShimmerTextStyle{}));
             col->addWidget(new UsageMetric("1,284,019", {22, QFont::DemiBold, 0, true}, GantrixTheme::ink()));
             col->addStretch();
             return root;
