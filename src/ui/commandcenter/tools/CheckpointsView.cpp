@@ -430,15 +430,10 @@ CheckpointsView::CheckpointsView(AppState &state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto *card = new TrayCard(cards::kTab);
-    QHBoxLayout *row = nullptr;
-    QWidget *header = tabparts::cardHeader(u"Workspace Checkpoints"_s, &row);
-    m_count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
-    row->addWidget(m_count);
-    row->addStretch(1);
+    const ToolWidgets::ListCard card = ToolWidgets::listCard(u"Workspace Checkpoints"_s);
+    m_count = card.count;
     m_snapshotMode = ToolWidgets::badge(snapshotModeBadge(true));
-    row->addWidget(m_snapshotMode);
-    card->setHeader(header);
+    card.headerRow->addWidget(m_snapshotMode);
 
     m_emptyTitle = new GantrixLabel(kCheckpointsEmptyNote, GantrixType::bodyMedium);
     auto *emptyButton = new QuietSecondaryButton(u"Snapshot Folder..."_s, buttons::kQuietEmptyState);
@@ -446,13 +441,10 @@ CheckpointsView::CheckpointsView(AppState &state, QWidget *parent)
     m_empty = ToolWidgets::emptyState(m_emptyTitle,
         u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
         emptyButton);
-    card->contentLayout()->addWidget(m_empty);
-
     m_list = new KeyedRowList(54);
-    card->contentLayout()->addWidget(m_list);
-    card->setFooter(tabparts::cardFooter(
-        u"Rewinding restores workspace files atomically and saves a safety checkpoint first so you can always step forward again."_s));
-    m_card = card;
+    ToolWidgets::fillListCard(card, m_empty, m_list,
+        u"Rewinding restores workspace files atomically and saves a safety checkpoint first so you can always step forward again."_s);
+    m_card = card.card;
     column->addWidget(m_card);
 
     connect(&m_state, &AppState::statusChanged, this, &CheckpointsView::refresh);

@@ -168,12 +168,8 @@ McpInspectorView::McpInspectorView(AppState &state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto *card = new TrayCard(cards::kTab);
-    QHBoxLayout *row = nullptr;
-    QWidget *header = tabparts::cardHeader(u"MCP Tool Traffic"_s, &row);
-    m_count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
-    row->addWidget(m_count);
-    row->addStretch(1);
+    const ToolWidgets::ListCard card = ToolWidgets::listCard(u"MCP Tool Traffic"_s);
+    m_count = card.count;
     m_headerButton = new QuietSecondaryButton(QString(), buttons::kQuietRowGhost);
     auto *label = new QWidget;
     auto *labelRow = new QHBoxLayout(label);
@@ -184,8 +180,7 @@ McpInspectorView::McpInspectorView(AppState &state, QWidget *parent)
     labelRow->addWidget(new SymbolLabel(u"arrow.right"_s, symbols::kLinkArrow, GantrixTheme::ink()));
     m_headerButton->setContentWidget(label);
     connect(m_headerButton, &QAbstractButton::clicked, this, &McpInspectorView::openAgents);
-    row->addWidget(m_headerButton);
-    card->setHeader(header);
+    card.headerRow->addWidget(m_headerButton);
 
     m_emptyTitle = ToolWidgets::wrapping(kMcpTrafficEmptyNote, GantrixType::bodyMedium);
     auto *open = new QuietSecondaryButton(u"Open Agents"_s, buttons::kQuietEmptyState);
@@ -193,13 +188,10 @@ McpInspectorView::McpInspectorView(AppState &state, QWidget *parent)
     m_empty = ToolWidgets::emptyState(m_emptyTitle,
         u"Toggle corvantix Proxy on any third-party MCP server in the Agents tab to inspect tool calls, block risky operations, and scrub leaked secrets."_s,
         open);
-    card->contentLayout()->addWidget(m_empty);
-
     m_list = new KeyedRowList(14);
-    card->contentLayout()->addWidget(m_list);
-    card->setFooter(tabparts::cardFooter(
-        u"Inspects JSON-RPC tools/call payloads across every corvantix-wrapped MCP server without changing client workflows."_s));
-    m_card = card;
+    ToolWidgets::fillListCard(card, m_empty, m_list,
+        u"Inspects JSON-RPC tools/call payloads across every corvantix-wrapped MCP server without changing client workflows."_s);
+    m_card = card.card;
     column->addWidget(m_card);
 
     connect(&m_state, &AppState::statusChanged, this, &McpInspectorView::refresh);

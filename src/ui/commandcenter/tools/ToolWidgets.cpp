@@ -6,6 +6,8 @@
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/TrayCard.h"
+#include "ui/commandcenter/TabParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -90,6 +92,25 @@ void applyBadge(SoftBadge *pill, const ToolBadge &b)
     pill->setLeadingDot(b.leadingDot);
     pill->setBordered(b.bordered);
     pill->setToolTip(b.help.isEmpty() ? QString() : plainToolTip(b.help));
+}
+
+ListCard listCard(const QString &title)
+{
+    auto *card = new TrayCard(cards::kTab);
+    QHBoxLayout *row = nullptr;
+    QWidget *header = tabparts::cardHeader(title, &row);
+    auto *count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
+    row->addWidget(count);
+    row->addStretch(1);
+    card->setHeader(header);
+    return {card, row, count};
+}
+
+void fillListCard(const ListCard &card, QWidget *empty, QWidget *list, const QString &footer)
+{
+    card.card->contentLayout()->addWidget(empty);
+    card.card->contentLayout()->addWidget(list);
+    card.card->setFooter(tabparts::cardFooter(footer));
 }
 
 QWidget *emptyState(GantrixLabel *title, const QString &detail, QAbstractButton *action)

@@ -22,9 +22,10 @@ namespace gantrix {
 class BeveledPrimaryButton;
 class GroupDivider;
 class SoftBadge;
+class TrayCard;
 
 // The pieces the two tool tabs share beyond every tab's (TabParts.h): a pill from a rule's
-// badge, an empty list's body, the one-line meta row and the rounded recessed box.
+// badge, a list card and its empty body, the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
 // A tab's page title with its wrapping subtitle beneath.
@@ -39,6 +40,17 @@ SoftBadge *badge(const ToolBadge &badge);
 // takes the text when the button is configured again.
 void setPrimaryText(BeveledPrimaryButton *button, const QString &text);
 void applyBadge(SoftBadge *pill, const ToolBadge &badge);
+// A card that lists records, begun: its header holds the title, the list's count badge and a
+// stretch, after which the caller adds what trails; fillListCard() then adds the body.
+struct ListCard
+{
+    TrayCard *card;
+    QHBoxLayout *headerRow;
+    SoftBadge *count;
+};
+ListCard listCard(const QString &title);
+// The list, `empty` in its place while it has no rows, and the footer note under both.
+void fillListCard(const ListCard &card, QWidget *empty, QWidget *list, const QString &footer);
 // The body a card shows while its list is empty: `title` over the wrapping `detail`, and beside
 // them the button that fills the list.
 QWidget *emptyState(GantrixLabel *title, const QString &detail, QAbstractButton *action);
