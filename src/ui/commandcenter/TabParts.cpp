@@ -14,6 +14,24 @@
 
 namespace gantrix::tabparts {
 
+namespace {
+
+constexpr struct
+{
+    QMargins headerPadding{10, 6, 10, 8};
+    int headerSpacing = 8;
+    int emptyTextInset = 14;
+    QMargins footerPadding{10, 8, 10, 4};
+    // The engine notice: its warning sign, texts and Retry.
+    int noticePadding = 12;
+    int noticeSpacing = 14;
+    int noticeTextSpacing = 4;
+} kMetrics;
+
+constexpr TextStyle kFooterText{11.5};
+
+} // namespace
+
 QString homeOf(const AppState &state)
 {
     return state.homeDirectory().isEmpty() ? paths::homeDirectory() : state.homeDirectory();
@@ -23,8 +41,8 @@ QWidget *cardHeader(const QString &title, QHBoxLayout **rowOut, bool titleYields
 {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 6, 10, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(kMetrics.headerPadding);
+    row->setSpacing(kMetrics.headerSpacing);
     auto *label = new GantrixLabel(title, GantrixType::cardTitle);
     label->setElideMode(Qt::ElideRight);
     if (titleYields) {
@@ -41,20 +59,16 @@ GantrixLabel *emptyText(const QString &text)
 {
     auto *label = new GantrixLabel(text, GantrixType::detail);
     label->setWordWrap(true);
-    label->setContentsMargins(14, 14, 14, 14);
+    label->setContentsMargins(
+        kMetrics.emptyTextInset, kMetrics.emptyTextInset, kMetrics.emptyTextInset, kMetrics.emptyTextInset);
     return label;
 }
-
-namespace {
-constexpr TextStyle kFooterText{11.5};
-constexpr QMargins kFooterPadding{10, 8, 10, 4};
-} // namespace
 
 QWidget *cardFooter(const QString &text)
 {
     auto *footer = new QWidget;
     auto *box = new QVBoxLayout(footer);
-    box->setContentsMargins(kFooterPadding);
+    box->setContentsMargins(kMetrics.footerPadding);
     auto *label = new GantrixLabel(text, GantrixType::detail, GantrixTheme::muted());
     label->setFont(gantrixFont(kFooterText));
     label->setWordWrap(true);
@@ -94,14 +108,15 @@ EngineNotice::EngineNotice(AppState &state, QString defaultsNote, QWidget *paren
     setObjectName(QStringLiteral("engineNotice"));
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(14);
+    row->setContentsMargins(
+        kMetrics.noticePadding, kMetrics.noticePadding, kMetrics.noticePadding, kMetrics.noticePadding);
+    row->setSpacing(kMetrics.noticeSpacing);
     row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), symbols::kWarning,
                        toneColors(SoftTone::warning).ink, content),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(4);
+    texts->setSpacing(kMetrics.noticeTextSpacing);
     texts->addWidget(new GantrixLabel(QStringLiteral("Engine unavailable"), GantrixType::cardTitle));
     m_detail = new GantrixLabel(QString(), GantrixType::detail);
     m_detail->setWordWrap(true);

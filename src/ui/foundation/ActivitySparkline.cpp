@@ -17,6 +17,11 @@ namespace gantrix {
 
 namespace {
 
+constexpr TextStyle kEmptyText{11.5};
+constexpr TextStyle kTooltipLabelText{11.5, QFont::Medium, 0, true};
+constexpr TextStyle kTooltipDetailText{10.5};
+constexpr TextStyle kAxisText{11};
+
 QByteArray curveKey(const QList<SparkPoint> &points)
 {
     QByteArray key;
@@ -124,7 +129,7 @@ void ActivitySparklineView::paintEvent(QPaintEvent *)
 
     p.setRenderHint(QPainter::Antialiasing);
     if (m_points.isEmpty()) {
-        p.setFont(systemFont(11.5));
+        p.setFont(gantrixFont(kEmptyText));
         p.setPen(GantrixTheme::muted().resolve(this));
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No activity recorded in this window"));
         return;
@@ -192,8 +197,8 @@ void ActivitySparklineView::paintEvent(QPaintEvent *)
         const SparkPoint &pt = m_points[*m_hovered];
         const double px = 8 + plot.width * xs[*m_hovered];
         const TooltipPlacement place = sparklineTooltipPlacement(px, W);
-        const QFont labelFont = systemFont(11.5, QFont::Medium, 0, true);
-        const QFont detailFont = systemFont(10.5);
+        const QFont labelFont = gantrixFont(kTooltipLabelText);
+        const QFont detailFont = gantrixFont(kTooltipDetailText);
         const QFontMetricsF lf(labelFont), df(detailFont);
         const bool hasDetail = pt.detail && !pt.detail->isEmpty();
         const double contentH = lf.height() + (hasDetail ? 1 + df.height() : 0);
@@ -242,7 +247,7 @@ void ActivityTimeAxis::setPoints(QList<SparkPoint> points)
 
 QSize ActivityTimeAxis::sizeHint() const
 {
-    const QFontMetricsF fm(systemFont(11));
+    const QFontMetricsF fm(gantrixFont(kAxisText));
     return QSize(200, labels().isEmpty() ? 0 : int(std::ceil(fm.height())));
 }
 
@@ -252,7 +257,7 @@ void ActivityTimeAxis::paintEvent(QPaintEvent *)
     if (texts.isEmpty())
         return;
     QPainter p(this);
-    const QFont font = systemFont(11);
+    const QFont font = gantrixFont(kAxisText);
     const QFontMetricsF fm(font);
     p.setFont(font);
     p.setPen(GantrixTheme::muted().resolve(this));

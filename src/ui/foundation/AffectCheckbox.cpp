@@ -15,9 +15,10 @@
 namespace gantrix {
 
 namespace {
+constexpr TextStyle kLabelText{11.5};
 QFont labelFont()
 {
-    return systemFont(11.5);
+    return gantrixFont(kLabelText);
 }
 constexpr double kBox = 16;
 constexpr double kGap = 8;

@@ -15,12 +15,11 @@
 
 namespace gantrix {
 
-AffectShimmerText::AffectShimmerText(
-    const QString &text, double fontSize, QFont::Weight weight, double duration, QWidget *parent)
+AffectShimmerText::AffectShimmerText(const QString &text, const ShimmerTextStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
-    , m_font(systemFont(fontSize, weight, -0.08))
-    , m_duration(duration > 0 ? duration : 1.6)
+    , m_font(gantrixFont(style.text))
+    , m_duration(style.sweepSeconds > 0 ? style.sweepSeconds : ShimmerTextStyle{}.sweepSeconds)
     , m_clock(new QTimer(this))
 {
     m_clock->setInterval(33);

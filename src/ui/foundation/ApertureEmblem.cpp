@@ -11,9 +11,9 @@
 
 namespace gantrix {
 
-ApertureEmblem::ApertureEmblem(double size, DynamicColor accent, bool pulsing, QWidget *parent)
+ApertureEmblem::ApertureEmblem(const ApertureEmblemStyle &style, DynamicColor accent, bool pulsing, QWidget *parent)
     : QWidget(parent)
-    , m_size(size)
+    , m_size(style.size)
     , m_accent(std::move(accent))
     , m_pulsing(pulsing)
     , m_pulse(new AnimatedValue(this))

@@ -21,6 +21,41 @@
 
 namespace gantrix {
 
+namespace {
+
+constexpr struct
+{
+    // An action row: its icon, texts, risk badge and pin on one line of a fixed height.
+    int actionRowHeight = 42;
+    int actionRowPaddingX = 12;
+    int actionRowSpacing = 10;
+    int actionTextSpacing = 1;
+    int pinButtonSide = 28;
+    int emptyGroupHeight = 36;
+    // The card: the titles and the badge over the mode pills.
+    int cardPadding = 16;
+    int cardSpacing = 12;
+    int headerSpacing = 8;
+    int titleSpacing = 2;
+    int badgeGap = 8;
+    // The footer's two groups of action rows.
+    int groupsTopPadding = 12;
+    int groupsBottomPadding = 6;
+    int groupsSpacing = 14;
+    int groupSpacing = 6;
+    int groupHeadInset = 8;
+    int groupHeadSpacing = 6;
+    int groupRowSpacing = 4;
+} kMetrics;
+
+constexpr TextStyle kCountText{11, QFont::Medium, 0, true};
+constexpr TextStyle kActionTitleText{12, QFont::Medium, -0.08};
+constexpr TextStyle kActionDetailText{11.5};
+constexpr TextStyle kEmptyGroupText{11.5};
+constexpr TextStyle kGroupTitleText{11.5, QFont::Medium};
+
+} // namespace
+
 // ---- RollingCountPill
 
 RollingCountPill::RollingCountPill(qsizetype count, SoftTone tone, QWidget *parent)
@@ -58,7 +93,7 @@ void RollingCountPill::setTone(SoftTone tone)
 
 QSize RollingCountPill::sizeHint() const
 {
-    const QFontMetricsF fm(systemFont(11, QFont::Medium, 0, true));
+    const QFontMetricsF fm(gantrixFont(kCountText));
     const double w = std::max(18.0, fm.horizontalAdvance(QString::number(m_count)) + 12);
     return QSize(int(std::ceil(w)), 18);
 }
@@ -72,7 +107,7 @@ void RollingCountPill::paintEvent(QPaintEvent *)
     Paint::fill(&p, Paint::capsule(r), tc.fill.resolve(this));
     if (m_tone == SoftTone::neutral)
         Paint::strokeInside(&p, r, r.height() / 2, GantrixTheme::borderSubtle().resolve(this), 0.5);
-    p.setFont(systemFont(11, QFont::Medium, 0, true));
+    p.setFont(gantrixFont(kCountText));
     const QColor ink = tc.ink.resolve(this);
     const double t = m_roll->value();
     p.setClipRect(r);
@@ -104,7 +139,7 @@ public:
         , m_editable(editable)
         , m_row(row)
     {
-        setFixedSize(28, 28);
+        setFixedSize(kMetrics.pinButtonSide, kMetrics.pinButtonSide);
         setToolTip(tooltip);
         setEnabled(editable);
         setMouseTracking(true);
@@ -175,20 +210,20 @@ AutonomyActionRow::AutonomyActionRow(
     , m_pinned(isPinned)
 {
     setAttribute(Qt::WA_Hover);
-    setFixedHeight(42);
+    setFixedHeight(kMetrics.actionRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(kMetrics.actionRowPaddingX, 0, kMetrics.actionRowPaddingX, 0);
+    row->setSpacing(kMetrics.actionRowSpacing);
     row->addWidget(new SymbolLabel(m_item.icon, symbols::kRowIcon, GantrixTheme::muted()), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(kMetrics.actionTextSpacing);
     auto *title = new GantrixLabel(m_item.title, GantrixType::bodyMedium);
-    title->setFont(systemFont(12, QFont::Medium, -0.08));
+    title->setFont(gantrixFont(kActionTitleText));
     title->setElideMode(Qt::ElideRight);
     auto *detail = new GantrixLabel(m_item.detail, GantrixType::body, GantrixTheme::muted());
-    detail->setFont(systemFont(11.5));
+    detail->setFont(gantrixFont(kActionDetailText));
     detail->setElideMode(Qt::ElideRight);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -269,27 +304,13 @@ SegmentedStyle pillMetrics()
     return m;
 }
 
-class ModePills : public SegmentedTray
+// The mode switch in the card's own style, which may narrow past its labels.
+class ModePills : public ModeSegmentedControl
 {
 public:
     explicit ModePills(ProtectionMode selected)
-        : SegmentedTray(pillMetrics(), nullptr)
-    {
-        QStringList labels;
-        QList<std::optional<DynamicColor>> dots;
-        for (ProtectionMode m : kModeDisplayOrder) {
-            labels.append(modeLabel(m));
-            dots.append(toneColors(modeTone(m)).dot);
-        }
-        setSegments(labels, dots);
-        select(selected);
-    }
-    void select(ProtectionMode mode)
-    {
-        for (size_t i = 0; i < kModeDisplayOrder.size(); ++i)
-            if (kModeDisplayOrder[i] == mode)
-                setSelectedIndex(int(i));
-    }
+        : ModeSegmentedControl(selected, pillMetrics())
+    { }
     QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
 };
 
@@ -310,7 +331,7 @@ public:
     explicit EmptyGroupBox(const QString &text)
         : m_text(text)
     {
-        setFixedHeight(36);
+        setFixedHeight(kMetrics.emptyGroupHeight);
     }
 
 protected:
@@ -319,7 +340,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         Paint::strokeInsideDashed(&p, QRectF(rect()), 10, GantrixTheme::borderSubtle().resolve(this), 0.75, 3, 3);
-        p.setFont(systemFont(11.5));
+        p.setFont(gantrixFont(kEmptyGroupText));
         p.setPen(GantrixTheme::placeholder().resolve(this));
         const QRectF text = QRectF(rect()).adjusted(12, 0, -12, 0);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -344,51 +365,51 @@ AutonomyDialCard::AutonomyDialCard(ProtectionMode mode, PolicyConfig policy,
 {
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(12);
+    col->setContentsMargins(kMetrics.cardPadding, kMetrics.cardPadding, kMetrics.cardPadding, kMetrics.cardPadding);
+    col->setSpacing(kMetrics.cardSpacing);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(kMetrics.headerSpacing);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(kMetrics.titleSpacing);
     titles->addWidget(new GantrixLabel(QStringLiteral("Protection Mode"), GantrixType::panelTitle));
     m_description = new GantrixLabel(QString(), GantrixType::detail);
     m_description->setWordWrap(true);
     titles->addWidget(m_description);
     header->addLayout(titles, 1);
-    header->addSpacing(8);
+    header->addSpacing(kMetrics.badgeGap);
     m_badge = new SoftBadge(QString(), SoftTone::success, badges::kSmallDot);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     col->addLayout(header);
 
     auto *pills = new ModePills(mode);
     m_pills = pills;
-    connect(pills, &SegmentedTray::segmentClicked, this, [this](int i) {
-        if (i >= 0 && i < int(kModeDisplayOrder.size()) && m_onSelectMode)
-            m_onSelectMode(kModeDisplayOrder[size_t(i)]);
+    connect(pills, &ModeSegmentedControl::modeSelected, this, [this](ProtectionMode m) {
+        if (m_onSelectMode)
+            m_onSelectMode(m);
     });
     col->addWidget(pills);
     setContent(content);
 
     auto *footer = new QWidget;
     auto *groups = new QVBoxLayout(footer);
-    groups->setContentsMargins(0, 12, 0, 6);
-    groups->setSpacing(14);
+    groups->setContentsMargins(0, kMetrics.groupsTopPadding, 0, kMetrics.groupsBottomPadding);
+    groups->setSpacing(kMetrics.groupsSpacing);
     auto makeGroup = [&](const QString &title, RollingCountPill **pill, GantrixLabel **titleLabel) {
         auto *group = new QVBoxLayout;
-        group->setSpacing(6);
+        group->setSpacing(kMetrics.groupSpacing);
         auto *head = new QHBoxLayout;
-        head->setContentsMargins(8, 0, 8, 0);
-        head->setSpacing(6);
+        head->setContentsMargins(kMetrics.groupHeadInset, 0, kMetrics.groupHeadInset, 0);
+        head->setSpacing(kMetrics.groupHeadSpacing);
         auto *label = new GantrixLabel(title, GantrixType::bodyMedium, GantrixTheme::muted());
-        label->setFont(systemFont(11.5, QFont::Medium));
+        label->setFont(gantrixFont(kGroupTitleText));
         head->addWidget(label);
         *pill = new RollingCountPill(0, SoftTone::neutral);
         head->addWidget(*pill);
         head->addStretch(1);
         group->addLayout(head);
         auto *rows = new QVBoxLayout;
-        rows->setSpacing(4);
+        rows->setSpacing(kMetrics.groupRowSpacing);
         group->addLayout(rows);
         groups->addLayout(group);
         if (titleLabel)
@@ -450,7 +471,7 @@ void AutonomyDialCard::refresh()
     m_badge->setText(modeLabel(m_mode));
     m_badge->setTone(modeTone(m_mode));
     m_badge->setLivePulse(m_mode == ProtectionMode::active);
-    static_cast<ModePills *>(m_pills)->select(m_mode);
+    static_cast<ModePills *>(m_pills)->setSelected(m_mode);
 
     const auto own = autonomousItems();
     const auto gated = gatedItems();

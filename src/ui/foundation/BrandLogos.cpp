@@ -104,6 +104,10 @@ const QPainterPath &path(Case kind)
 } // namespace BrandSvgPaths
 
 namespace {
+// A generic logo's letter: this share of the glyph's height, never under the style's size.
+constexpr TextStyle kGenericLetterText{9, QFont::DemiBold};
+constexpr double kGenericLetterScale = 0.62;
+
 QColor hex(quint32 rgb, double alpha = 1)
 {
     return DynamicColor::fromRgb(rgb, alpha);
@@ -157,7 +161,9 @@ void paintBrandGlyph(
 
     if (kind.kind == Case::generic) {
         QColor c = monochrome ? muted : active ? GantrixTheme::ink().resolve(widget) : tint;
-        p->setFont(systemFont(std::max(rect.height() * 0.62, 9.0), QFont::DemiBold));
+        TextStyle letter = kGenericLetterText;
+        letter.size = std::max(rect.height() * kGenericLetterScale, kGenericLetterText.size);
+        p->setFont(gantrixFont(letter));
         p->setPen(c);
         p->drawText(rect, Qt::AlignCenter, kind.genericLetter());
         p->restore();
@@ -234,11 +240,11 @@ void BrandLogoGlyph::paintEvent(QPaintEvent *)
 
 // ---- AgentLogoBadge
 
-AgentLogoBadge::AgentLogoBadge(const QString &agentId, bool active, double size, QWidget *parent)
+AgentLogoBadge::AgentLogoBadge(const QString &agentId, bool active, const AgentLogoStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_agentId(agentId)
     , m_active(active)
-    , m_size(size)
+    , m_size(style.tileSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(BrandLogoKind::resolve(agentId).accessibilityLabel());

@@ -61,12 +61,24 @@ private:
     bool m_monochrome;
 };
 
+// The side of an agent's tile; the mark inside is sized from it.
+struct AgentLogoStyle
+{
+    double tileSize = 24;
+};
+
+// The agent tile styles more than one view uses.
+namespace agentlogos {
+// Leading a list row of two lines (the popover's and the overview's activity rows).
+inline constexpr AgentLogoStyle kRow{};
+} // namespace agentlogos
+
 // A mark on a small rounded surface tile.
 class AgentLogoBadge : public QWidget
 {
     Q_OBJECT
 public:
-    AgentLogoBadge(const QString &agentId, bool active, double size, QWidget *parent = nullptr);
+    AgentLogoBadge(const QString &agentId, bool active, const AgentLogoStyle &style, QWidget *parent = nullptr);
     void setActive(bool active);
     bool isActive() const { return m_active; }
     QSize sizeHint() const override;

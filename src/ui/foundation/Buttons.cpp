@@ -36,6 +36,10 @@ QColor mix(const QColor &a, const QColor &b, double t)
     return c;
 }
 
+constexpr TextStyle kLabelText{12, QFont::Medium, -0.08};
+// Between the label and the keycap beside it.
+constexpr int kLabelSpacing = 6;
+
 void applyDisabledOpacity(QWidget *w, bool enabled)
 {
     if (enabled) {
@@ -61,9 +65,9 @@ FacedButton::FacedButton(const QString &text, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     m_row = new QHBoxLayout(this);
-    m_row->setSpacing(6);
+    m_row->setSpacing(kLabelSpacing);
     m_label = new GantrixLabel(text, GantrixType::bodyMedium);
-    m_label->setFont(systemFont(12, QFont::Medium, -0.08));
+    m_label->setFont(gantrixFont(kLabelText));
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setAlignment(Qt::AlignCenter);
     m_row->addWidget(m_label, 1);

@@ -31,14 +31,17 @@ constexpr double kRowSpacing = 2;
 constexpr double kCardPadding = 5;
 constexpr double kRowPadding = 9;
 constexpr double kPanelMargin = 20;
+constexpr TextStyle kTitleText{11.5, QFont::Normal, -0.08};
+constexpr TextStyle kSelectedTitleText{11.5, QFont::Medium, -0.08};
+constexpr TextStyle kDetailText{11.5, QFont::Normal, 0, false, true};
 
 QFont titleFont(bool selected)
 {
-    return systemFont(11.5, selected ? QFont::Medium : QFont::Normal, -0.08);
+    return gantrixFont(selected ? kSelectedTitleText : kTitleText);
 }
 QFont detailFont()
 {
-    return monoFont(11.5);
+    return gantrixFont(kDetailText);
 }
 } // namespace
 
@@ -255,7 +258,7 @@ void AffectDropdownMenuCard::paintEvent(QPaintEvent *)
             const double dw = detailFm.horizontalAdvance(*o.trailingDetail);
             detailLeft = checkLeft - 8 - dw;
             p.setFont(detailFont());
-            p.setPen((selected ? GantrixTheme::ink().opacity(0.85) : GantrixTheme::muted()).resolve(this));
+            p.setPen((selected ? GantrixTheme::inkSoft() : GantrixTheme::muted()).resolve(this));
             p.drawText(QRectF(detailLeft, row.top(), dw + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 *o.trailingDetail);
         }

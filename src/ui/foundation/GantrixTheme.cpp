@@ -130,6 +130,11 @@ const DynamicColor &muted()
     static const DynamicColor c = pair(0x737373, 1, 0x8F8F92, 1);
     return c;
 }
+const DynamicColor &inkSoft()
+{
+    static const DynamicColor c = ink().opacity(0.85);
+    return c;
+}
 const DynamicColor &placeholder()
 {
     static const DynamicColor c = pair(0x737378, 1, 0x89898F, 1);

@@ -45,6 +45,8 @@ const DynamicColor &link();
 const DynamicColor &cardStroke();
 const DynamicColor &panelStroke();
 const DynamicColor &ink();
+// Ink a step back: a hovered segment's label, a selected menu row's detail, a picker's icon.
+const DynamicColor &inkSoft();
 const DynamicColor &muted();
 const DynamicColor &placeholder();
 const DynamicColor &primary();

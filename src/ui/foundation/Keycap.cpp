@@ -11,6 +11,10 @@
 
 namespace gantrix {
 
+namespace {
+constexpr TextStyle kLabelText{11, QFont::Medium, 0, true};
+} // namespace
+
 Keycap::Keycap(const QString &label, bool onPrimary, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
@@ -35,7 +39,7 @@ void Keycap::setOnPrimary(bool on)
 
 QSize Keycap::sizeHint() const
 {
-    const QFontMetricsF fm(systemFont(11, QFont::Medium, 0, true));
+    const QFontMetricsF fm(gantrixFont(kLabelText));
     const double w = std::max(20.0, fm.horizontalAdvance(m_label) + 10);
     return QSize(int(std::ceil(w)), 20);
 }
@@ -47,7 +51,7 @@ void Keycap::paintEvent(QPaintEvent *)
     const QRectF r(rect());
     const auto &bg = m_onPrimary ? GantrixTheme::primaryKbdBg() : GantrixTheme::quietKbdBg();
     Paint::fill(&p, Paint::rounded(r, 5), bg.resolve(this));
-    p.setFont(systemFont(11, QFont::Medium, 0, true));
+    p.setFont(gantrixFont(kLabelText));
     p.setPen((m_onPrimary ? GantrixTheme::primaryKbdFg() : GantrixTheme::muted()).resolve(this));
     p.drawText(r.adjusted(5, 0, -5, 0), Qt::AlignCenter | Qt::TextSingleLine, m_label);
     if (!m_onPrimary)

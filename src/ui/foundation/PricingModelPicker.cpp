@@ -15,6 +15,17 @@ namespace gantrix {
 namespace {
 constexpr SymbolStyle kModelSymbol{.pointSize = 11, .box = 13};
 constexpr BrandGlyphStyle kModelGlyph{.size = 13};
+constexpr TextStyle kNameText{11.5, QFont::Medium, -0.08};
+constexpr TextStyle kDotText{11.5};
+constexpr TextStyle kRateText{11.5, QFont::Normal, 0, true};
+// Measures the longest built-in label: the name's weight and tracking, with tabular digits.
+constexpr TextStyle kSizingText{11.5, QFont::Medium, -0.08, true};
+
+constexpr struct
+{
+    int iconSpacing = 6; // between the icon, the text and the chevron
+    int textSpacing = 4; // between the name, the dot and the rate
+} kMetrics;
 
 // The menu lists every tool with its rate, so it is wider than the trigger, and it opens from
 // the trigger's trailing edge.
@@ -48,13 +59,12 @@ QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bo
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(kMetrics.iconSpacing);
     if (selected.icon.kind == DropdownLeadingIcon::Kind::brandLogo) {
         row->addWidget(
             new BrandLogoGlyph(BrandLogoKind::resolve(selected.icon.text), kModelGlyph), 0, Qt::AlignVCenter);
     } else if (selected.icon.kind == DropdownLeadingIcon::Kind::systemImage) {
-        row->addWidget(
-            new SymbolLabel(selected.icon.text, kModelSymbol, GantrixTheme::ink().opacity(0.85)), 0, Qt::AlignVCenter);
+        row->addWidget(new SymbolLabel(selected.icon.text, kModelSymbol, GantrixTheme::inkSoft()), 0, Qt::AlignVCenter);
     }
 
     // The text keeps the width of the longest built-in label, so switching tools never
@@ -62,20 +72,20 @@ QWidget *PricingModelPicker::triggerLabel(const PricingModelOption &selected, bo
     auto *text = new QWidget;
     auto *textRow = new QHBoxLayout(text);
     textRow->setContentsMargins(0, 0, 0, 0);
-    textRow->setSpacing(4);
+    textRow->setSpacing(kMetrics.textSpacing);
     auto *name = new GantrixLabel(compact ? selected.shortName : selected.name, GantrixType::bodyMedium);
-    name->setFont(systemFont(11.5, QFont::Medium, -0.08));
+    name->setFont(gantrixFont(kNameText));
     auto *dot = new GantrixLabel(QStringLiteral("·"), GantrixType::body, GantrixTheme::placeholder());
-    dot->setFont(systemFont(11.5));
+    dot->setFont(gantrixFont(kDotText));
     auto *rate = new GantrixLabel(selected.rateLabel, GantrixType::body, GantrixTheme::muted());
-    rate->setFont(systemFont(11.5, QFont::Normal, 0, true));
+    rate->setFont(gantrixFont(kRateText));
     textRow->addWidget(name);
     textRow->addWidget(dot);
     textRow->addWidget(rate);
     textRow->addStretch(1);
     const QString sizing
         = compact ? QStringLiteral("Claude Code · $3.00/M") : QStringLiteral("Claude Desktop · $3.00/M");
-    const double sizingWidth = QFontMetricsF(systemFont(11.5, QFont::Medium, -0.08, true)).horizontalAdvance(sizing);
+    const double sizingWidth = QFontMetricsF(gantrixFont(kSizingText)).horizontalAdvance(sizing);
     text->setMinimumWidth(int(std::ceil(sizingWidth)));
     row->addWidget(text, 1);
 

@@ -244,7 +244,7 @@ void SegmentedTray::paintEvent(QPaintEvent *)
             x += m_m.dotSize + m_m.dotSpacing;
         }
         const DynamicColor color = selected ? GantrixTheme::ink()
-            : hovered                       ? GantrixTheme::ink().opacity(0.85)
+            : hovered                       ? GantrixTheme::inkSoft()
                                             : GantrixTheme::muted();
         p.setFont(font);
         p.setPen(color.resolve(this));

@@ -51,9 +51,10 @@ QPainterPath trimmed(const QList<QList<QPointF>> &lines, double fraction)
 }
 } // namespace
 
-StrokeCheckmark::StrokeCheckmark(double size, SoftTone tone, bool animate, Kind kind, QWidget *parent)
+StrokeCheckmark::StrokeCheckmark(
+    const StrokeCheckmarkStyle &style, SoftTone tone, bool animate, Kind kind, QWidget *parent)
     : QWidget(parent)
-    , m_size(size)
+    , m_size(style.size)
     , m_tone(tone)
     , m_animate(animate)
     , m_kind(kind)

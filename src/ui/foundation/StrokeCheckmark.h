@@ -8,6 +8,12 @@ namespace gantrix {
 
 class AnimatedValue;
 
+// The glyph's disc diameter; the mark and its stroke are drawn to it.
+struct StrokeCheckmarkStyle
+{
+    double size = 22;
+};
+
 // The round outcome glyph: a tick or cross that draws itself in, or a lock or clock that
 // fades and grows in, on a disc in the tone's fill.
 class StrokeCheckmark : public QWidget
@@ -16,7 +22,8 @@ class StrokeCheckmark : public QWidget
 public:
     enum class Kind { checkmark, cross, lock, timeout };
 
-    explicit StrokeCheckmark(double size, SoftTone tone, bool animate, Kind kind, QWidget *parent = nullptr);
+    StrokeCheckmark(
+        const StrokeCheckmarkStyle &style, SoftTone tone, bool animate, Kind kind, QWidget *parent = nullptr);
 
     void setKind(Kind kind);
     void setTone(SoftTone tone);

@@ -5,22 +5,23 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QPainter>
 
 #include <cmath>
 
 namespace gantrix {
 
-TactileRow::TactileRow(double horizontalPadding, double verticalPadding, bool interactive, QWidget *parent)
+TactileRow::TactileRow(const TactileRowStyle &style, bool interactive, QWidget *parent)
     : QWidget(parent)
     , m_interactive(interactive)
     , m_hover(new AnimatedValue(this))
 {
     auto *layout = new QHBoxLayout(this);
-    const int h = int(std::round(horizontalPadding));
-    const int v = int(std::round(verticalPadding));
+    const int h = int(std::round(style.horizontalPadding));
+    const int v = int(std::round(style.verticalPadding));
     layout->setContentsMargins(h, v, h, v);
-    layout->setSpacing(8);
+    layout->setSpacing(style.spacing);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
 }
@@ -65,6 +66,17 @@ void TactileRow::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.fillRect(rect(), GantrixTheme::hoverBg().opacity(m_hover->value()).resolve(this));
+}
+
+QBoxLayout *fillWithTactileRow(QWidget *owner, const TactileRowStyle &style, int spacing)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *tactile = new TactileRow(style, true);
+    outer->addWidget(tactile);
+    auto *row = static_cast<QBoxLayout *>(tactile->layout());
+    row->setSpacing(spacing);
+    return row;
 }
 
 } // namespace gantrix

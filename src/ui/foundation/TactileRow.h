@@ -2,9 +2,25 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+
 namespace gantrix {
 
 class AnimatedValue;
+
+// The padding around a row's content and the spacing of its items.
+struct TactileRowStyle
+{
+    double horizontalPadding = 12;
+    double verticalPadding = 8;
+    int spacing = 8;
+};
+
+// The row styles more than one view uses.
+namespace tactilerows {
+// A card's list row.
+inline constexpr TactileRowStyle kListRow{};
+} // namespace tactilerows
 
 // A list row: padding around its content, full width, and (when interactive) the hover
 // tint under the pointer. Put the row's widgets in layout().
@@ -12,7 +28,7 @@ class TactileRow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TactileRow(double horizontalPadding, double verticalPadding, bool interactive, QWidget *parent = nullptr);
+    TactileRow(const TactileRowStyle &style, bool interactive, QWidget *parent = nullptr);
 
     bool isHovered() const { return m_hovered; }
     void setInteractive(bool on);
@@ -31,5 +47,9 @@ private:
     bool m_hovered = false;
     AnimatedValue *m_hover;
 };
+
+// An interactive row in `style` that fills `owner` edge to edge; returns the row's layout with
+// its items `spacing` apart.
+QBoxLayout *fillWithTactileRow(QWidget *owner, const TactileRowStyle &style, int spacing);
 
 } // namespace gantrix

@@ -10,10 +10,14 @@
 
 namespace gantrix {
 
+namespace {
+constexpr int kWidth = 10;
+} // namespace
+
 ThemedScrollBar::ThemedScrollBar(QWidget *parent)
     : QScrollBar(Qt::Vertical, parent)
 {
-    setFixedWidth(10);
+    setFixedWidth(kWidth);
 }
 
 void ThemedScrollBar::install(QAbstractScrollArea *area)

@@ -10,13 +10,11 @@
 
 namespace gantrix {
 
-UsageMetric::UsageMetric(
-    const QString &text, double fontSize, QFont::Weight weight, DynamicColor color, QWidget *parent)
+UsageMetric::UsageMetric(const QString &text, const TextStyle &style, DynamicColor color, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_previous(text)
-    , m_fontSize(fontSize)
-    , m_weight(weight)
+    , m_style(style)
     , m_color(std::move(color))
     , m_roll(new AnimatedValue(this, 1))
 {
@@ -42,7 +40,7 @@ void UsageMetric::setText(const QString &text)
 
 QSize UsageMetric::sizeHint() const
 {
-    const QFontMetricsF fm(systemFont(m_fontSize, m_weight, 0, true));
+    const QFontMetricsF fm(gantrixFont(m_style));
     return QSize(int(std::ceil(fm.horizontalAdvance(m_text))) + 1, int(std::ceil(fm.height())));
 }
 
@@ -58,11 +56,13 @@ void UsageMetric::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r(rect());
     // Shrink to fit, down to 75 %, then truncate.
-    QFont font = systemFont(m_fontSize, m_weight, 0, true);
+    QFont font = gantrixFont(m_style);
     const double natural = QFontMetricsF(font).horizontalAdvance(m_text);
     if (natural > r.width() && natural > 0) {
         const double scale = std::max(0.75, r.width() / natural);
-        font = systemFont(m_fontSize * scale, m_weight, 0, true);
+        TextStyle scaled = m_style;
+        scaled.size *= scale;
+        font = gantrixFont(scaled);
     }
     p.setFont(font);
     const QFontMetricsF fm(font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/GantrixType.h"
 #include "ui/platform/DynamicColor.h"
 
 #include <QFont>
@@ -15,8 +16,8 @@ class UsageMetric : public QWidget
 {
     Q_OBJECT
 public:
-    UsageMetric(
-        const QString &text, double fontSize, QFont::Weight weight, DynamicColor color, QWidget *parent = nullptr);
+    // `style` at full size; the figure shrinks to 75 % of it to fit, then truncates.
+    UsageMetric(const QString &text, const TextStyle &style, DynamicColor color, QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const { return m_text; }
     QSize sizeHint() const override;
@@ -28,8 +29,7 @@ protected:
 private:
     QString m_text;
     QString m_previous;
-    double m_fontSize;
-    QFont::Weight m_weight;
+    TextStyle m_style;
     DynamicColor m_color;
     AnimatedValue *m_roll;
 };

@@ -87,6 +87,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kDetailLabelText{11.5, QFont::Medium};
+constexpr AgentLogoStyle kAgentLogo{.tileSize = 30};
 constexpr TextStyle kQueuedText{11.5, QFont::Medium, 0, true};
 constexpr TextStyle kPromptText{12, QFont::DemiBold, 0, false, true};
 constexpr TextStyle kReasonsText{11.5};
@@ -227,7 +228,7 @@ void ApprovalHUDView::buildPending()
     auto *header = new QHBoxLayout;
     header->setSpacing(kMetrics.headerLogoGap);
     m_header = header;
-    m_agent = new AgentLogoBadge(QString(), true, 30, m_card);
+    m_agent = new AgentLogoBadge(QString(), true, kAgentLogo, m_card);
     header->addWidget(m_agent, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(kMetrics.titleLineSpacing);
@@ -408,7 +409,7 @@ void ApprovalHUDView::showItem()
     const QString project = HudText::visible(r.project);
 
     // The badge draws one agent's mark for its life: a new request gets a new one.
-    auto *agent = new AgentLogoBadge(r.client, true, 30, m_card);
+    auto *agent = new AgentLogoBadge(r.client, true, kAgentLogo, m_card);
     delete m_header->replaceWidget(m_agent, agent);
     delete m_agent;
     m_agent = agent;

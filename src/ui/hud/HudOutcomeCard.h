@@ -62,6 +62,7 @@ constexpr struct
 } kOutcomeCardMetrics;
 
 constexpr TextStyle kOutcomeWhenText{11, QFont::Normal, 0, true};
+constexpr StrokeCheckmarkStyle kOutcomeGlyph{.size = 22};
 
 // The outcome card: the glyph, what was decided, the request, "just now". A click continues.
 class HudOutcomeCard : public QAbstractButton
@@ -76,7 +77,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(kOutcomeCardMetrics.horizontalPadding, 0, kOutcomeCardMetrics.horizontalPadding, 0);
         row->setSpacing(kOutcomeCardMetrics.glyphGap);
-        m_glyph = new StrokeCheckmark(22, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
+        m_glyph = new StrokeCheckmark(
+            kOutcomeGlyph, SoftTone::success, animateGlyph, StrokeCheckmark::Kind::checkmark, this);
         row->addWidget(m_glyph, 0, Qt::AlignVCenter);
         auto *col = new QVBoxLayout;
         col->setSpacing(kOutcomeCardMetrics.lineSpacing);

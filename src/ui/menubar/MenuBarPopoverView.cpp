@@ -57,6 +57,7 @@ constexpr double materialOpacity = 0.92; // of the window colour standing in for
 constexpr double frameStrokeWidth = 0.5;
 
 constexpr TextStyle kSubtitleText{11.5};
+constexpr ApertureEmblemStyle kEmblem{.size = 24};
 
 double nowSeconds()
 {
@@ -172,7 +173,7 @@ QWidget *MenuBarPopoverView::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(headerEmblemGap);
 
-    m_emblem = new ApertureEmblem(24, toneColors(SoftTone::success).dot, false, header);
+    m_emblem = new ApertureEmblem(kEmblem, toneColors(SoftTone::success).dot, false, header);
     row->addWidget(m_emblem, 0, Qt::AlignVCenter);
 
     auto *titles = new QVBoxLayout;

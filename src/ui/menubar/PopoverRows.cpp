@@ -202,7 +202,7 @@ void PopoverAttentionRow::setEvent(
     // The tile is the one child rebuilt, and only when the event's agent changes.
     if (!m_logo || client != m_client) {
         delete m_logo;
-        m_logo = new AgentLogoBadge(client, true, 24, m_tile);
+        m_logo = new AgentLogoBadge(client, true, agentlogos::kRow, m_tile);
         m_logo->move(0, 0);
         m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_logo->show();

@@ -32,8 +32,6 @@ constexpr struct
     int rowVerticalPadding = 7;
     int rowSpacing = 12;
     int compactRowSpacing = 10;
-    int logoSize = 30;
-    int compactLogoSize = 28;
     int rowTextSpacing = 2; // between the name line and the path
     int nameLineSpacing = 6; // between the name and its kind badge
     int headerSpacing = 5;
@@ -49,6 +47,8 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kFooterNamesText{11, QFont::Medium};
+constexpr AgentLogoStyle kLogo{.tileSize = 30};
+constexpr AgentLogoStyle kCompactLogo{.tileSize = 28};
 constexpr GroupDividerStyle kAgentDivider{.leadingInset = 50}; // between the agent rows, past their logos
 
 // "Select All" beside the list's heading: a ghost the heading's height.
@@ -118,9 +118,9 @@ void DetectedAgentRow::update(const AgentDetail &agent, bool selected, bool comp
     row->setContentsMargins(padding, kMetrics.rowVerticalPadding, padding, kMetrics.rowVerticalPadding);
     const bool active = agent.configured || selected;
     // The badge is drawn for one size: a change of width class builds it anew.
-    const int logoSize = compact ? kMetrics.compactLogoSize : kMetrics.logoSize;
-    if (!m_logo || m_logoId != agent.id || m_logoSize != logoSize) {
-        auto *logo = new AgentLogoBadge(agent.id, active, logoSize);
+    const AgentLogoStyle &logoStyle = compact ? kCompactLogo : kLogo;
+    if (!m_logo || m_logoId != agent.id || m_logoSize != logoStyle.tileSize) {
+        auto *logo = new AgentLogoBadge(agent.id, active, logoStyle);
         if (m_logo) {
             delete row->replaceWidget(m_logo, logo);
             delete m_logo;
@@ -129,7 +129,7 @@ void DetectedAgentRow::update(const AgentDetail &agent, bool selected, bool comp
         }
         m_logo = logo;
         m_logoId = agent.id;
-        m_logoSize = logoSize;
+        m_logoSize = logoStyle.tileSize;
     }
     m_logo->setActive(active);
     m_check->setChecked(selected);

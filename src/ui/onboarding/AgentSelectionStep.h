@@ -39,7 +39,7 @@ private:
     AffectCheckbox *m_check;
     AgentLogoBadge *m_logo = nullptr;
     QString m_logoId;
-    int m_logoSize = 0;
+    double m_logoSize = 0;
     GantrixLabel *m_name;
     SoftBadge *m_kind;
     GantrixLabel *m_path;

@@ -54,6 +54,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kCounterText{11.5, QFont::Medium, 0, true};
+constexpr ApertureEmblemStyle kEmblem{.size = 19};
 constexpr TextStyle kPrimaryText{12, QFont::Medium, -0.08};
 constexpr SymbolStyle kPrimaryIcon{.pointSize = 11.5};
 constexpr SymbolStyle kPrimaryArrow{.pointSize = 11};
@@ -165,7 +166,7 @@ OnboardingFlowView::OnboardingFlowView(AppState &state, OnboardingStep initialSt
     m_topRow = new QHBoxLayout(m_topBar);
     auto *brand = new QHBoxLayout;
     brand->setSpacing(kMetrics.brandSpacing);
-    m_emblem = new ApertureEmblem(19, GantrixTheme::accent());
+    m_emblem = new ApertureEmblem(kEmblem, GantrixTheme::accent());
     brand->addWidget(m_emblem, 0, Qt::AlignVCenter);
     m_wordmark = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::panelTitle);
     brand->addWidget(m_wordmark, 0, Qt::AlignVCenter);

@@ -27,7 +27,7 @@ constexpr struct
 
 PermissionToggleRow::PermissionToggleRow(const QString &icon, const QString &title, const QString &subtitle,
     std::function<void(bool)> onFlip, QWidget *parent)
-    : TactileRow(12, 8, true, parent)
+    : TactileRow(tactilerows::kListRow, true, parent)
     , m_title(new GantrixLabel(title, GantrixType::bodyMedium))
     , m_badge(new SoftBadge(QString(), SoftTone::neutral, badges::kSmall))
     , m_switch(new PopoverSwitch)

@@ -66,6 +66,13 @@ constexpr TextStyle kPercentFigureText{12, QFont::DemiBold, 0, true};
 constexpr TextStyle kFigureDetailText{11, QFont::Normal, 0, true};
 constexpr TextStyle kLegendNameText{11.5, QFont::Medium};
 constexpr TextStyle kLegendShareText{11, QFont::Normal, 0, true};
+// A tool's row, narrower at the sides in the compact layout.
+constexpr TactileRowStyle kToolRow{.horizontalPadding = 14, .verticalPadding = 7};
+constexpr TactileRowStyle kCompactToolRow{.horizontalPadding = 12, .verticalPadding = 7};
+constexpr AgentLogoStyle kToolLogo{.tileSize = 28};
+// The header's title and metric switch: side by side when they fit, else stacked.
+constexpr FitPairLayout::Spacing kHeaderPair{.rowGap = 24, .columnSpacing = 6, .firstFills = false};
+constexpr AgentLogoStyle kCompactToolLogo{.tileSize = 26};
 constexpr GroupDividerStyle kToolDivider{.leadingInset = 48}; // between the tool rows, past their logos
 
 // The metric picker in the card's header: 21 tall, labels padded 9.
@@ -142,10 +149,10 @@ private:
 QWidget *toolRow(const SourceUsageEntry &s, UsageBreakdownMetric metric, double total, bool compact)
 {
     using namespace Formatters;
-    auto *row = new TactileRow(compact ? 12 : 14, 7, false);
+    auto *row = new TactileRow(compact ? kCompactToolRow : kToolRow, false);
     auto *line = static_cast<QBoxLayout *>(row->layout());
     line->setSpacing(compact ? kMetrics.compactRowSpacing : kMetrics.rowSpacing);
-    line->addWidget(new AgentLogoBadge(s.id, true, compact ? 26 : 28), 0, Qt::AlignVCenter);
+    line->addWidget(new AgentLogoBadge(s.id, true, compact ? kCompactToolLogo : kToolLogo), 0, Qt::AlignVCenter);
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(kMetrics.rowLineSpacing);
@@ -286,7 +293,7 @@ ToolBreakdownCard::ToolBreakdownCard(const UsageScanReport &report, UsageBreakdo
     header->setObjectName(QStringLiteral("breakdownHeader"));
     m_header
         = new FitPairLayout(new GantrixLabel(QStringLiteral("Usage & Savings by Coding Tool"), GantrixType::cardTitle),
-            m_metric, {.rowGap = 24, .columnSpacing = 6, .firstFills = false});
+            m_metric, kHeaderPair);
     m_header->setContentsMargins(kMetrics.headerHorizontalPadding, kMetrics.headerTopPadding,
         kMetrics.headerHorizontalPadding, kMetrics.headerBottomPadding);
     header->setLayout(m_header);

@@ -72,6 +72,18 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kEyebrowText{10.5, QFont::DemiBold, 0.55};
+// The status line: the badges and the window filter side by side when they fit, else stacked.
+constexpr FitPairLayout::Spacing kStatusBadges{.rowGap = 30, .columnSpacing = 8, .firstFills = false};
+// The two hero figures, the total and the share saved.
+constexpr TextStyle kHeroFigureText{26, QFont::DemiBold, 0, true};
+constexpr TextStyle kCompactHeroFigureText{23, QFont::DemiBold, 0, true};
+constexpr ApertureEmblemStyle kEmblem{.size = 24};
+// The scanning line, its band a little slower than the default.
+constexpr ShimmerTextStyle kScanningText = [] {
+    ShimmerTextStyle s;
+    s.sweepSeconds = 2;
+    return s;
+}();
 constexpr TextStyle kSpendText{11, QFont::Medium, 0, true};
 constexpr TextStyle kHeroDetailText{11.5, QFont::Normal, 0, true};
 constexpr TextStyle kSavedDollarsText{14, QFont::DemiBold, 0, true};
@@ -272,9 +284,9 @@ QWidget *UsageAuditStep::scanning(bool compact)
     auto *leadRow = new QHBoxLayout(lead);
     leadRow->setContentsMargins(0, 0, 0, 0);
     leadRow->setSpacing(kMetrics.scanningLeadGap);
-    leadRow->addWidget(new ApertureEmblem(24, GantrixTheme::info(), true));
+    leadRow->addWidget(new ApertureEmblem(kEmblem, GantrixTheme::info(), true));
     leadRow->addWidget(new AffectShimmerText(
-        QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), 12, QFont::Medium, 2));
+        QStringLiteral("Scanning local Claude Code, Antigravity, Codex, and OpenCode logs..."), kScanningText));
     leadRow->addStretch(1);
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
@@ -315,8 +327,7 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     // On one line (10, at least 10, 10 apart) when both fit at their ideal widths, else stacked.
     auto *status = new QWidget;
     status->setObjectName(QStringLiteral("statusLine"));
-    status->setLayout(
-        new FitPairLayout(badges, windowFilter(), {.rowGap = 30, .columnSpacing = 8, .firstFills = false}));
+    status->setLayout(new FitPairLayout(badges, windowFilter(), kStatusBadges));
 
     m_headline = onboarding::headline(r);
     auto *headlineBlock = column(kMetrics.headlineSpacing, 0,
@@ -336,8 +347,8 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     totalColumn->setContentsMargins(pad, pad, pad, pad);
     totalColumn->setSpacing(kMetrics.heroSpacing);
     totalColumn->addLayout(totalTop);
-    totalColumn->addWidget(
-        new UsageMetric(compactTokens(r.totalTokens), compact ? 23 : 26, QFont::DemiBold, GantrixTheme::ink()));
+    totalColumn->addWidget(new UsageMetric(
+        compactTokens(r.totalTokens), compact ? kCompactHeroFigureText : kHeroFigureText, GantrixTheme::ink()));
     auto *context = new GantrixLabel(formatPct(r.contextSharePct) + QStringLiteral("% prompt context \u00b7 ")
             + compactTokens(r.totalCachedReadTokens) + QStringLiteral(" cached"),
         kHeroDetailText, GantrixTheme::muted());
@@ -361,8 +372,8 @@ QWidget *UsageAuditStep::loaded(const UsageScanReport &r, const Key &key)
     savedColumn->addLayout(savedTop);
     auto *savedFigures = new QHBoxLayout;
     savedFigures->setSpacing(kMetrics.savedFiguresSpacing);
-    savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'), compact ? 23 : 26,
-        QFont::DemiBold, toneColors(SoftTone::success).ink));
+    savedFigures->addWidget(new UsageMetric(formatPct(r.totalUsageSavedPct) + QLatin1Char('%'),
+        compact ? kCompactHeroFigureText : kHeroFigureText, toneColors(SoftTone::success).ink));
     auto *dollars = new GantrixLabel(QStringLiteral("\u00b7 ") + currencyWithCommas(r.estGantrixSavedUsd),
         compact ? kCompactSavedDollarsText : kSavedDollarsText, GantrixTheme::ink());
     dollars->setContentsMargins(0, kMetrics.savedDollarsTopNudge, 0, 0);

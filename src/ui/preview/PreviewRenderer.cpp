@@ -64,14 +64,24 @@ std::unique_ptr<QWidget> makeHost(QWidget *content, bool dark, QSize size)
     return host;
 }
 
-// Delivers what the restore and the last wait left posted (layout requests of rebuilt rows,
-// deferred deletes), so the image shows the view laid out however little of the wait a loaded
-// machine gave it.
-void settle(QWidget *host)
+// Restores the state the image shows once more, then delivers what the restore and the last wait
+// left posted (layout requests of rebuilt rows, deferred deletes), so the image shows the view
+// laid out however little of the wait a loaded machine gave it.
+void settle(QWidget *host, const RestoreState &restoreState)
 {
+    if (restoreState)
+        restoreState();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host->layout()->activate();
+}
+
+// The view, built on the state it shows; null when the factory gives none.
+QWidget *build(const ViewFactory &makeView, const RestoreState &restoreState)
+{
+    if (restoreState)
+        restoreState();
+    return makeView();
 }
 
 int points(double v)
@@ -92,9 +102,7 @@ void render(const ViewFactory &makeView, QSizeF size, const ThemeVariant &varian
     if (!makeView || !std::isfinite(size.width()) || !std::isfinite(size.height()))
         return;
     SettledAnimations settled;
-    if (restoreState)
-        restoreState();
-    QWidget *content = makeView();
+    QWidget *content = build(makeView, restoreState);
     if (!content)
         return;
     const QSize s(points(size.width()), points(size.height()));
@@ -102,9 +110,7 @@ void render(const ViewFactory &makeView, QSizeF size, const ThemeVariant &varian
     auto host = makeHost(content, variant.dark, s);
     host->setFixedSize(s);
     spin(60);
-    if (restoreState)
-        restoreState();
-    settle(host.get());
+    settle(host.get(), restoreState);
     writeRetinaPNG(host.get(), size, variant.dark, path);
     host->hide();
 }
@@ -115,17 +121,13 @@ void renderFitted(const ViewFactory &makeView, QSizeF minSize, const ThemeVarian
     if (!makeView)
         return;
     SettledAnimations settled;
-    if (restoreState)
-        restoreState();
-    QWidget *content = makeView();
+    QWidget *content = build(makeView, restoreState);
     if (!content)
         return;
     const int startWidth = std::max(points(minSize.width()), 520);
     auto host = makeHost(content, variant.dark, QSize(startWidth, 1400));
     spin(50);
-    if (restoreState)
-        restoreState();
-    settle(host.get());
+    settle(host.get(), restoreState);
     // The fitting size is what a layout gives the view: its size hint held within its own minimum
     // and maximum (a fixed width wins over the hint of its contents), and its height for that width.
     QLayoutItem *item = host->layout()->itemAt(0);
@@ -144,9 +146,7 @@ void renderFitted(const ViewFactory &makeView, QSizeF minSize, const ThemeVarian
     host->resize(w, h);
     host->layout()->activate();
     spin(30);
-    if (restoreState)
-        restoreState();
-    settle(host.get());
+    settle(host.get(), restoreState);
     writeRetinaPNG(host.get(), QSizeF(w, h), variant.dark, path);
     host->hide();
 }

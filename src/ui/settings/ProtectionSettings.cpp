@@ -48,10 +48,12 @@ constexpr struct
 {
     int modeBlockPadding = 14;
     int modeBlockSpacing = 10;
-    double firstGuardDividerInset = 14; // under the mode block, as far in as its text
-    double guardDividerInset = 42; // between guards, past the icon column
     int checkNowSpacing = 5;
 } kMetrics;
+
+// The divider under the mode block starts as far in as the block's text; those between guards
+// start past the icon column, as in every settings card.
+constexpr GroupDividerStyle kUnderModeBlock{.leadingInset = kMetrics.modeBlockPadding};
 
 constexpr SymbolStyle kCheckSymbol{.pointSize = 10.5};
 // Takes the arrow's place while the check runs, at about its size.
@@ -94,7 +96,7 @@ ProtectionSettings::ProtectionSettings(AppState &state, QWidget *parent)
             QString::fromLatin1(g.icon), QString::fromLatin1(g.title), QString::fromLatin1(g.subtitle), sw);
         if (&g == &kGuards[kSandboxGuard])
             m_sandboxRow = row;
-        m_modeCard->addRow(row, true, first ? kMetrics.firstGuardDividerInset : kMetrics.guardDividerInset);
+        m_modeCard->addRow(row, true, first ? kUnderModeBlock : dividers::kPastFormIcon);
         first = false;
         m_guards.append(sw);
     }

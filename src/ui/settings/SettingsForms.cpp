@@ -58,10 +58,10 @@ SettingsCard::SettingsCard(const QString &title, QWidget *parent)
     m_card->setContent(content);
 }
 
-void SettingsCard::addRow(QWidget *row, bool dividerBefore, double dividerInset)
+void SettingsCard::addRow(QWidget *row, bool dividerBefore, const GroupDividerStyle &dividerStyle)
 {
     if (dividerBefore) {
-        auto *divider = new GroupDivider({.leadingInset = dividerInset});
+        auto *divider = new GroupDivider(dividerStyle);
         m_body->addWidget(divider);
         m_dividers.insert(row, divider);
     }
@@ -94,7 +94,7 @@ void SettingsCard::setBadge(const std::optional<settings::BadgeLook> &badge, boo
 
 SettingsRow::SettingsRow(const QString &icon, const QString &title, const QString &subtitle, QWidget *control,
     bool stackWhenCompact, QWidget *parent)
-    : TactileRow(12, 8, true, parent)
+    : TactileRow(tactilerows::kListRow, true, parent)
     , m_control(control)
     , m_subtitle(new GantrixLabel(subtitle, GantrixType::detail))
     , m_stackWhenCompact(stackWhenCompact)

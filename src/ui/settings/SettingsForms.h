@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/SettingsRules.h"
+#include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/TactileRow.h"
 
 #include <QHash>
@@ -26,8 +27,10 @@ class SettingsCard : public QWidget
 public:
     explicit SettingsCard(const QString &title, QWidget *parent = nullptr);
 
-    // Adds a row; with `dividerBefore` a row divider goes above it (omit it for the first row).
-    void addRow(QWidget *row, bool dividerBefore = true, double dividerInset = 42);
+    // Adds a row; with `dividerBefore` a row divider in `dividerStyle` goes above it (omit it
+    // for the first row).
+    void addRow(
+        QWidget *row, bool dividerBefore = true, const GroupDividerStyle &dividerStyle = dividers::kPastFormIcon);
     // Shows or hides a row added earlier together with the divider above it.
     void setRowVisible(QWidget *row, bool visible);
     // None hides the badge; `dot` false draws the badge without its leading dot.

@@ -93,7 +93,7 @@ void SystemSettings::setCopiedMarkDuration(std::chrono::milliseconds duration)
 QWidget *SystemSettings::pathRow(
     const QString &id, const QString &icon, const QString &title, QuietSecondaryButton *extra)
 {
-    auto *row = new TactileRow(12, 8, true);
+    auto *row = new TactileRow(tactilerows::kListRow, true);
     auto *line = static_cast<QBoxLayout *>(row->layout());
     line->setSpacing(kMetrics.pathRowIconGap);
     line->addWidget(new SymbolLabel(icon, symbols::kFormRowIcon, GantrixTheme::muted()), 0, Qt::AlignVCenter);

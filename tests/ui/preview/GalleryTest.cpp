@@ -207,16 +207,19 @@ TEST(Gallery, CheckboxGlyphsEmblemDivider)
                 r1->addWidget(longOne);
                 r1->addStretch();
                 auto *r2 = row(col, 12);
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::danger, true, StrokeCheckmark::Kind::cross));
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::info, true, StrokeCheckmark::Kind::lock));
-                r2->addWidget(new StrokeCheckmark(40, SoftTone::warning, true, StrokeCheckmark::Kind::timeout));
-                r2->addWidget(new StrokeCheckmark(16, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
-                r2->addWidget(new ApertureEmblem(28, GantrixTheme::accent(), true));
-                r2->addWidget(new ApertureEmblem(16, GantrixTheme::accent()));
+                r2->addWidget(
+                    new StrokeCheckmark({.size = 40}, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
+                r2->addWidget(new StrokeCheckmark({.size = 40}, SoftTone::danger, true, StrokeCheckmark::Kind::cross));
+                r2->addWidget(new StrokeCheckmark({.size = 40}, SoftTone::info, true, StrokeCheckmark::Kind::lock));
+                r2->addWidget(
+                    new StrokeCheckmark({.size = 40}, SoftTone::warning, true, StrokeCheckmark::Kind::timeout));
+                r2->addWidget(
+                    new StrokeCheckmark({.size = 16}, SoftTone::success, true, StrokeCheckmark::Kind::checkmark));
+                r2->addWidget(new ApertureEmblem({.size = 28}, GantrixTheme::accent(), true));
+                r2->addWidget(new ApertureEmblem({.size = 16}, GantrixTheme::accent()));
                 r2->addStretch();
                 col->addWidget(new GroupDivider({.leadingInset = 24}));
-                auto *rowWidget = new TactileRow(12, 8, true);
+                auto *rowWidget = new TactileRow(tactilerows::kListRow, true);
                 rowWidget->layout()->addWidget(new GantrixLabel("A tactile row", GantrixType::body));
                 col->addWidget(rowWidget);
             });
@@ -270,7 +273,7 @@ TEST(Gallery, BrandLogos)
                 r1->addStretch();
                 auto *r2 = row(col, 10);
                 for (const QString &id : ids)
-                    r2->addWidget(new AgentLogoBadge(id, id != "cursor", 28));
+                    r2->addWidget(new AgentLogoBadge(id, id != "cursor", {.tileSize = 28}));
                 r2->addStretch();
                 auto *r3 = row(col, 10);
                 for (const QString &id : ids)
@@ -406,8 +409,8 @@ TEST(Gallery, PlaceholdersRestInPreviews)
             col->setSpacing(10);
             col->addWidget(new AffectSkeletonBlock({.height = 14, .cornerRadius = 5}));
             col->addWidget(new AffectSkeletonBlock({.width = 120, .height = 14, .cornerRadius = 5}));
-            col->addWidget(new AffectShimmerText("Scanning local agent sessions…", 12, QFont::Medium, 1.6));
-            col->addWidget(new UsageMetric("1,284,019", 22, QFont::DemiBold, GantrixTheme::ink()));
+            col->addWidget(new AffectShimmerText("Scanning local agent sessions…", ShimmerTextStyle{}));
+            col->addWidget(new UsageMetric("1,284,019", {22, QFont::DemiBold, 0, true}, GantrixTheme::ink()));
             col->addStretch();
             return root;
         },
@@ -514,7 +517,7 @@ TEST(Gallery, HoverPressAndOpenStates)
                 auto *backdrop = new NativeVibrancyView;
                 auto *col = new QVBoxLayout(backdrop);
                 col->setContentsMargins(0, 0, 0, 0);
-                auto *rowWidget = new TactileRow(10, 4, true);
+                auto *rowWidget = new TactileRow({.horizontalPadding = 10, .verticalPadding = 4}, true);
                 rowWidget->layout()->addWidget(new GantrixLabel("Row", GantrixType::body));
                 col->addWidget(rowWidget);
                 if (on)

@@ -56,6 +56,7 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kDisclosureText{11.5, QFont::Medium, -0.08};
+constexpr AgentLogoStyle kAgentLogo{.tileSize = 26};
 constexpr SymbolStyle kRowChevron{.pointSize = 10, .box = 12};
 
 const QString kAgentsEmptyNote = QStringLiteral("No supported AI coding clients detected in your home directory yet.");
@@ -120,7 +121,7 @@ GantrixLabel *elidedLabel(GantrixType style, Qt::TextElideMode mode, std::option
 
 void swapLogo(QBoxLayout *row, QWidget *&logo, const QString &agentId, bool active)
 {
-    auto *next = new AgentLogoBadge(agentId, active, 26);
+    auto *next = new AgentLogoBadge(agentId, active, kAgentLogo);
     next->setProperty("agentId", agentId);
     next->setProperty("active", active);
     if (logo) {
@@ -194,21 +195,9 @@ protected:
     }
 };
 
-// A list row's pressable surface, filling `owner`; returns the surface's row layout.
-QBoxLayout *pressableRow(QWidget *owner)
-{
-    auto *outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *tactile = new TactileRow(12, 8, true);
-    outer->addWidget(tactile);
-    auto *row = static_cast<QBoxLayout *>(tactile->layout());
-    row->setSpacing(kMetrics.rowSpacing);
-    return row;
-}
-
 QWidget *defaultsRow(const QString &title, const QString &description, PopoverSwitch *&toggle)
 {
-    auto *row = new TactileRow(12, 8, true);
+    auto *row = new TactileRow(tactilerows::kListRow, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
     h->setSpacing(kMetrics.rowSpacing);
     auto *col = new QWidget;
@@ -233,7 +222,7 @@ QWidget *defaultsRow(const QString &title, const QString &description, PopoverSw
 AgentRowView::AgentRowView(QWidget *parent)
     : QWidget(parent)
 {
-    m_row = pressableRow(this);
+    m_row = fillWithTactileRow(this, tactilerows::kListRow, kMetrics.rowSpacing);
 
     const TextColumn text = textColumn();
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);
@@ -283,7 +272,7 @@ void AgentRowView::setAgent(const AgentDetail &agent, const QString &home)
 McpServerRowView::McpServerRowView(QWidget *parent)
     : QWidget(parent)
 {
-    m_row = pressableRow(this);
+    m_row = fillWithTactileRow(this, tactilerows::kListRow, kMetrics.rowSpacing);
 
     const TextColumn text = textColumn();
     m_name = elidedLabel(GantrixType::bodyMedium, Qt::ElideRight);

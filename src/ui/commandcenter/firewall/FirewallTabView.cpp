@@ -157,12 +157,7 @@ public:
     explicit FenceRowView(std::function<void(const QString &)> onRemove, QWidget *parent = nullptr)
         : QWidget(parent)
     {
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto *row = new TactileRow(12, 8, true);
-        outer->addWidget(row);
-        auto *h = static_cast<QBoxLayout *>(row->layout());
-        h->setSpacing(kMetrics.folderRowSpacing);
+        QBoxLayout *h = fillWithTactileRow(this, tactilerows::kListRow, kMetrics.folderRowSpacing);
         h->addWidget(
             new SymbolLabel(QStringLiteral("folder"), kFolderSymbol, GantrixTheme::muted()), 0, Qt::AlignVCenter);
         path = new GantrixLabel(QString(), GantrixType::monoSmall, GantrixTheme::ink());
@@ -193,12 +188,7 @@ public:
     explicit RuleRowView(std::function<void(const QString &)> onRemove, QWidget *parent = nullptr)
         : QWidget(parent)
     {
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto *row = new TactileRow(12, 8, true);
-        outer->addWidget(row);
-        auto *h = static_cast<QBoxLayout *>(row->layout());
-        h->setSpacing(kMetrics.ruleRowSpacing);
+        QBoxLayout *h = fillWithTactileRow(this, tactilerows::kListRow, kMetrics.ruleRowSpacing);
         auto *col = new QWidget;
         col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *v = new QVBoxLayout(col);
@@ -308,7 +298,7 @@ void FirewallTabView::buildDial(QVBoxLayout *column)
 QWidget *FirewallTabView::switchRow(PolicySwitch which, QWidget **titleLine)
 {
     const firewall::SwitchEntry &entry = firewall::switchEntry(which);
-    auto *row = new TactileRow(12, 8, true);
+    auto *row = new TactileRow(tactilerows::kListRow, true);
     auto *h = static_cast<QBoxLayout *>(row->layout());
     h->setSpacing(kMetrics.switchRowSpacing);
     if (!entry.symbol.isEmpty()) {

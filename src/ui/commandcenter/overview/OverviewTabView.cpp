@@ -165,7 +165,7 @@ QWidget *OverviewTabView::buildBanner()
     auto *copyRow = new QHBoxLayout(copy);
     copyRow->setContentsMargins(0, 0, 0, 0);
     copyRow->setSpacing(kMetrics.bannerCopySpacing);
-    copyRow->addWidget(new ApertureEmblem(26, GantrixTheme::accent(), false, copy), 0, Qt::AlignVCenter);
+    copyRow->addWidget(new ApertureEmblem({.size = 26}, GantrixTheme::accent(), false, copy), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(kMetrics.bannerTextSpacing);

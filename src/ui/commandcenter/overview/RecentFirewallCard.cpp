@@ -53,7 +53,7 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     m_divider = new GroupDivider(kRowDivider, this);
     column->addWidget(m_divider);
 
-    m_row = new TactileRow(12, 9, true, this);
+    m_row = new TactileRow({.verticalPadding = 9}, true, this);
     m_row->setCursor(Qt::PointingHandCursor);
     m_row->installEventFilter(this);
     auto *row = static_cast<QHBoxLayout *>(m_row->layout());
@@ -94,7 +94,7 @@ void FirewallEventRow::setEvent(const AuditEvent &event, bool first, quint64 now
     if (!m_logo || event.client != m_client) {
         // The logo's agent is fixed when it is made.
         auto *row = static_cast<QHBoxLayout *>(m_row->layout());
-        auto *logo = new AgentLogoBadge(event.client, true, 24, m_row);
+        auto *logo = new AgentLogoBadge(event.client, true, agentlogos::kRow, m_row);
         if (m_logo) {
             delete row->replaceWidget(m_logo, logo);
             m_logo->deleteLater();

@@ -65,6 +65,7 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kNameText{15, QFont::DemiBold, -0.3};
+constexpr ApertureEmblemStyle kEmblem{.size = 18};
 constexpr TextStyle kTabRowText{12.5};
 constexpr TextStyle kStatusText{11.5};
 constexpr SymbolStyle kStatusSymbol{.pointSize = 13, .box = 18};
@@ -176,7 +177,7 @@ QWidget *CommandSidebar::buildHeader()
     auto *nameRow = new QHBoxLayout(name);
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(kMetrics.nameSpacing);
-    auto *emblem = new ApertureEmblem(18, GantrixTheme::accent(), false, name);
+    auto *emblem = new ApertureEmblem(kEmblem, GantrixTheme::accent(), false, name);
     emblem->setAccessibleName(QString());
     nameRow->addWidget(emblem);
     auto *title = new GantrixLabel(QStringLiteral("corvantix"), GantrixType::body, std::nullopt, name);

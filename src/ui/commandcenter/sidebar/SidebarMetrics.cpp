@@ -33,6 +33,8 @@ void paintHighlight(QPainter *p, const QWidget *widget, const QRectF &rect, bool
 } // namespace SidebarMetrics
 
 namespace {
+constexpr TextStyle kRowText{12.5};
+
 std::optional<MotionPreset> hoverMotion()
 {
     return GantrixMotion::choose(GantrixMotion::hover(), GantrixMotion::Reduced::None);
@@ -69,7 +71,7 @@ void SidebarHighlight::paintEvent(QPaintEvent *)
 SidebarRowButton::SidebarRowButton(QWidget *parent)
     : QAbstractButton(parent)
     , m_hover(new AnimatedValue(this))
-    , m_font(systemFont(12.5))
+    , m_font(gantrixFont(kRowText))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);

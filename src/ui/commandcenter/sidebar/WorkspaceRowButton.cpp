@@ -25,6 +25,12 @@ constexpr struct
 } kMetrics{};
 
 constexpr TextStyle kBytesText{12, QFont::DemiBold, 0, true};
+// Tighter at the sides than a card's list row.
+constexpr TactileRowStyle kRowStyle = [] {
+    TactileRowStyle s = tactilerows::kListRow;
+    s.horizontalPadding = 4;
+    return s;
+}();
 constexpr SymbolStyle kFolderSymbol{.pointSize = 13, .box = 26};
 constexpr SymbolStyle kChevronSymbol{.pointSize = 10.5};
 
@@ -70,7 +76,7 @@ WorkspaceRowButton::WorkspaceRowButton(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_content = new TactileRow(4, 8, true, this);
+    m_content = new TactileRow(kRowStyle, true, this);
     outer->addWidget(m_content);
     auto *line = static_cast<QHBoxLayout *>(m_content->layout());
     line->setSpacing(kMetrics.lineSpacing);

@@ -77,7 +77,7 @@ class AuditRow : public TactileRow
 {
 public:
     explicit AuditRow(QWidget *parent = nullptr)
-        : TactileRow(12, 8, false, parent)
+        : TactileRow(tactilerows::kListRow, false, parent)
     {
         auto *body = new QWidget(this);
         layout()->addWidget(body);
@@ -106,7 +106,7 @@ public:
         m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         col->addWidget(m_preview);
 
-        m_meta = new MetaLine(6);
+        m_meta = new MetaLine;
         m_glyph = new BrandLogoGlyph(BrandLogoKind::resolve(QString()), brandglyphs::kInline);
         m_meta->addFixed(m_glyph);
         m_client = ToolWidgets::line(QString(), gantrixFont(kClientText), GantrixTheme::muted(), Qt::ElideRight);
@@ -214,7 +214,7 @@ QWidget *AuditView::buildToolRow()
 {
     // The filter and Export keep their ideal sizes; the search field and the gap before it share
     // the rest, and the field moves under the filter only where even its minimum is not left.
-    auto *tools = new ShareRow(8, Qt::AlignVCenter);
+    auto *tools = new ShareRow(sharerows::kControls);
     QList<TraySegmentedOption> filters;
     for (const ToolOption &o : auditFilterOptions())
         filters.append({o.value, o.label});

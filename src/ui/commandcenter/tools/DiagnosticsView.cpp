@@ -47,6 +47,7 @@ constexpr struct
 } kMetrics;
 
 constexpr TextStyle kTileValueText = {14, QFont::DemiBold, -0.2, true};
+constexpr RecessedBoxStyle kTileRow{.radius = 8};
 constexpr TextStyle kCommandNameText = {11.5, QFont::Medium, 0, false, true};
 
 // The hairline between two metric tiles.
@@ -112,7 +113,7 @@ QWidget *DiagnosticsView::buildBenchmarkCard()
     top->addWidget(m_benchButton);
     bodyCol->addLayout(top);
 
-    auto *tiles = new RecessedBox(8, GantrixTheme::borderSubtle());
+    auto *tiles = new RecessedBox(kTileRow, GantrixTheme::borderSubtle());
     auto *tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, kMetrics.tileRowPaddingY, 0, kMetrics.tileRowPaddingY);
     tileRow->setSpacing(0);
@@ -152,7 +153,7 @@ QWidget *DiagnosticsView::buildCommandLineCard()
     cliHeader->addStretch(1);
     cli->setHeader(cliHeaderWidget);
     const auto cliRow = [&](QWidget *title, const QString &description) {
-        auto *row = new TactileRow(12, 8, true);
+        auto *row = new TactileRow(tactilerows::kListRow, true);
         auto *h = static_cast<QHBoxLayout *>(row->layout());
         h->setSpacing(kMetrics.cliRowSpacing);
         auto *text = new QVBoxLayout;

@@ -74,6 +74,19 @@ constexpr struct
 constexpr int kCopiedLookMs = 1400;
 
 constexpr TextStyle kFieldLabelText = {11, QFont::Medium};
+// A secret's row: the chip and the identity beside the key and the delete button.
+constexpr ShareRowStyle kEntryRow = [] {
+    ShareRowStyle s = sharerows::kControls;
+    s.spacing = 10;
+    return s;
+}();
+// The form: the fields and the button aligned at their bottoms.
+constexpr ShareRowStyle kFormRow = [] {
+    ShareRowStyle s = sharerows::kControls;
+    s.vertical = Qt::AlignBottom;
+    return s;
+}();
+constexpr RecessedBoxStyle kEnvChip{.radius = 5};
 constexpr TextStyle kEnvChipText = {11, QFont::Medium, 0, false, true};
 constexpr TextStyle kUsesText = {11, QFont::Normal, 0, true};
 constexpr TextStyle kHandleText = {11, QFont::Medium, 0, false, true};
@@ -154,7 +167,7 @@ class VaultRow : public TactileRow
 {
 public:
     VaultRow(GhostVaultView *view, AppState &state, QWidget *parent = nullptr)
-        : TactileRow(12, 8, false, parent)
+        : TactileRow(tactilerows::kListRow, false, parent)
         , m_view(view)
         , m_state(state)
     {
@@ -178,7 +191,7 @@ private:
         m_entry = entry;
         // The handle chip and the identity share what the key and the delete button leave, the
         // chip never wider than its handle or its cap, so a narrow column keeps the name too.
-        auto *row = new ShareRow(10, Qt::AlignVCenter);
+        auto *row = new ShareRow(kEntryRow);
         auto *bodyBox = new QHBoxLayout(ToolWidgets::freshBody(m_body, this));
         bodyBox->setContentsMargins(0, 0, 0, 0);
         bodyBox->addWidget(row);
@@ -188,12 +201,12 @@ private:
         auto *identity = new QVBoxLayout(identityBox);
         identity->setContentsMargins(0, 0, 0, 0);
         identity->setSpacing(kMetrics.identityLineSpacing);
-        auto *line1 = new MetaLine(6);
+        auto *line1 = new MetaLine;
         auto *name = new GantrixLabel(entry.name, GantrixType::bodyMedium);
         name->setElideMode(Qt::ElideRight);
         name->setToolTip(plainToolTip(entry.name));
         line1->addFlexible(name, kMetrics.namePriority);
-        auto *chipFrame = new RecessedBox(5, GantrixTheme::borderSubtle());
+        auto *chipFrame = new RecessedBox(kEnvChip, GantrixTheme::borderSubtle());
         chipFrame->setObjectName(u"vaultEnvChip"_s);
         auto *chipBox = new QHBoxLayout(chipFrame);
         chipBox->setContentsMargins(
@@ -206,7 +219,7 @@ private:
         line1->addFlexibleWithFloor(chipFrame, kMetrics.envChipPriority, kMetrics.envChipFloor);
         identity->addWidget(line1);
 
-        auto *line2 = new MetaLine(6);
+        auto *line2 = new MetaLine;
         const QFont small = gantrixFont(kUsesText);
         line2->addFixed(ToolWidgets::line(vaultUsesText(entry), small, GantrixTheme::placeholder()));
         m_when = ToolWidgets::line(QString(), small, GantrixTheme::placeholder(), Qt::ElideRight);
@@ -298,7 +311,7 @@ QWidget *GhostVaultView::buildForm()
         GantrixType::detail));
     // The button keeps its ideal size and the fields give way, down to their minimums; below
     // those the button, then the Value field, move to a line of their own.
-    auto *fields = new ShareRow(8, Qt::AlignBottom);
+    auto *fields = new ShareRow(kFormRow);
     fields->setLineSpacing(kMetrics.fieldLineSpacing);
     const auto field = [&](const QString &label, const QString &placeholder, double minW, double maxW, bool secret) {
         auto *column = new QWidget;

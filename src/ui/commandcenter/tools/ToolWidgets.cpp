@@ -6,6 +6,8 @@
 #include "ui/foundation/GroupDivider.h"
 #include "ui/foundation/Painting.h"
 #include "ui/foundation/SoftBadge.h"
+#include "ui/foundation/TrayCard.h"
+#include "ui/commandcenter/TabParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,6 +21,18 @@
 
 namespace gantrix {
 
+namespace {
+constexpr struct
+{
+    int titleBlockSpacing = 3; // between a tab's title and its subtitle
+    double metaLineSpacing = 6;
+    // The body an empty list shows in its place.
+    int emptyStateInset = 12;
+    int emptyStateSpacing = 12;
+    int emptyStateTextSpacing = 3;
+} kMetrics;
+} // namespace
+
 namespace ToolWidgets {
 
 QWidget *titleBlock(const QString &title, const QString &subtitle)
@@ -26,7 +40,7 @@ QWidget *titleBlock(const QString &title, const QString &subtitle)
     auto *block = new QWidget;
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(3);
+    col->setSpacing(kMetrics.titleBlockSpacing);
     col->addWidget(new GantrixLabel(title, GantrixType::pageTitle));
     col->addWidget(wrapping(subtitle, GantrixType::detail));
     return block;
@@ -80,6 +94,41 @@ void applyBadge(SoftBadge *pill, const ToolBadge &b)
     pill->setToolTip(b.help.isEmpty() ? QString() : plainToolTip(b.help));
 }
 
+ListCard listCard(const QString &title)
+{
+    auto *card = new TrayCard(cards::kTab);
+    QHBoxLayout *row = nullptr;
+    QWidget *header = tabparts::cardHeader(title, &row);
+    auto *count = new SoftBadge(QString(), SoftTone::neutral, badges::kSmallCount);
+    row->addWidget(count);
+    row->addStretch(1);
+    card->setHeader(header);
+    return {card, row, count};
+}
+
+void fillListCard(const ListCard &card, QWidget *empty, QWidget *list, const QString &footer)
+{
+    card.card->contentLayout()->addWidget(empty);
+    card.card->contentLayout()->addWidget(list);
+    card.card->setFooter(tabparts::cardFooter(footer));
+}
+
+QWidget *emptyState(GantrixLabel *title, const QString &detail, QAbstractButton *action)
+{
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(
+        kMetrics.emptyStateInset, kMetrics.emptyStateInset, kMetrics.emptyStateInset, kMetrics.emptyStateInset);
+    row->setSpacing(kMetrics.emptyStateSpacing);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kMetrics.emptyStateTextSpacing);
+    texts->addWidget(title);
+    texts->addWidget(wrapping(detail, GantrixType::detail));
+    row->addLayout(texts, 1);
+    row->addWidget(action);
+    return body;
+}
+
 QWidget *freshBody(QWidget *&body, QWidget *owner)
 {
     if (body) {
@@ -94,9 +143,9 @@ QWidget *freshBody(QWidget *&body, QWidget *owner)
 
 // ---- MetaLine
 
-MetaLine::MetaLine(double spacing, QWidget *parent)
+MetaLine::MetaLine(QWidget *parent)
     : QWidget(parent)
-    , m_spacing(spacing)
+    , m_spacing(kMetrics.metaLineSpacing)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -241,10 +290,10 @@ void MetaLine::place()
 
 // ---- ShareRow
 
-ShareRow::ShareRow(double spacing, Qt::Alignment vertical, QWidget *parent)
+ShareRow::ShareRow(const ShareRowStyle &style, QWidget *parent)
     : QWidget(parent)
-    , m_spacing(spacing)
-    , m_vertical(vertical)
+    , m_spacing(style.spacing)
+    , m_vertical(style.vertical)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -462,9 +511,9 @@ void ShareRow::place()
 
 // ---- RecessedBox
 
-RecessedBox::RecessedBox(double radius, const DynamicColor &stroke, QWidget *parent)
+RecessedBox::RecessedBox(const RecessedBoxStyle &style, const DynamicColor &stroke, QWidget *parent)
     : QWidget(parent)
-    , m_radius(radius)
+    , m_radius(style.radius)
     , m_stroke(stroke)
 { }
 

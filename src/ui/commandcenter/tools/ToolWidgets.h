@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -21,9 +22,10 @@ namespace gantrix {
 class BeveledPrimaryButton;
 class GroupDivider;
 class SoftBadge;
+class TrayCard;
 
 // The pieces the two tool tabs share beyond every tab's (TabParts.h): a pill from a rule's
-// badge, the one-line meta row and the rounded recessed box.
+// badge, a list card and its empty body, the one-line meta row and the rounded recessed box.
 namespace ToolWidgets {
 
 // A tab's page title with its wrapping subtitle beneath.
@@ -38,6 +40,20 @@ SoftBadge *badge(const ToolBadge &badge);
 // takes the text when the button is configured again.
 void setPrimaryText(BeveledPrimaryButton *button, const QString &text);
 void applyBadge(SoftBadge *pill, const ToolBadge &badge);
+// A card that lists records, begun: its header holds the title, the list's count badge and a
+// stretch, after which the caller adds what trails; fillListCard() then adds the body.
+struct ListCard
+{
+    TrayCard *card;
+    QHBoxLayout *headerRow;
+    SoftBadge *count;
+};
+ListCard listCard(const QString &title);
+// The list, `empty` in its place while it has no rows, and the footer note under both.
+void fillListCard(const ListCard &card, QWidget *empty, QWidget *list, const QString &footer);
+// The body a card shows while its list is empty: `title` over the wrapping `detail`, and beside
+// them the button that fills the list.
+QWidget *emptyState(GantrixLabel *title, const QString &detail, QAbstractButton *action);
 // Swaps a row's body for a fresh, empty one owned by `owner`: the old one is hidden and deleted
 // later, since a click inside it may be what asked for the rebuild. The caller lays it out and
 // adds it.
@@ -57,12 +73,12 @@ template <typename List, typename IdOf> QStringList idsOf(const List &items, IdO
 
 // A one-line row of items whose width is handed out by allocateMetaLine: fixed items at their
 // ideal width, a capped label never wider than its cap, and a trailing label that vanishes when
-// it is left less than it needs. Items are vertically centred.
+// it is left less than it needs. Items are vertically centred, 6 apart.
 class MetaLine : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MetaLine(double spacing = 6, QWidget *parent = nullptr);
+    explicit MetaLine(QWidget *parent = nullptr);
 
     void addFixed(QWidget *w);
     void addCapped(QWidget *w, double maxWidth, int priority);
@@ -96,6 +112,18 @@ private:
     QList<double> m_lastWidths;
 };
 
+// The gap between a share row's items and where a shorter item sits on its line.
+struct ShareRowStyle
+{
+    double spacing = 8;
+    Qt::Alignment vertical = Qt::AlignVCenter;
+};
+
+namespace sharerows {
+// Controls side by side, centred on their line.
+inline constexpr ShareRowStyle kControls{};
+} // namespace sharerows
+
 // A row that hands its width out as a stack does: fixed items at their ideal width first, then
 // the ranged items and the gaps, least flexible first, each offered an equal share of what is
 // left and held within its range. When the items do not fit at their minimums the row breaks
@@ -105,7 +133,7 @@ class ShareRow : public QWidget
 {
     Q_OBJECT
 public:
-    ShareRow(double spacing, Qt::Alignment vertical, QWidget *parent = nullptr);
+    explicit ShareRow(const ShareRowStyle &style, QWidget *parent = nullptr);
 
     void addFixed(QWidget *w);
     void addRanged(QWidget *w, double minWidth, double maxWidth);
@@ -154,13 +182,19 @@ private:
     int m_lineCount = 1;
 };
 
+// The recessed box's corner radius.
+struct RecessedBoxStyle
+{
+    double radius = 8;
+};
+
 // A rounded box in the recessed colour with a hairline inside its edge (the diff box, the tile
 // row, the scrubber panes, the form fields).
 class RecessedBox : public QWidget
 {
     Q_OBJECT
 public:
-    RecessedBox(double radius, const DynamicColor &stroke, QWidget *parent = nullptr);
+    RecessedBox(const RecessedBoxStyle &style, const DynamicColor &stroke, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -253,7 +253,7 @@ TEST(RewindMcpTab, SnapshotFolderGoesThroughTheFolderDialog)
 
 TEST(MetaLine, HidesTheTrailingLabelRatherThanSqueezingIt)
 {
-    MetaLine line(6);
+    MetaLine line;
     auto *project = new GantrixLabel(u"a-project-name-that-is-long"_s, GantrixType::body);
     project->setElideMode(Qt::ElideMiddle);
     auto *files = new GantrixLabel(u"\u00B7 12 files"_s, GantrixType::body);
