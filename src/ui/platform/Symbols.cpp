@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gantrix::Symbols {
@@ -144,7 +145,24 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
         return;
     }
     // Same silhouette as the filled glyph, placed as drawText would place it, with only a rim
-    // about a twelfth of the box wide left inside it.
+    // about a twelfth of the box wide left inside it. The rim is an intersection of paths, dearer
+    // than the rest of a card's paint: kept per glyph, size and place, as a view repaints it
+    // where it was.
+    struct Rim
+    {
+        char32_t codepoint;
+        double pointSize;
+        QRectF rect;
+        QPainterPath path;
+    };
+    static QList<Rim> rims;
+    const auto kept = std::find_if(rims.cbegin(), rims.cend(),
+        [&](const Rim &r) { return r.codepoint == cp && r.pointSize == pointSize && r.rect == rect; });
+    if (kept != rims.cend()) {
+        painter->fillPath(kept->path, color);
+        painter->restore();
+        return;
+    }
     const QRawFont raw = QRawFont::fromFont(painter->font());
     const QList<quint32> indexes = raw.glyphIndexesForString(text);
     if (indexes.isEmpty()) {
@@ -159,7 +177,12 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     QPainterPathStroker stroker;
     stroker.setWidth(std::max(0.75, boxSize(pointSize) / 16) * 2);
     stroker.setJoinStyle(Qt::MiterJoin);
-    painter->fillPath(shape.intersected(stroker.createStroke(shape)), color);
+    const QPainterPath rim = shape.intersected(stroker.createStroke(shape));
+    constexpr qsizetype kRimsKept = 64;
+    if (rims.size() >= kRimsKept)
+        rims.removeFirst();
+    rims.append({cp, pointSize, rect, rim});
+    painter->fillPath(rim, color);
     painter->restore();
 }
 
