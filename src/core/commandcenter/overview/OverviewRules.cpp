@@ -12,7 +12,9 @@ namespace {
 
 bool sameWord(const QString &action, QLatin1String word)
 {
-    return action.compare(word, Qt::CaseInsensitive) == 0;
+    // Words of other lengths never fold to the same letters; ranking a whole ledger per poll
+    // compares every event against five words.
+    return action.size() == word.size() && action.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 struct RankedEvent
