@@ -1,5 +1,6 @@
 #include "ui/platform/Symbols.h"
 
+#include "ui/foundation/ShapedText.h"
 #include "ui/platform/Fonts.h"
 
 #include <QPainter>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace gantrix::Symbols {
 
@@ -140,7 +142,25 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     const char32_t cp = glyph->codepoint;
     const QString text = QString::fromUcs4(&cp, 1);
     if (!glyph->hollow) {
-        painter->drawText(rect, Qt::AlignCenter, text);
+        // Shaped once per glyph, size and place, as a view repaints a symbol where it was.
+        struct Shaped
+        {
+            char32_t codepoint;
+            double pointSize;
+            QRectF rect;
+            ShapedText text;
+        };
+        static std::deque<Shaped> shaped;
+        auto kept = std::find_if(shaped.begin(), shaped.end(),
+            [&](const Shaped &s) { return s.codepoint == cp && s.pointSize == pointSize && s.rect == rect; });
+        if (kept == shaped.end()) {
+            constexpr size_t kShapedKept = 64;
+            if (shaped.size() >= kShapedKept)
+                shaped.pop_front();
+            shaped.push_back({cp, pointSize, rect, ShapedText()});
+            kept = shaped.end() - 1;
+        }
+        kept->text.draw(painter, rect, Qt::AlignCenter, text);
         painter->restore();
         return;
     }
