@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace gantrix {
 
@@ -63,15 +64,15 @@ void ShapedText::layOut(const QPainter *painter, const QRectF &rect, int flags, 
     // The steps drawText takes for these flags: one unbounded line per line of text, whole-pixel
     // line positions, the block aligned in the box and each line aligned by its own advance.
     const bool dontClip = flags & Qt::TextDontClip;
-    const QFontMetricsF fm(m_font);
     m_layout = std::make_unique<QTextLayout>(text, m_font);
     QTextOption option;
     option.setTextDirection(painter->layoutDirection());
     option.setAlignment(Qt::AlignLeft);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
-    const qreal leading = fm.leading();
-    qreal height = -leading;
+    // The font's leading only spaces a second line; measuring it costs more than laying out one.
+    std::optional<qreal> leading;
+    qreal height = 0;
     qreal width = 0;
     m_layout->beginLayout();
     while (true) {
@@ -79,7 +80,11 @@ void ShapedText::layOut(const QPainter *painter, const QRectF &rect, int flags, 
         if (!line.isValid())
             break;
         line.setLineWidth(0x01000000);
-        height += leading;
+        if (line.lineNumber() > 0) {
+            if (!leading)
+                leading = QFontMetricsF(m_font).leading();
+            height += *leading;
+        }
         height = std::ceil(height);
         line.setPosition(QPointF(0., height));
         height += line.ascent() + line.descent();
