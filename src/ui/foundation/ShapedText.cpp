@@ -13,9 +13,10 @@ namespace gantrix {
 
 namespace {
 
-// What the layout below reproduces of drawText; anything else goes to drawText itself.
-constexpr int kHandledFlags
-    = int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask) | Qt::TextSingleLine | Qt::TextDontClip;
+// What the layout below reproduces of drawText; anything else (justified text among it) goes to
+// drawText itself.
+constexpr int kHandledFlags = int((Qt::AlignHorizontal_Mask & ~Qt::AlignJustify) | Qt::AlignVertical_Mask)
+    | Qt::TextSingleLine | Qt::TextDontClip;
 
 bool handled(const QPainter *painter, int flags, const QString &text)
 {
@@ -24,7 +25,7 @@ bool handled(const QPainter *painter, int flags, const QString &text)
         return false;
     // A right-aligned line that reads right to left by its own letters is placed by the width of
     // its trailing spaces, which the layout does not tell.
-    if (direction == Qt::LayoutDirectionAuto && (flags & Qt::AlignRight)
+    if (direction == Qt::LayoutDirectionAuto && (flags & Qt::AlignRight) && text.isRightToLeft()
         && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
         return false;
     const QFont &font = painter->font();

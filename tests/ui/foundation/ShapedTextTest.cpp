@@ -78,6 +78,8 @@ TEST(ShapedText, DrawsWhatDrawTextDrawsAndFollowsEveryChange)
             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine},
         {"right to left text ending in spaces, right", QString::fromUtf8("שלום עולם  "), GantrixType::body,
             QRectF(0, 0, 200, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine},
+        {"justified, handed to drawText", QStringLiteral("two words"), GantrixType::body, QRectF(0, 0, 200, 30),
+            Qt::AlignJustify | Qt::AlignVCenter | Qt::TextSingleLine},
         {"emoji", QString::fromUtf8("blocked \xF0\x9F\x9B\x91 claude-code"), GantrixType::body, QRectF(0, 0, 200, 30),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine},
     };
