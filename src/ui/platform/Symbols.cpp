@@ -3,12 +3,14 @@
 #include "ui/foundation/ShapedText.h"
 #include "ui/platform/Fonts.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <QPixmap>
 #include <QRectF>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +143,13 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     painter->setPen(color);
     const char32_t cp = glyph->codepoint;
     const QString text = QString::fromUcs4(&cp, 1);
+    // What is kept between paints is the main thread's; a picture painted elsewhere is drawn afresh.
+    const bool keeps = qApp && QThread::currentThread() == qApp->thread();
+    if (!glyph->hollow && !keeps) {
+        painter->drawText(rect, Qt::AlignCenter, text);
+        painter->restore();
+        return;
+    }
     if (!glyph->hollow) {
         // Shaped once per glyph, size and place, as a view repaints a symbol where it was.
         struct Shaped
@@ -176,12 +185,14 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
         QPainterPath path;
     };
     static QList<Rim> rims;
-    const auto kept = std::find_if(rims.cbegin(), rims.cend(),
-        [&](const Rim &r) { return r.codepoint == cp && r.pointSize == pointSize && r.rect == rect; });
-    if (kept != rims.cend()) {
-        painter->fillPath(kept->path, color);
-        painter->restore();
-        return;
+    if (keeps) {
+        const auto kept = std::find_if(rims.cbegin(), rims.cend(),
+            [&](const Rim &r) { return r.codepoint == cp && r.pointSize == pointSize && r.rect == rect; });
+        if (kept != rims.cend()) {
+            painter->fillPath(kept->path, color);
+            painter->restore();
+            return;
+        }
     }
     const QRawFont raw = QRawFont::fromFont(painter->font());
     const QList<quint32> indexes = raw.glyphIndexesForString(text);
@@ -199,9 +210,11 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     stroker.setJoinStyle(Qt::MiterJoin);
     const QPainterPath rim = shape.intersected(stroker.createStroke(shape));
     constexpr qsizetype kRimsKept = 64;
-    if (rims.size() >= kRimsKept)
-        rims.removeFirst();
-    rims.append({cp, pointSize, rect, rim});
+    if (keeps) {
+        if (rims.size() >= kRimsKept)
+            rims.removeFirst();
+        rims.append({cp, pointSize, rect, rim});
+    }
     painter->fillPath(rim, color);
     painter->restore();
 }
