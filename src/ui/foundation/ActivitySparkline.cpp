@@ -263,18 +263,24 @@ void ActivityTimeAxis::paintEvent(QPaintEvent *)
     p.setPen(GantrixTheme::muted().resolve(this));
     // First label at the leading edge, last at the trailing edge, the rest evenly between
     // (flexible gaps of equal share between consecutive labels).
-    double total = 0;
-    QList<double> widths;
-    for (const QString &t : texts) {
-        widths.append(fm.horizontalAdvance(t));
-        total += widths.last();
+    // The labels change only with the points: measured and shaped once for them.
+    if (m_measured != texts || m_shaped.size() != size_t(texts.size())) {
+        m_measured = texts;
+        m_widths.clear();
+        for (const QString &t : texts)
+            m_widths.append(fm.horizontalAdvance(t));
+        m_shaped = std::vector<ShapedText>(size_t(texts.size()));
     }
+    const QList<double> &widths = m_widths;
+    double total = 0;
+    for (const double w : widths)
+        total += w;
     const qsizetype gaps = texts.size() - 1;
     const double free = std::max(0.0, width() - total - 2.0 * gaps);
     const double gap = gaps > 0 ? free / gaps : 0;
     double x = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        p.drawText(QRectF(x, 0, widths[i] + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+        m_shaped[size_t(i)].draw(&p, QRectF(x, 0, widths[i] + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
         x += widths[i] + 2 + gap;
     }
 }

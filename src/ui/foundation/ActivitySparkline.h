@@ -2,11 +2,13 @@
 
 #include "core/foundation/ActivityRules.h"
 #include "ui/foundation/Painting.h"
+#include "ui/foundation/ShapedText.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace gantrix {
 
@@ -72,6 +74,10 @@ private:
     int m_intervals;
     // Formatting dates in local time is slow: the labels are made when the points change.
     QStringList m_labels;
+    // The labels as last painted: their widths and shaped texts.
+    QStringList m_measured;
+    QList<double> m_widths;
+    std::vector<ShapedText> m_shaped;
 };
 
 } // namespace gantrix

@@ -339,7 +339,7 @@ void GantrixLabel::paintEvent(QPaintEvent *event)
         // fitted; eliding again would cut one that ends in spaces.
         const FittedLine &line = fittedLine(box.width());
         p.setFont(line.font);
-        p.drawText(box, int(horizontal | (align & Qt::AlignVertical_Mask)) | Qt::TextSingleLine, line.text);
+        m_shaped.draw(&p, box, int(horizontal | (align & Qt::AlignVertical_Mask)) | Qt::TextSingleLine, line.text);
         return;
     }
 
@@ -352,15 +352,18 @@ void GantrixLabel::paintEvent(QPaintEvent *event)
         y += std::max(0, (box.height() - block) / 2);
     else if (align & Qt::AlignBottom)
         y += std::max(0, box.height() - block);
-    for (const QString &line : lines) {
+    if (m_shapedLines.size() != size_t(lines.size()))
+        m_shapedLines.resize(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
         if (y > box.bottom())
             break;
         // A wrapped line keeps the space it broke at; it must not shift a centred line.
         QString drawn = line;
         while (drawn.endsWith(QLatin1Char(' ')))
             drawn.chop(1);
-        p.drawText(
-            QRectF(box.left(), y, box.width(), lh), int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, drawn);
+        m_shapedLines[size_t(i)].draw(
+            &p, QRectF(box.left(), y, box.width(), lh), int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, drawn);
         y += lh;
     }
 }

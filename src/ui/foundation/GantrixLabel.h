@@ -2,11 +2,13 @@
 
 #include "ui/platform/DynamicColor.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/ShapedText.h"
 
 #include <QLabel>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace gantrix {
 
@@ -107,6 +109,9 @@ private:
     mutable bool m_hintWraps = false;
     mutable int m_hintMaxLines = -1;
     mutable QSize m_hint;
+    // The drawn line, or each drawn wrapped line, shaped once while it stays the same.
+    ShapedText m_shaped;
+    std::vector<ShapedText> m_shapedLines;
 };
 
 } // namespace gantrix

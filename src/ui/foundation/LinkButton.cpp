@@ -66,7 +66,8 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(c);
     const double textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-    p.drawText(QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    m_shaped.draw(
+        &p, QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     if (!m_symbol.isEmpty()) {
         const double symbolSize = font().pointSizeF();
         const double box = Symbols::boxSize(symbolSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/ShapedText.h"
 #include "ui/platform/DynamicColor.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,7 @@ protected:
 
 private:
     QString m_symbol;
+    ShapedText m_shaped;
 };
 
 } // namespace gantrix

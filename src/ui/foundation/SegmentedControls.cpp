@@ -248,8 +248,10 @@ void SegmentedTray::paintEvent(QPaintEvent *)
                                             : GantrixTheme::muted();
         p.setFont(font);
         p.setPen(color.resolve(this));
-        p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            m_labels[i]);
+        if (m_shaped.size() != size_t(rects.size()))
+            m_shaped.resize(size_t(rects.size()));
+        m_shaped[size_t(i)].draw(&p, QRectF(x, r.top(), textW + 1, r.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_labels[i]);
     }
 }
 

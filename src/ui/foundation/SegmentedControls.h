@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/PolicyRecords.h"
+#include "ui/foundation/ShapedText.h"
 #include "ui/platform/DynamicColor.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace gantrix {
 
@@ -125,6 +127,8 @@ private:
     AnimatedValue *m_pillOpacity;
     AnimatedValue *m_hoverFade;
     bool m_pillPlaced = false;
+    // Each segment's label, shaped while it stays the same.
+    std::vector<ShapedText> m_shaped;
 };
 
 // One option of a tray segmented control: its value (also its identity) and its label.

@@ -153,7 +153,7 @@ void SoftBadge::paintEvent(QPaintEvent *)
     const QRectF textRect(x, 0, r.width() - x - m.trailingInset, r.height());
     // Held narrower than its label (a fixed column), the label ends in an ellipsis, not a cut.
     const QString label = QFontMetricsF(p.font()).elidedText(displayLabel(), Qt::ElideRight, textRect.width() + 0.5);
-    p.drawText(m.minWidth > 0 ? QRectF(0, 0, r.width(), r.height()) : textRect,
+    m_shaped.draw(&p, m.minWidth > 0 ? QRectF(0, 0, r.width(), r.height()) : textRect,
         (m.minWidth > 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, label);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/ControlRules.h"
 #include "core/foundation/SoftTone.h"
+#include "ui/foundation/ShapedText.h"
 
 #include <QWidget>
 
@@ -74,6 +75,7 @@ private:
     std::optional<int> m_count;
     bool m_bordered;
     AnimatedValue *m_halo; // 0 at rest, 1 fully expanded
+    ShapedText m_shaped;
 };
 
 } // namespace gantrix

@@ -58,6 +58,10 @@ void Appearance::setWidgetAppearance(QWidget *widget, std::optional<bool> dark)
 std::optional<bool> Appearance::widgetAppearance(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        // Only a widget given an appearance holds the property: looking a name up through every
+        // declared property of each ancestor costs more than many a paint that asks.
+        if (!w->dynamicPropertyNames().contains(kAppearanceProperty))
+            continue;
         const QVariant v = w->property(kAppearanceProperty);
         if (v.isValid()) {
             const QString s = v.toString();

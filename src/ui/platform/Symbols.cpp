@@ -1,15 +1,20 @@
 #include "ui/platform/Symbols.h"
 
+#include "ui/foundation/ShapedText.h"
 #include "ui/platform/Fonts.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <QPixmap>
 #include <QRectF>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace gantrix::Symbols {
 
@@ -138,13 +143,57 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     painter->setPen(color);
     const char32_t cp = glyph->codepoint;
     const QString text = QString::fromUcs4(&cp, 1);
-    if (!glyph->hollow) {
+    // What is kept between paints is the main thread's; a picture painted elsewhere is drawn afresh.
+    const bool keeps = qApp && QThread::currentThread() == qApp->thread();
+    if (!glyph->hollow && !keeps) {
         painter->drawText(rect, Qt::AlignCenter, text);
         painter->restore();
         return;
     }
+    if (!glyph->hollow) {
+        // Shaped once per glyph, size and place, as a view repaints a symbol where it was.
+        struct Shaped
+        {
+            char32_t codepoint;
+            double pointSize;
+            QRectF rect;
+            ShapedText text;
+        };
+        static std::deque<Shaped> shaped;
+        auto kept = std::find_if(shaped.begin(), shaped.end(),
+            [&](const Shaped &s) { return s.codepoint == cp && s.pointSize == pointSize && s.rect == rect; });
+        if (kept == shaped.end()) {
+            constexpr size_t kShapedKept = 64;
+            if (shaped.size() >= kShapedKept)
+                shaped.pop_front();
+            shaped.push_back({cp, pointSize, rect, ShapedText()});
+            kept = shaped.end() - 1;
+        }
+        kept->text.draw(painter, rect, Qt::AlignCenter, text);
+        painter->restore();
+        return;
+    }
     // Same silhouette as the filled glyph, placed as drawText would place it, with only a rim
-    // about a twelfth of the box wide left inside it.
+    // about a twelfth of the box wide left inside it. The rim is an intersection of paths, dearer
+    // than the rest of a card's paint: kept per glyph, size and place, as a view repaints it
+    // where it was.
+    struct Rim
+    {
+        char32_t codepoint;
+        double pointSize;
+        QRectF rect;
+        QPainterPath path;
+    };
+    static QList<Rim> rims;
+    if (keeps) {
+        const auto kept = std::find_if(rims.cbegin(), rims.cend(),
+            [&](const Rim &r) { return r.codepoint == cp && r.pointSize == pointSize && r.rect == rect; });
+        if (kept != rims.cend()) {
+            painter->fillPath(kept->path, color);
+            painter->restore();
+            return;
+        }
+    }
     const QRawFont raw = QRawFont::fromFont(painter->font());
     const QList<quint32> indexes = raw.glyphIndexesForString(text);
     if (indexes.isEmpty()) {
@@ -159,7 +208,14 @@ void paint(QPainter *painter, const QRectF &rect, const QString &name, const QCo
     QPainterPathStroker stroker;
     stroker.setWidth(std::max(0.75, boxSize(pointSize) / 16) * 2);
     stroker.setJoinStyle(Qt::MiterJoin);
-    painter->fillPath(shape.intersected(stroker.createStroke(shape)), color);
+    const QPainterPath rim = shape.intersected(stroker.createStroke(shape));
+    constexpr qsizetype kRimsKept = 64;
+    if (keeps) {
+        if (rims.size() >= kRimsKept)
+            rims.removeFirst();
+        rims.append({cp, pointSize, rect, rim});
+    }
+    painter->fillPath(rim, color);
     painter->restore();
 }
 

@@ -12,7 +12,15 @@ namespace {
 
 bool sameWord(const QString &action, QLatin1String word)
 {
-    return action.compare(word, Qt::CaseInsensitive) == 0;
+    // Words of other lengths or another first letter never fold to the same letters, and the
+    // engine writes its actions in lower case: ranking a whole ledger per poll compares every
+    // event against five words.
+    if (action.size() != word.size() || action.isEmpty())
+        return action.size() == word.size();
+    if (action == word)
+        return true;
+    return action.front().toCaseFolded() == QChar(word.front()).toCaseFolded()
+        && action.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 struct RankedEvent
