@@ -247,7 +247,7 @@ template <typename J> bool decodeValue(typename J::Value &v, ApprovalDecision &o
 template <typename J, typename R, std::enable_if_t<IsRecord<R>::value, int> = 0>
 bool decodeValue(typename J::Value &v, R &out, Context &ctx);
 
-template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T> &out, Context &ctx)
+template <typename J, typename T> bool decodeList(typename J::Value &v, QList<T> &out, Context &ctx)
 {
     if (!expectKind<QList<T>, J>(v, Kind::array, ctx))
         return false;
@@ -272,6 +272,29 @@ template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T
         return false;
     out = std::move(list);
     return true;
+}
+
+// A short list of short texts is shared with its earlier copies in the reply (see
+// Context::textList); anything else, and every failure, takes the general path.
+template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T> &out, Context &ctx)
+{
+    if constexpr (std::is_same_v<J, DomReader> && std::is_same_v<T, QString>) {
+        dom::array arr;
+        if (!v.get_array().get(arr)) {
+            std::array<std::string_view, Context::kMaxSharedItems> items;
+            size_t count = 0;
+            bool shareable = arr.size() <= items.size();
+            for (auto it = arr.begin(); shareable && it != arr.end(); ++it) {
+                shareable = !(*it).get_string().get(items[count]) && items[count].size() <= Context::kMaxSharedLength;
+                ++count;
+            }
+            if (shareable) {
+                out = count == 0 ? QList<QString>() : ctx.textList(items, count);
+                return true;
+            }
+        }
+    }
+    return decodeList<J>(v, out, ctx);
 }
 
 // ---- records -----------------------------------------------------------------------------------

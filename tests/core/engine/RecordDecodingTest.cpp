@@ -284,6 +284,71 @@ TEST(RecordDecoding, TenMegabytePayloadDecodesWhole)
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("audit[%1].").arg(count))) << failed.error.toStdString();
 }
 
+// Texts and short lists of texts that repeat through a reply are shared between its records;
+// each record must still read exactly its own: texts that differ only in the middle, in the
+// order or count of their items, by an escape, or past the shared length; ids that never repeat
+// between texts that do; lists too long to share; and a list that was shared first, then met
+// again after many others.
+TEST(RecordDecoding, RepeatedTextsAndListsKeepEachRecordsOwnValues)
+{
+    const QList<QList<QString>> lists = {
+        {u"force push"_s, u"outside the fence"_s},
+        {u"outside the fence"_s, u"force push"_s},
+        {u"force push"_s},
+        {u"force push"_s, u"outside the fence"_s, u"force push"_s},
+        {u"force pash"_s, u"outside the fence"_s},
+        {u"a"_s, u"b"_s, u"c"_s, u"d"_s},
+        {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+        {QString(64, u'x')},
+        {QString(65, u'x')},
+        {QString(64, u'x') + u"y"_s},
+        {u"caf\u00e9"_s, u"\u6f22\u5b57"_s},
+        {u"tab\there"_s},
+        {},
+    };
+    const auto json = [](const QString &text) {
+        QString escaped = text;
+        escaped.replace(u"\t"_s, u"\\t"_s);
+        return escaped.toUtf8();
+    };
+    QByteArray audit = "[";
+    QList<AuditEvent> expected;
+    for (int i = 0; i < 3000; ++i) {
+        AuditEvent e{u"evt-%1"_s.arg(i), quint64(i), i % 3 ? u"blocked"_s : u"allowed"_s, u"claude-code"_s,
+            u"project-%1"_s.arg(i % 17), u"high"_s, u"git push # %1"_s.arg(i), lists[i % lists.size()],
+            lists[(i * 7 + 3) % lists.size()], quint32(i % 3)};
+        // Lists that are seen once, among the repeated ones.
+        if (i % 5 == 0)
+            e.categories = {u"once-%1"_s.arg(i), u"x"_s};
+        const auto list = [&](const QList<QString> &l) {
+            QByteArray out = "[";
+            for (const QString &t : l)
+                out += (out.size() > 1 ? ",\"" : "\"") + json(t) + "\"";
+            return out + "]";
+        };
+        if (i)
+            audit += ',';
+        audit += "{\"id\":\"" + e.id.toUtf8() + "\",\"ts\":" + QByteArray::number(i) + ",\"action\":\""
+            + e.action.toUtf8() + "\",\"client\":\"claude-code\",\"project\":\"" + e.project.toUtf8()
+            + "\",\"risk_level\":\"high\",\"command_preview\":\"" + e.commandPreview.toUtf8()
+            + "\",\"reasons\":" + list(e.reasons) + ",\"categories\":" + list(e.categories)
+            + ",\"secret_count\":" + QByteArray::number(i % 3) + "}";
+        expected.append(e);
+    }
+    audit += "]";
+    const auto result = decodeRecord<GantrixStatusPayload>(withAudit(audit.constData()));
+    ASSERT_TRUE(result.value) << result.error.toStdString();
+    ASSERT_EQ(result.value->audit.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(result.value->audit[i], expected[i]) << "audit[" << i << "]";
+
+    // A list that would be shared, with a value no list of texts takes, fails at its element.
+    const QByteArray bad = QByteArray(kAuditOk).replace("\"reasons\":[]", "\"reasons\":[\"a\",true]");
+    const auto failed = decodeRecord<GantrixStatusPayload>(withAudit("[" + bad + "]"));
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(failed.error, u"audit[0].reasons[1]: expected a string, found a boolean"_s);
+}
+
 // One depth limit, whichever reader decodes the reply: a number no 64-bit type holds sends it
 // down the slower path, and must not change what is accepted.
 TEST(RecordDecoding, OneDepthLimitOnBothPaths)
