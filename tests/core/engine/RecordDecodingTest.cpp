@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace gantrix;
 using namespace Qt::StringLiterals;
 
@@ -282,6 +284,54 @@ TEST(RecordDecoding, TenMegabytePayloadDecodesWhole)
     const auto failed = decodeRecord<GantrixStatusPayload>(withAudit(bad.constData()));
     EXPECT_FALSE(failed.value);
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("audit[%1].").arg(count))) << failed.error.toStdString();
+}
+
+// A reply of several megabytes is parsed into buffers of its own; it must fail exactly as a
+// small one with the same fault does, wherever the fault sits.
+TEST(RecordDecoding, LargeRepliesFailAsSmallOnesDo)
+{
+    const auto auditOf = [](int count) {
+        QByteArray audit = "[";
+        for (int i = 0; i < count; ++i)
+            audit += (i ? "," : "") + QByteArray(kAuditOk);
+        return withAudit((audit + "]").constData());
+    };
+    const QByteArray small = auditOf(1), large = auditOf(6 * 1024 * 1024 / int(qstrlen(kAuditOk)));
+    ASSERT_GT(large.size(), 6 * 1000 * 1000);
+    const auto edit = [](QByteArray reply, const char *from, const char *to) {
+        return reply.replace(reply.indexOf(from), qsizetype(qstrlen(from)), to);
+    };
+    const std::vector<std::pair<const char *, std::function<QByteArray(const QByteArray &)>>> faults = {
+        {"decodes", [](const QByteArray &r) { return r; }},
+        {"trailing text", [](const QByteArray &r) { return r + " x"; }},
+        {"truncated", [](const QByteArray &r) { return r.left(r.size() - 3); }},
+        {"invalid UTF-8 in the last text",
+            [&](const QByteArray &r) {
+                QByteArray out = r;
+                return out.replace(out.lastIndexOf("\"ls\""), 4, "\"l\xff\"");
+            }},
+        {"a string at the very end", [](const QByteArray &r) { return r.left(r.size() - 1) + ",\"x\":\"abc\"}"; }},
+        {"a bad value at the start",
+            [&](const QByteArray &r) { return edit(r, R"("version":"1.0")", R"("version":1)"); }},
+        {"a big integer",
+            [&](const QByteArray &r) {
+                return edit(r, R"("version":"1.0")", R"("version":"1.0","x":123456789012345678901234567890)");
+            }},
+        {"a big integer and a bad value",
+            [&](const QByteArray &r) {
+                return edit(r, R"("version":"1.0")", R"("version":2,"x":123456789012345678901234567890)");
+            }},
+    };
+    for (const auto &[name, fault] : faults) {
+        SCOPED_TRACE(name);
+        const auto s = decodeRecord<GantrixStatusPayload>(fault(small));
+        const auto l = decodeRecord<GantrixStatusPayload>(fault(large));
+        EXPECT_EQ(bool(s.value), bool(l.value));
+        EXPECT_EQ(s.error, l.error);
+        if (l.value) {
+            EXPECT_EQ(l.value->audit.size(), large.count("\"id\":\"a\""));
+        }
+    }
 }
 
 // Texts and short lists of texts that repeat through a reply are shared between its records;
