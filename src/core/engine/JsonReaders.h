@@ -9,9 +9,8 @@
 #include <QString>
 
 #include <array>
-#include <memory>
-
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
