@@ -4,6 +4,7 @@
 // (the baseline), and an engine round trip beside spawning /bin/true through the same runner.
 #include "core/engine/EngineBridge.h"
 #include "core/engine/RecordDecoder.h"
+#include "support/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -15,8 +16,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace gantrix;
@@ -151,6 +154,37 @@ void BM_DecodeAndFree(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * json.size());
 }
 
+// Resident memory a decode leaves behind on a worker thread that stays alive, as the pool's do:
+// "held" with the decoded record kept (as the store keeps a status), "freed" once it is
+// released on that thread. MiB over the process before the worker started; one run per size.
+void BM_WorkerDecodeResident(benchmark::State &state)
+{
+    const QByteArray &json = payload(int(state.range(0)));
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (auto _ : state) {
+        const double before = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
+        std::promise<void> decoded, release, freed, exit;
+        std::thread worker([&] {
+            auto result = decodeRecord<GantrixStatusPayload>(json);
+            benchmark::DoNotOptimize(result);
+            decoded.set_value();
+            release.get_future().wait();
+            result = {};
+            freed.set_value();
+            exit.get_future().wait();
+        });
+        decoded.get_future().wait();
+        const double held = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
+        release.set_value();
+        freed.get_future().wait();
+        const double after = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
+        exit.set_value();
+        worker.join();
+        state.counters["held_MiB"] = held - before;
+        state.counters["freed_MiB"] = after - before;
+    }
+}
+
 void BM_SimdjsonParse(benchmark::State &state)
 {
     const QByteArray &json = payload(int(state.range(0)));
@@ -208,6 +242,7 @@ void BM_TrueRoundTrip(benchmark::State &state)
 BENCHMARK(BM_Decode)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndFree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBesideParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerDecodeResident)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QJsonDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();

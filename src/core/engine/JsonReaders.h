@@ -5,9 +5,12 @@
 
 #include <simdjson.h>
 
+#include <QList>
 #include <QString>
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,25 +131,75 @@ public:
 
     // Short texts repeat all through a reply ("blocked", "claude-code", "high", a rule's reason,
     // an MCP tool's usual arguments): they share one QString each instead of allocating a copy
-    // per record.
+    // per record. A text that does not repeat (an id, a command line) is only remembered as a
+    // candidate while its slot holds another: it takes the slot on its second sighting, so a
+    // stream of ids neither evicts the shared texts nor pays for sharing it never uses.
     QString text(std::string_view s)
     {
         if (s.size() > kMaxSharedLength)
             return QString::fromUtf8(s.data(), qsizetype(s.size()));
         if (!m_shared)
             m_shared = std::make_unique<std::array<SharedText, kSharedSlots>>();
-        SharedText &slot = (*m_shared)[shortHash(s) % kSharedSlots];
-        if (slot.used && sameText(slot.key, s))
-            return slot.value;
+        const uint64_t h = shortHash(s);
+        SharedText &slot = (*m_shared)[h % kSharedSlots];
+        if (slot.used) {
+            if (sameText(slot.key, s))
+                return slot.value;
+            if (slot.candidate != h) {
+                slot.candidate = h;
+                return QString::fromUtf8(s.data(), qsizetype(s.size()));
+            }
+        }
         slot.used = true;
         slot.key = s;
         slot.value = QString::fromUtf8(s.data(), qsizetype(s.size()));
         return slot.value;
     }
 
+    // Short lists of short texts repeat too (an event's reasons and categories, a tool's
+    // operations): shared whole the same way. `items` point into the parser's buffer.
+    static constexpr size_t kMaxSharedLength = 64;
+    static constexpr size_t kMaxSharedItems = 4;
+    QList<QString> textList(const std::array<std::string_view, kMaxSharedItems> &items, size_t count)
+    {
+        uint64_t h = count;
+        for (size_t i = 0; i < count; ++i)
+            h = (h ^ shortHash(items[i])) * 0x100000001B3ULL;
+        if (!m_sharedLists)
+            m_sharedLists = std::make_unique<std::array<SharedList, kSharedListSlots>>();
+        SharedList &slot = (*m_sharedLists)[(h ^ (h >> 32)) % kSharedListSlots];
+        if (slot.used) {
+            if (slot.count == count && slot.hash == h) {
+                bool same = true;
+                for (size_t i = 0; i < count && same; ++i)
+                    same = sameText(slot.items[i], items[i]);
+                if (same)
+                    return slot.value;
+            }
+            if (slot.candidate != h) {
+                slot.candidate = h;
+                return makeList(items, count);
+            }
+        }
+        slot.used = true;
+        slot.hash = h;
+        slot.count = count;
+        slot.items = items;
+        slot.value = makeList(items, count);
+        return slot.value;
+    }
+
 private:
+    QList<QString> makeList(const std::array<std::string_view, kMaxSharedItems> &items, size_t count)
+    {
+        QList<QString> list;
+        list.reserve(qsizetype(count));
+        for (size_t i = 0; i < count; ++i)
+            list.append(text(items[i]));
+        return list;
+    }
     // Cheap and good enough for a cache slot: length and the first and last eight bytes.
-    static size_t shortHash(std::string_view s)
+    static uint64_t shortHash(std::string_view s)
     {
         uint64_t a = 0, b = 0;
         const size_t n = s.size();
@@ -164,15 +217,25 @@ private:
             a = uint64_t(uint8_t(s[0])) | uint64_t(uint8_t(s[n / 2])) << 8 | uint64_t(uint8_t(s[n - 1])) << 16;
         }
         uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL) ^ s.size();
-        return size_t(h ^ (h >> 29));
+        return h ^ (h >> 29);
     }
-    static constexpr size_t kMaxSharedLength = 64;
     static constexpr size_t kSharedSlots = 1024;
+    static constexpr size_t kSharedListSlots = 256;
     struct SharedText
     {
         bool used = false;
+        uint64_t candidate = 0; // the hash of the last text that missed this slot
         std::string_view key; // points into the parser's buffer, alive for the whole decode
         QString value;
+    };
+    struct SharedList
+    {
+        bool used = false;
+        size_t count = 0;
+        uint64_t hash = 0;
+        uint64_t candidate = 0;
+        std::array<std::string_view, kMaxSharedItems> items;
+        QList<QString> value;
     };
 
     bool m_failed = false;
@@ -180,6 +243,7 @@ private:
     QString m_what;
     std::vector<PathSegment> m_outward;
     std::unique_ptr<std::array<SharedText, kSharedSlots>> m_shared;
+    std::unique_ptr<std::array<SharedList, kSharedListSlots>> m_sharedLists;
 };
 
 enum class Kind { object, array, string, number, boolean, null };

@@ -6,6 +6,9 @@
 
 #include <simdjson.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QDebug>
 #include <QString>
 
@@ -247,7 +250,7 @@ template <typename J> bool decodeValue(typename J::Value &v, ApprovalDecision &o
 template <typename J, typename R, std::enable_if_t<IsRecord<R>::value, int> = 0>
 bool decodeValue(typename J::Value &v, R &out, Context &ctx);
 
-template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T> &out, Context &ctx)
+template <typename J, typename T> bool decodeList(typename J::Value &v, QList<T> &out, Context &ctx)
 {
     if (!expectKind<QList<T>, J>(v, Kind::array, ctx))
         return false;
@@ -272,6 +275,29 @@ template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T
         return false;
     out = std::move(list);
     return true;
+}
+
+// A short list of short texts is shared with its earlier copies in the reply (see
+// Context::textList); anything else, and every failure, takes the general path.
+template <typename J, typename T> bool decodeValue(typename J::Value &v, QList<T> &out, Context &ctx)
+{
+    if constexpr (std::is_same_v<J, DomReader> && std::is_same_v<T, QString>) {
+        dom::array arr;
+        if (!v.get_array().get(arr)) {
+            std::array<std::string_view, Context::kMaxSharedItems> items;
+            size_t count = 0;
+            bool shareable = arr.size() <= items.size();
+            for (auto it = arr.begin(); shareable && it != arr.end(); ++it) {
+                shareable = !(*it).get_string().get(items[count]) && items[count].size() <= Context::kMaxSharedLength;
+                ++count;
+            }
+            if (shareable) {
+                out = count == 0 ? QList<QString>() : ctx.textList(items, count);
+                return true;
+            }
+        }
+    }
+    return decodeList<J>(v, out, ctx);
 }
 
 // ---- records -----------------------------------------------------------------------------------
@@ -429,6 +455,68 @@ template <typename R> DecodeResult<R> decodeOnDemand(QByteArrayView json)
     return result;
 }
 
+// A reply of several megabytes is parsed into buffers given huge pages where the system offers
+// them: its tape, structural index and padded copy come to tens of megabytes that are faulted in
+// 4 KiB at a time and unmapped again after every decode (they are not kept, see
+// kKeptParserCapacity), which cost as much again as the parse. Only a buffer of
+// kOwnMappingSize or more is advised: glibc maps one that large on its own, so the advice ends
+// with it and never reaches the heap.
+constexpr size_t kOwnMappingSize = size_t(32) << 20;
+
+void adviseHugePages(void *p, size_t size)
+{
+    if (size < kOwnMappingSize)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(p) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(p) + size) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
+class LargeReply
+{
+public:
+    static bool wanted(QByteArrayView json) { return size_t(json.size()) * sizeof(uint64_t) >= kOwnMappingSize; }
+
+    LargeReply() = default;
+    LargeReply(const LargeReply &) = delete;
+    LargeReply &operator=(const LargeReply &) = delete;
+    ~LargeReply()
+    {
+        if (m_input)
+            munmap(m_input, m_mapped);
+    }
+
+    // False when the buffers could not be had: the caller parses the usual way, which words
+    // every failure the same.
+    bool parse(dom::parser &parser, QByteArrayView json, simdjson::simdjson_result<dom::element> &out)
+    {
+        const size_t len = size_t(json.size());
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_mapped = (len + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
+        void *input = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (input == MAP_FAILED)
+            return false;
+        m_input = input;
+        madvise(m_input, m_mapped, MADV_HUGEPAGE);
+        // The padding stays zero, as the anonymous mapping came.
+        std::memcpy(m_input, json.data(), len);
+        if (m_doc.allocate(len) != simdjson::SUCCESS || parser.allocate(len, kMaxDepth) != simdjson::SUCCESS)
+            return false;
+        // Lower bounds of what simdjson allocated for `len` bytes.
+        adviseHugePages(m_doc.tape.get(), len * sizeof(uint64_t));
+        adviseHugePages(parser.implementation->structural_indexes.get(), len * sizeof(uint32_t));
+        out = parser.parse_into_document(m_doc, static_cast<const uint8_t *>(m_input), len, false);
+        return true;
+    }
+
+private:
+    dom::document m_doc;
+    void *m_input = nullptr;
+    size_t m_mapped = 0;
+};
+
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
 {
     DecodeResult<R> result;
@@ -462,7 +550,11 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
         result.error = ctx.error();
         return result;
     }
-    if (auto e = parser.parse(json.data(), size_t(json.size())).get(root)) {
+    LargeReply large;
+    simdjson::simdjson_result<dom::element> parsed;
+    if (!LargeReply::wanted(json) || !large.parse(parser, json, parsed))
+        parsed = parser.parse(json.data(), size_t(json.size()));
+    if (auto e = std::move(parsed).get(root)) {
         if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE) {
             result = decodeOnDemand<R>(json);
             if (result.value || !result.error.isEmpty())

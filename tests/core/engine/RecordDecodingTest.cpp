@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace gantrix;
 using namespace Qt::StringLiterals;
 
@@ -282,6 +284,119 @@ TEST(RecordDecoding, TenMegabytePayloadDecodesWhole)
     const auto failed = decodeRecord<GantrixStatusPayload>(withAudit(bad.constData()));
     EXPECT_FALSE(failed.value);
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("audit[%1].").arg(count))) << failed.error.toStdString();
+}
+
+// A reply of several megabytes is parsed into buffers of its own; it must fail exactly as a
+// small one with the same fault does, wherever the fault sits.
+TEST(RecordDecoding, LargeRepliesFailAsSmallOnesDo)
+{
+    const auto auditOf = [](int count) {
+        QByteArray audit = "[";
+        for (int i = 0; i < count; ++i)
+            audit += (i ? "," : "") + QByteArray(kAuditOk);
+        return withAudit((audit + "]").constData());
+    };
+    const QByteArray small = auditOf(1), large = auditOf(6 * 1024 * 1024 / int(qstrlen(kAuditOk)));
+    ASSERT_GT(large.size(), 6 * 1000 * 1000);
+    const auto edit = [](QByteArray reply, const char *from, const char *to) {
+        return reply.replace(reply.indexOf(from), qsizetype(qstrlen(from)), to);
+    };
+    const std::vector<std::pair<const char *, std::function<QByteArray(const QByteArray &)>>> faults = {
+        {"decodes", [](const QByteArray &r) { return r; }},
+        {"trailing text", [](const QByteArray &r) { return r + " x"; }},
+        {"truncated", [](const QByteArray &r) { return r.left(r.size() - 3); }},
+        {"invalid UTF-8 in the last text",
+            [&](const QByteArray &r) {
+                QByteArray out = r;
+                return out.replace(out.lastIndexOf("\"ls\""), 4, "\"l\xff\"");
+            }},
+        {"a string at the very end", [](const QByteArray &r) { return r.left(r.size() - 1) + ",\"x\":\"abc\"}"; }},
+        {"a bad value at the start",
+            [&](const QByteArray &r) { return edit(r, R"("version":"1.0")", R"("version":1)"); }},
+        {"a big integer",
+            [&](const QByteArray &r) {
+                return edit(r, R"("version":"1.0")", R"("version":"1.0","x":123456789012345678901234567890)");
+            }},
+        {"a big integer and a bad value",
+            [&](const QByteArray &r) {
+                return edit(r, R"("version":"1.0")", R"("version":2,"x":123456789012345678901234567890)");
+            }},
+    };
+    for (const auto &[name, fault] : faults) {
+        SCOPED_TRACE(name);
+        const auto s = decodeRecord<GantrixStatusPayload>(fault(small));
+        const auto l = decodeRecord<GantrixStatusPayload>(fault(large));
+        EXPECT_EQ(bool(s.value), bool(l.value));
+        EXPECT_EQ(s.error, l.error);
+        if (l.value) {
+            EXPECT_EQ(l.value->audit.size(), large.count("\"id\":\"a\""));
+        }
+    }
+}
+
+// Texts and short lists of texts that repeat through a reply are shared between its records;
+// each record must still read exactly its own: texts that differ only in the middle, in the
+// order or count of their items, by an escape, or past the shared length; ids that never repeat
+// between texts that do; lists too long to share; and a list that was shared first, then met
+// again after many others.
+TEST(RecordDecoding, RepeatedTextsAndListsKeepEachRecordsOwnValues)
+{
+    const QList<QList<QString>> lists = {
+        {u"force push"_s, u"outside the fence"_s},
+        {u"outside the fence"_s, u"force push"_s},
+        {u"force push"_s},
+        {u"force push"_s, u"outside the fence"_s, u"force push"_s},
+        {u"force pash"_s, u"outside the fence"_s},
+        {u"a"_s, u"b"_s, u"c"_s, u"d"_s},
+        {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+        {QString(64, u'x')},
+        {QString(65, u'x')},
+        {QString(64, u'x') + u"y"_s},
+        {u"caf\u00e9"_s, u"\u6f22\u5b57"_s},
+        {u"tab\there"_s},
+        {},
+    };
+    const auto json = [](const QString &text) {
+        QString escaped = text;
+        escaped.replace(u"\t"_s, u"\\t"_s);
+        return escaped.toUtf8();
+    };
+    QByteArray audit = "[";
+    QList<AuditEvent> expected;
+    for (int i = 0; i < 3000; ++i) {
+        AuditEvent e{u"evt-%1"_s.arg(i), quint64(i), i % 3 ? u"blocked"_s : u"allowed"_s, u"claude-code"_s,
+            u"project-%1"_s.arg(i % 17), u"high"_s, u"git push # %1"_s.arg(i), lists[i % lists.size()],
+            lists[(i * 7 + 3) % lists.size()], quint32(i % 3)};
+        // Lists that are seen once, among the repeated ones.
+        if (i % 5 == 0)
+            e.categories = {u"once-%1"_s.arg(i), u"x"_s};
+        const auto list = [&](const QList<QString> &l) {
+            QByteArray out = "[";
+            for (const QString &t : l)
+                out += (out.size() > 1 ? ",\"" : "\"") + json(t) + "\"";
+            return out + "]";
+        };
+        if (i)
+            audit += ',';
+        audit += "{\"id\":\"" + e.id.toUtf8() + "\",\"ts\":" + QByteArray::number(i) + ",\"action\":\""
+            + e.action.toUtf8() + "\",\"client\":\"claude-code\",\"project\":\"" + e.project.toUtf8()
+            + "\",\"risk_level\":\"high\",\"command_preview\":\"" + e.commandPreview.toUtf8()
+            + "\",\"reasons\":" + list(e.reasons) + ",\"categories\":" + list(e.categories)
+            + ",\"secret_count\":" + QByteArray::number(i % 3) + "}";
+        expected.append(e);
+    }
+    audit += "]";
+    const auto result = decodeRecord<GantrixStatusPayload>(withAudit(audit.constData()));
+    ASSERT_TRUE(result.value) << result.error.toStdString();
+    ASSERT_EQ(result.value->audit.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(result.value->audit[i], expected[i]) << "audit[" << i << "]";
+
+    // A list that would be shared, with a value no list of texts takes, fails at its element.
+    const QByteArray bad = QByteArray(kAuditOk).replace("\"reasons\":[]", "\"reasons\":[\"a\",true]");
+    const auto failed = decodeRecord<GantrixStatusPayload>(withAudit("[" + bad + "]"));
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(failed.error, u"audit[0].reasons[1]: expected a string, found a boolean"_s);
 }
 
 // One depth limit, whichever reader decodes the reply: a number no 64-bit type holds sends it
