@@ -22,13 +22,35 @@ QDateTime localTime(double seconds)
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0))).toLocalTime();
 }
 
-bool actionIs(const AuditEvent &e, std::initializer_list<const char *> words)
+bool isOneOf(const QString &lowered, std::initializer_list<const char *> words)
 {
-    const QString a = e.action.toLower();
     for (const char *w : words)
-        if (a == QLatin1String(w))
+        if (lowered == QLatin1String(w))
             return true;
     return false;
+}
+
+// What an audit event can give its bucket's tone, read once per event: a poll's status holds
+// thousands of events, and every bucket looks at every one that falls inside it.
+struct ToneEvent
+{
+    quint64 ts = 0;
+    bool danger = false;
+    bool redacted = false;
+    bool approved = false;
+};
+
+QList<ToneEvent> toneEvents(const QList<AuditEvent> &audit)
+{
+    QList<ToneEvent> out;
+    for (const AuditEvent &e : audit) {
+        const QString a = e.action.toLower();
+        ToneEvent t{e.ts, isOneOf(a, {"blocked", "denied", "read_only_blocked"}), isOneOf(a, {"redacted"}),
+            isOneOf(a, {"approved"})};
+        if (t.danger || t.redacted || t.approved)
+            out.append(t);
+    }
+    return out;
 }
 } // namespace
 
@@ -84,15 +106,16 @@ QList<SparkPoint> activityPoints(const QList<TimeBucket> &buckets, const QList<A
     const double span = (double(buckets.last().startMs) - double(buckets.first().startMs)) / 1000.0;
     const AxisLabelFormat detailFormat = span < 172800 ? AxisLabelFormat::hourMinute : AxisLabelFormat::monthDay;
 
+    const QList<ToneEvent> toned = toneEvents(audit);
     for (int i = 0; i < buckets.size(); ++i) {
         const TimeBucket &b = buckets[i];
         bool danger = false, redacted = false, approved = false;
-        for (const AuditEvent &e : audit) {
+        for (const ToneEvent &e : toned) {
             if (e.ts < b.startMs || e.ts > b.endMs)
                 continue;
-            danger = danger || actionIs(e, {"blocked", "denied", "read_only_blocked"});
-            redacted = redacted || actionIs(e, {"redacted"});
-            approved = approved || actionIs(e, {"approved"});
+            danger = danger || e.danger;
+            redacted = redacted || e.redacted;
+            approved = approved || e.approved;
         }
         std::optional<SoftTone> tone;
         if (danger)
