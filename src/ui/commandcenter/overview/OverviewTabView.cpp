@@ -62,6 +62,8 @@ constexpr struct
 constexpr FitPairLayout::Spacing kHeaderFit{.rowGap = 32, .columnSpacing = 10, .firstFills = false};
 // The banner on one line: copy, 14, actions; else the actions 12 below the copy.
 constexpr FitPairLayout::Spacing kBannerFit{.rowGap = 14, .columnSpacing = 12, .firstFills = true};
+// The emblem beside the onboarding banner's copy.
+constexpr ApertureEmblemStyle kBannerEmblem{.size = 26};
 
 } // namespace
 
@@ -165,7 +167,7 @@ QWidget *OverviewTabView::buildBanner()
     auto *copyRow = new QHBoxLayout(copy);
     copyRow->setContentsMargins(0, 0, 0, 0);
     copyRow->setSpacing(kMetrics.bannerCopySpacing);
-    copyRow->addWidget(new ApertureEmblem({.size = 26}, GantrixTheme::accent(), false, copy), 0, Qt::AlignVCenter);
+    copyRow->addWidget(new ApertureEmblem(kBannerEmblem, GantrixTheme::accent(), false, copy), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(kMetrics.bannerTextSpacing);

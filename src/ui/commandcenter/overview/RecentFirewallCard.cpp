@@ -40,6 +40,7 @@ constexpr struct
 constexpr TextStyle kEventSubtitleText{11, QFont::Normal, 0, true};
 constexpr TextStyle kViewAllText{12, QFont::Medium, -0.08};
 constexpr GroupDividerStyle kRowDivider{.leadingInset = 46};
+constexpr TactileRowStyle kEventRow{.verticalPadding = 9};
 
 } // namespace
 
@@ -53,7 +54,7 @@ FirewallEventRow::FirewallEventRow(std::function<void()> open, QWidget *parent)
     m_divider = new GroupDivider(kRowDivider, this);
     column->addWidget(m_divider);
 
-    m_row = new TactileRow({.verticalPadding = 9}, true, this);
+    m_row = new TactileRow(kEventRow, true, this);
     m_row->setCursor(Qt::PointingHandCursor);
     m_row->installEventFilter(this);
     auto *row = static_cast<QHBoxLayout *>(m_row->layout());
