@@ -3,8 +3,6 @@
 #include "core/foundation/GantrixFormat.h"
 #include "core/foundation/GantrixThemeRules.h"
 
-#include <QStringMatcher>
-
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,15 +65,52 @@ bool isSpaceNotLineBreak(QChar c)
     }
 }
 
-bool actionPasses(const QString &filter, const QString &action)
+// The action filter, read once per pass rather than compared again for every event.
+enum class ActionFilter { any, blocked, redacted, approved };
+
+ActionFilter actionFilterOf(const QString &filter)
 {
     if (filter == u"blocked")
-        return action == u"blocked" || action == u"denied" || action == u"read_only_blocked";
+        return ActionFilter::blocked;
     if (filter == u"redacted")
-        return action == u"redacted";
+        return ActionFilter::redacted;
     if (filter == u"approved")
+        return ActionFilter::approved;
+    return ActionFilter::any;
+}
+
+bool actionPasses(ActionFilter filter, const QString &action)
+{
+    switch (filter) {
+    case ActionFilter::blocked:
+        return action == u"blocked" || action == u"denied" || action == u"read_only_blocked";
+    case ActionFilter::redacted:
+        return action == u"redacted";
+    case ActionFilter::approved:
         return action == u"approved";
+    case ActionFilter::any:
+        break;
+    }
     return true;
+}
+
+// Whether `needle` occurs in `hay`. A scan for its first character beats a skip table on the
+// few dozen characters of an event's fields.
+bool containsExactly(QStringView hay, QStringView needle)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    if (hay.size() < n)
+        return false;
+    const char16_t first = needle.utf16()[0];
+    const char16_t *rest = needle.utf16() + 1;
+    const char16_t *last = hay.utf16() + (hay.size() - n);
+    for (const char16_t *at = hay.utf16(); at <= last; ++at) {
+        if (*at == first && std::equal(rest, rest + (n - 1), at + 1))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -96,11 +131,12 @@ QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditF
     QList<qsizetype> out;
     // The search matches the text as typed; only whether it is blank looks at the trimmed text.
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    const ActionFilter action = actionFilterOf(filter.action);
     for (qsizetype i = 0; i < events.size(); ++i) {
         const AuditEvent &e = events[i];
         if (filter.project && e.project != *filter.project)
             continue;
-        if (!actionPasses(filter.action, e.action))
+        if (!actionPasses(action, e.action))
             continue;
         if (searching && !e.commandPreview.contains(filter.search, Qt::CaseInsensitive)
             && !e.client.contains(filter.search, Qt::CaseInsensitive)
@@ -148,36 +184,55 @@ AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events, quint64 key)
     m_starts[events.size()] = at;
 }
 
+// The folded search and the ASCII characters an event must hold to match it.
+struct AuditSearchIndex::Needle
+{
+    Needle(const QString &search, const QString &actionFilter)
+        : text(search.toCaseFolded())
+        , action(actionFilterOf(actionFilter))
+    {
+        bool onlyAscii = true;
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                need.bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+            else
+                onlyAscii = false;
+        }
+        singleChar = text.size() == 1 && onlyAscii;
+    }
+    QString text;
+    ActionFilter action;
+    CharMask need;
+    bool singleChar = false;
+};
+
+bool AuditSearchIndex::matches(
+    const QList<AuditEvent> &events, const AuditFilter &filter, const Needle &needle, qsizetype i) const
+{
+    const CharMask &have = m_masks[i];
+    if ((have.bits[0] & needle.need.bits[0]) != needle.need.bits[0]
+        || (have.bits[1] & needle.need.bits[1]) != needle.need.bits[1])
+        return false;
+    const AuditEvent &e = events[i];
+    if (filter.project && e.project != *filter.project)
+        return false;
+    if (!actionPasses(needle.action, e.action))
+        return false;
+    // One character present anywhere in the three fields is a match; the separators are never
+    // searched for.
+    return needle.singleChar
+        || containsExactly(QStringView(m_text).mid(m_starts[i], m_starts[i + 1] - m_starts[i]), needle.text);
+}
+
 QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
 {
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
     if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
-    const QString needle = filter.search.toCaseFolded();
-    CharMask need;
-    bool onlyAscii = true;
-    for (const QChar c : needle) {
-        if (c.unicode() < 128)
-            need.bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
-        else
-            onlyAscii = false;
-    }
-    const bool singleChar = needle.size() == 1 && onlyAscii;
-    const QStringMatcher matcher(needle, Qt::CaseSensitive);
-    const QStringView text(m_text);
+    const Needle needle(filter.search, filter.action);
     QList<qsizetype> out;
     for (qsizetype i = 0; i < events.size(); ++i) {
-        const CharMask &have = m_masks[i];
-        if ((have.bits[0] & need.bits[0]) != need.bits[0] || (have.bits[1] & need.bits[1]) != need.bits[1])
-            continue;
-        const AuditEvent &e = events[i];
-        if (filter.project && e.project != *filter.project)
-            continue;
-        if (!actionPasses(filter.action, e.action))
-            continue;
-        // One character present anywhere in the three fields is a match; the separators are
-        // never searched for.
-        if (singleChar || matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+        if (matches(events, filter, needle, i))
             out.append(i);
     }
     return out;
@@ -189,16 +244,11 @@ QList<qsizetype> AuditSearchIndex::filterWithin(
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
     if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
-    const QStringMatcher matcher(filter.search.toCaseFolded(), Qt::CaseSensitive);
-    const QStringView text(m_text);
+    // The characters each event holds rule out most candidates before any text is searched.
+    const Needle needle(filter.search, filter.action);
     QList<qsizetype> out;
     for (const qsizetype i : candidates) {
-        const AuditEvent &e = events[i];
-        if (filter.project && e.project != *filter.project)
-            continue;
-        if (!actionPasses(filter.action, e.action))
-            continue;
-        if (matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+        if (matches(events, filter, needle, i))
             out.append(i);
     }
     return out;
