@@ -115,8 +115,13 @@ private:
     double m_inset;
     QStringList m_ids;
     QHash<QString, QWidget *> m_rows;
-    // Recycled rows not shown now, hidden until a refresh needs them.
-    QList<QWidget *> m_spare;
+    // Recycled rows not shown now, hidden until a refresh needs them, with the id each showed.
+    struct Spare
+    {
+        QString id;
+        QWidget *row = nullptr;
+    };
+    QList<Spare> m_spare;
     QList<GroupDivider *> m_dividers;
     qsizetype m_created = 0;
     bool m_recycle = false;
