@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace gantrix {
@@ -94,20 +98,38 @@ bool actionPasses(ActionFilter filter, const QString &action)
     return true;
 }
 
-// Whether `needle` occurs in `hay`. A scan for its first character beats a skip table on the
-// few dozen characters of an event's fields.
+// Whether `needle` occurs in `hay`: the places of its first character, eight at a time where the
+// processor allows, then the rest compared. On the few dozen characters of an event's fields
+// this beats a skip table.
 bool containsExactly(QStringView hay, QStringView needle)
 {
     const qsizetype n = needle.size();
     if (n == 0)
         return true;
-    if (hay.size() < n)
+    const qsizetype last = hay.size() - n;
+    if (last < 0)
         return false;
+    const char16_t *text = hay.utf16();
     const char16_t first = needle.utf16()[0];
     const char16_t *rest = needle.utf16() + 1;
-    const char16_t *last = hay.utf16() + (hay.size() - n);
-    for (const char16_t *at = hay.utf16(); at <= last; ++at) {
-        if (*at == first && std::equal(rest, rest + (n - 1), at + 1))
+    const auto restAt = [&](qsizetype at) { return std::equal(rest, rest + (n - 1), text + at + 1); };
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(first));
+    for (; at + 8 <= last + 1; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        // Two bits per character that equals the first.
+        unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        while (found) {
+            if (restAt(at + __builtin_ctz(found) / 2))
+                return true;
+            found &= found - 1;
+            found &= found - 1;
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (text[at] == first && restAt(at))
             return true;
     }
     return false;
