@@ -29,10 +29,10 @@ int dividerHeight()
 
 } // namespace
 
-KeyedRowList::KeyedRowList(double dividerInset, QWidget *parent)
+KeyedRowList::KeyedRowList(const GroupDividerStyle &dividerStyle, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
-    , m_inset(dividerInset)
+    , m_dividerStyle(dividerStyle)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -280,7 +280,7 @@ void KeyedRowList::seat()
             // The dividers are alike, so they belong to positions, not rows; the ones not
             // needed now wait hidden.
             if (used == m_dividers.size())
-                m_dividers.append(new GroupDivider({.leadingInset = m_inset}, this));
+                m_dividers.append(new GroupDivider(m_dividerStyle, this));
             GroupDivider *d = m_dividers[used++];
             d->show();
             m_layout->addWidget(d);

@@ -656,7 +656,7 @@ void RewindMcpTabView::buildCheckpointCard()
     empty->addWidget(emptyButton);
     card->contentLayout()->addWidget(m_checkpointEmpty);
 
-    m_checkpointList = new KeyedRowList(54);
+    m_checkpointList = new KeyedRowList(dividers::kPastRowIcon);
     card->contentLayout()->addWidget(m_checkpointList);
     card->setFooter(tabparts::cardFooter(
         u"Rewinding restores workspace files atomically and saves a safety checkpoint first so you can always step forward again."_s));
@@ -702,7 +702,7 @@ void RewindMcpTabView::buildMcpCard()
     empty->addWidget(open);
     card->contentLayout()->addWidget(m_mcpEmpty);
 
-    m_mcpList = new KeyedRowList(14);
+    m_mcpList = new KeyedRowList(dividers::kCardInset);
     card->contentLayout()->addWidget(m_mcpList);
     card->setFooter(tabparts::cardFooter(
         u"Inspects JSON-RPC tools/call payloads across every corvantix-wrapped MCP server without changing client workflows."_s));
