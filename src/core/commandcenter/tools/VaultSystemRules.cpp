@@ -98,9 +98,9 @@ bool actionPasses(ActionFilter filter, const QString &action)
     return true;
 }
 
-// Whether `needle` occurs in `hay`: the places of its first character, eight at a time where the
-// processor allows, then the rest compared. On the few dozen characters of an event's fields
-// this beats a skip table.
+// Whether `needle` occurs in `hay`: the places where its first two characters stand, eight at a
+// time where the processor allows, then the rest compared. On the few dozen characters of an
+// event's fields this beats a skip table.
 bool containsExactly(QStringView hay, QStringView needle)
 {
     const qsizetype n = needle.size();
@@ -110,26 +110,36 @@ bool containsExactly(QStringView hay, QStringView needle)
     if (last < 0)
         return false;
     const char16_t *text = hay.utf16();
-    const char16_t first = needle.utf16()[0];
-    const char16_t *rest = needle.utf16() + 1;
-    const auto restAt = [&](qsizetype at) { return std::equal(rest, rest + (n - 1), text + at + 1); };
+    const char16_t *want = needle.utf16();
+    const auto matchesAt = [&](qsizetype at) {
+        for (qsizetype k = 0; k < n; ++k) {
+            if (text[at + k] != want[k])
+                return false;
+        }
+        return true;
+    };
     qsizetype at = 0;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(first));
-    for (; at + 8 <= last + 1; at += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
-        // Two bits per character that equals the first.
-        unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
-        while (found) {
-            if (restAt(at + __builtin_ctz(found) / 2))
-                return true;
-            found &= found - 1;
-            found &= found - 1;
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi16(short(want[0]));
+        const __m128i second = _mm_set1_epi16(short(want[1]));
+        for (; at + 8 <= last + 1; at += 8) {
+            const auto *block = reinterpret_cast<const __m128i *>(text + at);
+            const __m128i pairs = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block), first),
+                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + 1)), second));
+            // Two bits for each place where the pair stands.
+            unsigned found = unsigned(_mm_movemask_epi8(pairs));
+            while (found) {
+                if (matchesAt(at + __builtin_ctz(found) / 2))
+                    return true;
+                found &= found - 1;
+                found &= found - 1;
+            }
         }
     }
 #endif
     for (; at <= last; ++at) {
-        if (text[at] == first && restAt(at))
+        if (text[at] == want[0] && matchesAt(at))
             return true;
     }
     return false;
