@@ -58,6 +58,11 @@ void Appearance::setWidgetAppearance(QWidget *widget, std::optional<bool> dark)
 std::optional<bool> Appearance::widgetAppearance(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        // The mark is a dynamic property: a widget without any has none, and asking for it by
+        // name first searches every class's declared properties (each paint asks, for every
+        // ancestor).
+        if (w->dynamicPropertyNames().isEmpty())
+            continue;
         const QVariant v = w->property(kAppearanceProperty);
         if (v.isValid()) {
             const QString s = v.toString();
