@@ -4,6 +4,7 @@
 #include "core/foundation/GantrixThemeRules.h"
 
 #include <algorithm>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -98,17 +99,14 @@ bool actionPasses(ActionFilter filter, const QString &action)
     return true;
 }
 
-// Whether `needle` occurs in `hay`: the places where its first two characters stand, eight at a
-// time where the processor allows, then the rest compared. On the few dozen characters of an
-// event's fields this beats a skip table.
-bool containsExactly(QStringView hay, QStringView needle)
+// Where `needle` next occurs in `hay` from `from` on, or -1: the places where its first two
+// characters stand, eight at a time where the processor allows, then the rest compared.
+qsizetype findExactly(QStringView hay, QStringView needle, qsizetype from)
 {
     const qsizetype n = needle.size();
     if (n == 0)
-        return true;
+        return from <= hay.size() ? from : -1;
     const qsizetype last = hay.size() - n;
-    if (last < 0)
-        return false;
     const char16_t *text = hay.utf16();
     const char16_t *want = needle.utf16();
     const auto matchesAt = [&](qsizetype at) {
@@ -118,20 +116,21 @@ bool containsExactly(QStringView hay, QStringView needle)
         }
         return true;
     };
-    qsizetype at = 0;
+    qsizetype at = from;
 #if defined(__SSE2__)
     if (n >= 2) {
         const __m128i first = _mm_set1_epi16(short(want[0]));
         const __m128i second = _mm_set1_epi16(short(want[1]));
         for (; at + 8 <= last + 1; at += 8) {
-            const auto *block = reinterpret_cast<const __m128i *>(text + at);
-            const __m128i pairs = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(block), first),
-                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + 1)), second));
+            const __m128i pairs
+                = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at)), first),
+                    _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + 1)), second));
             // Two bits for each place where the pair stands.
             unsigned found = unsigned(_mm_movemask_epi8(pairs));
             while (found) {
-                if (matchesAt(at + __builtin_ctz(found) / 2))
-                    return true;
+                const qsizetype place = at + __builtin_ctz(found) / 2;
+                if (matchesAt(place))
+                    return place;
                 found &= found - 1;
                 found &= found - 1;
             }
@@ -140,9 +139,9 @@ bool containsExactly(QStringView hay, QStringView needle)
 #endif
     for (; at <= last; ++at) {
         if (text[at] == want[0] && matchesAt(at))
-            return true;
+            return at;
     }
-    return false;
+    return -1;
 }
 
 } // namespace
@@ -253,7 +252,7 @@ bool AuditSearchIndex::matches(
     // One character present anywhere in the three fields is a match; the separators are never
     // searched for.
     return needle.singleChar
-        || containsExactly(QStringView(m_text).mid(m_starts[i], m_starts[i + 1] - m_starts[i]), needle.text);
+        || findExactly(QStringView(m_text).mid(m_starts[i], m_starts[i + 1] - m_starts[i]), needle.text, 0) >= 0;
 }
 
 QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
@@ -262,6 +261,8 @@ QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const
     if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
     const Needle needle(filter.search, filter.action);
+    if (!needle.singleChar)
+        return scan(events, filter, needle, nullptr);
     QList<qsizetype> out;
     for (qsizetype i = 0; i < events.size(); ++i) {
         if (matches(events, filter, needle, i))
@@ -274,14 +275,69 @@ QList<qsizetype> AuditSearchIndex::filterWithin(
     const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const
 {
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
-    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
-        return filterAuditEvents(events, filter);
-    // The characters each event holds rule out most candidates before any text is searched.
+    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0'))) {
+        // The plain filter, kept to the candidates (both in list order).
+        const QList<qsizetype> all = filterAuditEvents(events, filter);
+        QList<qsizetype> out;
+        std::set_intersection(
+            all.cbegin(), all.cend(), candidates.cbegin(), candidates.cend(), std::back_inserter(out));
+        return out;
+    }
+    // One ASCII character needs only the characters each event holds; a longer search scans the text.
     const Needle needle(filter.search, filter.action);
+    if (!needle.singleChar)
+        return scan(events, filter, needle, &candidates);
     QList<qsizetype> out;
     for (const qsizetype i : candidates) {
         if (matches(events, filter, needle, i))
             out.append(i);
+    }
+    return out;
+}
+
+QList<qsizetype> AuditSearchIndex::scan(const QList<AuditEvent> &events, const AuditFilter &filter,
+    const Needle &needle, const QList<qsizetype> *candidates) const
+{
+    // One pass over the whole folded text finds the search where it stands; each place found
+    // names its event, and the scan goes on at the next event worth looking at. A match never
+    // runs from one event into the next: the search holds no separator.
+    QList<qsizetype> out;
+    const QStringView text(m_text);
+    qsizetype event = 0;
+    qsizetype next = 0; // the first candidate not yet passed
+    qsizetype at = 0;
+    if (candidates) {
+        if (candidates->isEmpty())
+            return out;
+        event = candidates->first();
+        at = m_starts[event];
+    }
+    while ((at = findExactly(text, needle.text, at)) >= 0) {
+        while (m_starts[event + 1] <= at)
+            ++event;
+        if (candidates) {
+            while (next < candidates->size() && candidates->at(next) < event)
+                ++next;
+            if (next == candidates->size())
+                break;
+            if (candidates->at(next) != event) {
+                // Not a candidate: go on at the next one.
+                event = candidates->at(next);
+                at = m_starts[event];
+                continue;
+            }
+        }
+        const AuditEvent &e = events[event];
+        if ((!filter.project || e.project == *filter.project) && actionPasses(needle.action, e.action))
+            out.append(event);
+        if (candidates) {
+            if (++next == candidates->size())
+                break;
+            event = candidates->at(next);
+        } else if (++event == m_count) {
+            break;
+        }
+        at = m_starts[event];
     }
     return out;
 }

@@ -75,6 +75,9 @@ private:
     };
     QList<CharMask> m_masks;
     bool matches(const QList<AuditEvent> &events, const AuditFilter &filter, const Needle &needle, qsizetype i) const;
+    // The events among `candidates` (all when null) that the filter keeps, in one pass over the text.
+    QList<qsizetype> scan(const QList<AuditEvent> &events, const AuditFilter &filter, const Needle &needle,
+        const QList<qsizetype> *candidates) const;
     quint64 m_key = 0;
     qsizetype m_count = 0;
     bool m_built = false;

@@ -265,6 +265,14 @@ TEST(ToolsRules, AuditFilterTable)
         QList<qsizetype> everything(events.size());
         std::iota(everything.begin(), everything.end(), 0);
         EXPECT_EQ(ids(events, index.filterWithin(events, k.filter, everything)), k.kept) << k.name;
+        // Within some events only: the others are passed over, matching or not.
+        const QList<qsizetype> everyOther = {1, 3, 4, 6};
+        QList<QString> keptOfThose;
+        for (const qsizetype i : everyOther) {
+            if (k.kept.contains(events[i].id))
+                keptOfThose.append(events[i].id);
+        }
+        EXPECT_EQ(ids(events, index.filterWithin(events, k.filter, everyOther)), keptOfThose) << k.name;
         EXPECT_EQ(auditFiltersActive(k.filter), k.active) << k.name;
     }
     // A match never spans two fields or two events.
