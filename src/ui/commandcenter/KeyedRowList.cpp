@@ -29,10 +29,10 @@ int dividerHeight()
 
 } // namespace
 
-KeyedRowList::KeyedRowList(double dividerInset, QWidget *parent)
+KeyedRowList::KeyedRowList(const GroupDividerStyle &dividerStyle, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
-    , m_inset(dividerInset)
+    , m_dividerStyle(dividerStyle)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -70,42 +70,61 @@ void KeyedRowList::setRows(const QStringList &ids, const std::function<QWidget *
     const Order order = orderOf(ids);
     // Rows whose ids went away; with recycling they take the new ids.
     // Rows kept from earlier refreshes come first, so they are handed out last.
-    QList<QWidget *> spare = std::exchange(m_spare, {});
+    QList<Spare> spare = std::exchange(m_spare, {});
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!order.firstIndex.contains(it.key())) {
-            spare.append(it.value());
+            spare.append({it.key(), it.value()});
             it = m_rows.erase(it);
         } else {
             ++it;
         }
     }
+    // With recycling a new id takes first the kept row that last showed it, as it is (a search
+    // that matched nothing and is erased again refills nothing), else another kept row.
+    const bool recycling = m_recycle && update;
+    QHash<QString, QWidget *> reclaimed;
+    if (recycling) {
+        for (Spare &s : spare) {
+            if (order.firstIndex.contains(s.id) && !reclaimed.contains(s.id))
+                reclaimed.insert(s.id, std::exchange(s.row, nullptr));
+        }
+    }
+    qsizetype nextSpare = spare.size();
+    const auto takeSpare = [&]() -> QWidget * {
+        while (nextSpare > 0 && !spare[nextSpare - 1].row)
+            --nextSpare;
+        return nextSpare > 0 ? std::exchange(spare[--nextSpare].row, nullptr) : nullptr;
+    };
     QHash<QString, QWidget *> rows;
     rows.reserve(order.keys.size());
     for (const QString &id : order.keys) {
         const qsizetype i = order.firstIndex.value(id);
-        if (QWidget *existing = m_rows.value(id)) {
+        QWidget *w = m_rows.value(id);
+        if (!w && recycling) {
+            w = reclaimed.value(id);
+            if (!w)
+                w = takeSpare();
+        }
+        if (w) {
             if (update)
-                update(existing, i);
-            rows.insert(id, existing);
-        } else if (m_recycle && !spare.isEmpty() && update) {
-            QWidget *w = spare.takeLast();
-            update(w, i);
-            rows.insert(id, w);
+                update(w, i);
         } else {
-            QWidget *w = make(i);
+            w = make(i);
             w->setParent(this);
             ++m_created;
-            rows.insert(id, w);
         }
+        rows.insert(id, w);
     }
-    for (QWidget *gone : std::as_const(spare)) {
-        gone->hide();
+    for (const Spare &gone : std::as_const(spare)) {
+        if (!gone.row)
+            continue;
+        gone.row->hide();
         // A recycled row is kept hidden for the next refresh: a search that matches nothing and
         // then thousands again refills its rows rather than building them anew.
         if (m_recycle && update)
             m_spare.append(gone);
         else
-            gone->deleteLater();
+            gone.row->deleteLater();
     }
     m_rows = rows;
 
@@ -261,7 +280,7 @@ void KeyedRowList::seat()
             // The dividers are alike, so they belong to positions, not rows; the ones not
             // needed now wait hidden.
             if (used == m_dividers.size())
-                m_dividers.append(new GroupDivider({.leadingInset = m_inset}, this));
+                m_dividers.append(new GroupDivider(m_dividerStyle, this));
             GroupDivider *d = m_dividers[used++];
             d->show();
             m_layout->addWidget(d);

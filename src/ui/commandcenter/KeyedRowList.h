@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/GroupDivider.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -14,16 +16,15 @@ class QVBoxLayout;
 
 namespace gantrix {
 
-class GroupDivider;
-
 // A column of rows kept by identity: a new list of ids creates only the rows it has not seen,
 // drops the ones that went away (deleteLater) and moves the rest into order, so hover, focus and
-// the widgets themselves survive every refresh. A divider stands before every row but the first.
+// the widgets themselves survive every refresh. A divider in the given style stands before every
+// row but the first.
 class KeyedRowList : public QWidget
 {
     Q_OBJECT
 public:
-    explicit KeyedRowList(double dividerInset, QWidget *parent = nullptr);
+    explicit KeyedRowList(const GroupDividerStyle &dividerStyle, QWidget *parent = nullptr);
 
     // With recycling on, a row whose id went away is handed to `update` for a new id instead of
     // being destroyed (for lists whose rows update wholly in place, like a filtered page); one
@@ -112,11 +113,16 @@ private:
     bool m_lazy = false;
     bool m_making = false;
     QVBoxLayout *m_layout;
-    double m_inset;
+    GroupDividerStyle m_dividerStyle;
     QStringList m_ids;
     QHash<QString, QWidget *> m_rows;
-    // Recycled rows not shown now, hidden until a refresh needs them.
-    QList<QWidget *> m_spare;
+    // Recycled rows not shown now, hidden until a refresh needs them, with the id each showed.
+    struct Spare
+    {
+        QString id;
+        QWidget *row = nullptr;
+    };
+    QList<Spare> m_spare;
     QList<GroupDivider *> m_dividers;
     qsizetype m_created = 0;
     bool m_recycle = false;

@@ -19,6 +19,8 @@ inline constexpr GroupDividerStyle kFull{};
 inline constexpr GroupDividerStyle kCardInset{.leadingInset = 14};
 // Past the icon column of a form row (settings, onboarding).
 inline constexpr GroupDividerStyle kPastFormIcon{.leadingInset = 42};
+// Past the logo or icon column of a list row (agents, checkpoints).
+inline constexpr GroupDividerStyle kPastRowIcon{.leadingInset = 54};
 } // namespace dividers
 
 // The hairline between grouped rows.

@@ -48,6 +48,7 @@ void SegmentedTray::setHorizontalPadding(double padding)
 void SegmentedTray::setSegments(const QStringList &labels, const QList<std::optional<DynamicColor>> &dots)
 {
     m_labels.clear();
+    m_labelWidths.clear();
     for (const QString &label : labels)
         m_labels.append(visibleText(label));
     m_dots = dots;
@@ -71,8 +72,15 @@ void SegmentedTray::setSelectedIndex(std::optional<int> index)
 
 double SegmentedTray::labelWidth(int i) const
 {
-    // The semibold copy sizes the segment, so selection never changes its width.
-    double w = QFontMetricsF(segmentFont(m_m.fontSize, true)).horizontalAdvance(m_labels.at(i));
+    // The semibold copy sizes the segment, so selection never changes its width. Measured once
+    // per set of labels: a row around the control asks for its size at every layout.
+    if (m_labelWidths.size() != m_labels.size()) {
+        const QFontMetricsF metrics(segmentFont(m_m.fontSize, true));
+        m_labelWidths.clear();
+        for (const QString &label : std::as_const(m_labels))
+            m_labelWidths.append(metrics.horizontalAdvance(label));
+    }
+    double w = m_labelWidths.at(i);
     if (m_m.dots)
         w += m_m.dotSize + m_m.dotSpacing;
     return w;

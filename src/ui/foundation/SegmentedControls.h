@@ -118,6 +118,8 @@ private:
 
     SegmentedStyle m_m;
     QStringList m_labels;
+    // Each label's advance in the semibold font, for the labels above.
+    mutable QList<double> m_labelWidths;
     QList<std::optional<DynamicColor>> m_dots;
     std::optional<int> m_selected;
     std::optional<int> m_hovered;

@@ -212,9 +212,12 @@ void BM_AuditSearchKeystroke(benchmark::State &state)
                 "(%zu keys; target p99 16 ms: %.2fx)\n",
         kEvents, percentile(samples, 0.5), p99, samples.size(), p99 / 16.0);
     std::printf("  main-thread CPU: median %.2f ms, p99 %.2f ms\n", percentile(cpu, 0.5), percentile(cpu, 0.99));
-    if (!g_floorSamples.empty())
-        std::printf("  floor, the same keys in a bare line edit: median %.2f ms, p99 %.2f ms (CPU p99 %.2f ms)\n",
-            percentile(g_floorSamples, 0.5), percentile(g_floorSamples, 0.99), percentile(g_floorCpu, 0.99));
+    if (!g_floorSamples.empty()) {
+        const double floorP99 = percentile(g_floorSamples, 0.99);
+        std::printf("  floor, the same keys in a bare line edit: median %.2f ms, p99 %.2f ms (CPU p99 %.2f ms); "
+                    "p99 ratio to the floor %.0fx\n",
+            percentile(g_floorSamples, 0.5), floorP99, percentile(g_floorCpu, 0.99), p99 / floorP99);
+    }
 }
 void BM_AuditFilterOnly(benchmark::State &state)
 {

@@ -3,9 +3,12 @@
 #include "core/foundation/GantrixFormat.h"
 #include "core/foundation/GantrixThemeRules.h"
 
-#include <QStringMatcher>
-
 #include <algorithm>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,15 +70,78 @@ bool isSpaceNotLineBreak(QChar c)
     }
 }
 
-bool actionPasses(const QString &filter, const QString &action)
+// The action filter, read once per pass rather than compared again for every event.
+enum class ActionFilter { any, blocked, redacted, approved };
+
+ActionFilter actionFilterOf(const QString &filter)
 {
     if (filter == u"blocked")
-        return action == u"blocked" || action == u"denied" || action == u"read_only_blocked";
+        return ActionFilter::blocked;
     if (filter == u"redacted")
-        return action == u"redacted";
+        return ActionFilter::redacted;
     if (filter == u"approved")
+        return ActionFilter::approved;
+    return ActionFilter::any;
+}
+
+bool actionPasses(ActionFilter filter, const QString &action)
+{
+    switch (filter) {
+    case ActionFilter::blocked:
+        return action == u"blocked" || action == u"denied" || action == u"read_only_blocked";
+    case ActionFilter::redacted:
+        return action == u"redacted";
+    case ActionFilter::approved:
         return action == u"approved";
+    case ActionFilter::any:
+        break;
+    }
     return true;
+}
+
+// Where `needle` next occurs in `hay` from `from` on, or -1: the places where its first two
+// characters stand, eight at a time where the processor allows, then the rest compared.
+qsizetype findExactly(QStringView hay, QStringView needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return from <= hay.size() ? from : -1;
+    const qsizetype last = hay.size() - n;
+    const char16_t *text = hay.utf16();
+    const char16_t *want = needle.utf16();
+    const auto matchesAt = [&](qsizetype at) {
+        for (qsizetype k = 0; k < n; ++k) {
+            if (text[at + k] != want[k])
+                return false;
+        }
+        return true;
+    };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi16(short(want[0]));
+        const __m128i second = _mm_set1_epi16(short(want[1]));
+        for (; at + 8 <= last + 1; at += 8) {
+            const __m128i pairs
+                = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at)), first),
+                    _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + 1)), second));
+            // Two bits for each place where the pair stands.
+            unsigned found = unsigned(_mm_movemask_epi8(pairs));
+            while (found) {
+                const qsizetype place = at + __builtin_ctz(found) / 2;
+                if (matchesAt(place))
+                    return place;
+                found &= found - 1;
+                found &= found - 1;
+            }
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (text[at] == want[0] && matchesAt(at))
+            return at;
+    }
+    return -1;
 }
 
 } // namespace
@@ -96,11 +162,12 @@ QList<qsizetype> filterAuditEvents(const QList<AuditEvent> &events, const AuditF
     QList<qsizetype> out;
     // The search matches the text as typed; only whether it is blank looks at the trimmed text.
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
+    const ActionFilter action = actionFilterOf(filter.action);
     for (qsizetype i = 0; i < events.size(); ++i) {
         const AuditEvent &e = events[i];
         if (filter.project && e.project != *filter.project)
             continue;
-        if (!actionPasses(filter.action, e.action))
+        if (!actionPasses(action, e.action))
             continue;
         if (searching && !e.commandPreview.contains(filter.search, Qt::CaseInsensitive)
             && !e.client.contains(filter.search, Qt::CaseInsensitive)
@@ -148,36 +215,57 @@ AuditSearchIndex::AuditSearchIndex(const QList<AuditEvent> &events, quint64 key)
     m_starts[events.size()] = at;
 }
 
+// The folded search and the ASCII characters an event must hold to match it.
+struct AuditSearchIndex::Needle
+{
+    Needle(const QString &search, const QString &actionFilter)
+        : text(search.toCaseFolded())
+        , action(actionFilterOf(actionFilter))
+    {
+        bool onlyAscii = true;
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                need.bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+            else
+                onlyAscii = false;
+        }
+        singleChar = text.size() == 1 && onlyAscii;
+    }
+    QString text;
+    ActionFilter action;
+    CharMask need;
+    bool singleChar = false;
+};
+
+bool AuditSearchIndex::matches(
+    const QList<AuditEvent> &events, const AuditFilter &filter, const Needle &needle, qsizetype i) const
+{
+    const CharMask &have = m_masks[i];
+    if ((have.bits[0] & needle.need.bits[0]) != needle.need.bits[0]
+        || (have.bits[1] & needle.need.bits[1]) != needle.need.bits[1])
+        return false;
+    const AuditEvent &e = events[i];
+    if (filter.project && e.project != *filter.project)
+        return false;
+    if (!actionPasses(needle.action, e.action))
+        return false;
+    // One character present anywhere in the three fields is a match; the separators are never
+    // searched for.
+    return needle.singleChar
+        || findExactly(QStringView(m_text).mid(m_starts[i], m_starts[i + 1] - m_starts[i]), needle.text, 0) >= 0;
+}
+
 QList<qsizetype> AuditSearchIndex::filter(const QList<AuditEvent> &events, const AuditFilter &filter) const
 {
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
     if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
         return filterAuditEvents(events, filter);
-    const QString needle = filter.search.toCaseFolded();
-    CharMask need;
-    bool onlyAscii = true;
-    for (const QChar c : needle) {
-        if (c.unicode() < 128)
-            need.bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
-        else
-            onlyAscii = false;
-    }
-    const bool singleChar = needle.size() == 1 && onlyAscii;
-    const QStringMatcher matcher(needle, Qt::CaseSensitive);
-    const QStringView text(m_text);
+    const Needle needle(filter.search, filter.action);
+    if (!needle.singleChar)
+        return scan(events, filter, needle, nullptr);
     QList<qsizetype> out;
     for (qsizetype i = 0; i < events.size(); ++i) {
-        const CharMask &have = m_masks[i];
-        if ((have.bits[0] & need.bits[0]) != need.bits[0] || (have.bits[1] & need.bits[1]) != need.bits[1])
-            continue;
-        const AuditEvent &e = events[i];
-        if (filter.project && e.project != *filter.project)
-            continue;
-        if (!actionPasses(filter.action, e.action))
-            continue;
-        // One character present anywhere in the three fields is a match; the separators are
-        // never searched for.
-        if (singleChar || matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+        if (matches(events, filter, needle, i))
             out.append(i);
     }
     return out;
@@ -187,19 +275,69 @@ QList<qsizetype> AuditSearchIndex::filterWithin(
     const QList<AuditEvent> &events, const AuditFilter &filter, const QList<qsizetype> &candidates) const
 {
     const bool searching = !trimmedExceptLineBreaks(filter.search).isEmpty();
-    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0')))
-        return filterAuditEvents(events, filter);
-    const QStringMatcher matcher(filter.search.toCaseFolded(), Qt::CaseSensitive);
-    const QStringView text(m_text);
+    if (!searching || !m_built || m_count != events.size() || filter.search.contains(QChar(u'\0'))) {
+        // The plain filter, kept to the candidates (both in list order).
+        const QList<qsizetype> all = filterAuditEvents(events, filter);
+        QList<qsizetype> out;
+        std::set_intersection(
+            all.cbegin(), all.cend(), candidates.cbegin(), candidates.cend(), std::back_inserter(out));
+        return out;
+    }
+    // One ASCII character needs only the characters each event holds; a longer search scans the text.
+    const Needle needle(filter.search, filter.action);
+    if (!needle.singleChar)
+        return scan(events, filter, needle, &candidates);
     QList<qsizetype> out;
     for (const qsizetype i : candidates) {
-        const AuditEvent &e = events[i];
-        if (filter.project && e.project != *filter.project)
-            continue;
-        if (!actionPasses(filter.action, e.action))
-            continue;
-        if (matcher.indexIn(text.mid(m_starts[i], m_starts[i + 1] - m_starts[i])) >= 0)
+        if (matches(events, filter, needle, i))
             out.append(i);
+    }
+    return out;
+}
+
+QList<qsizetype> AuditSearchIndex::scan(const QList<AuditEvent> &events, const AuditFilter &filter,
+    const Needle &needle, const QList<qsizetype> *candidates) const
+{
+    // One pass over the whole folded text finds the search where it stands; each place found
+    // names its event, and the scan goes on at the next event worth looking at. A match never
+    // runs from one event into the next: the search holds no separator.
+    QList<qsizetype> out;
+    const QStringView text(m_text);
+    qsizetype event = 0;
+    qsizetype next = 0; // the first candidate not yet passed
+    qsizetype at = 0;
+    if (candidates) {
+        if (candidates->isEmpty())
+            return out;
+        event = candidates->first();
+        at = m_starts[event];
+    }
+    while ((at = findExactly(text, needle.text, at)) >= 0) {
+        while (m_starts[event + 1] <= at)
+            ++event;
+        if (candidates) {
+            while (next < candidates->size() && candidates->at(next) < event)
+                ++next;
+            if (next == candidates->size())
+                break;
+            if (candidates->at(next) != event) {
+                // Not a candidate: go on at the next one.
+                event = candidates->at(next);
+                at = m_starts[event];
+                continue;
+            }
+        }
+        const AuditEvent &e = events[event];
+        if ((!filter.project || e.project == *filter.project) && actionPasses(needle.action, e.action))
+            out.append(event);
+        if (candidates) {
+            if (++next == candidates->size())
+                break;
+            event = candidates->at(next);
+        } else if (++event == m_count) {
+            break;
+        }
+        at = m_starts[event];
     }
     return out;
 }

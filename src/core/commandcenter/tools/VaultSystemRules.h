@@ -66,6 +66,7 @@ public:
 private:
     QString m_text; // per event: preview, client, project, each ended by U+0000
     QList<qsizetype> m_starts;
+    struct Needle;
     // Per event, which ASCII characters its folded fields hold: a search skips at once every
     // event that lacks one of its characters, and a one-character search needs nothing more.
     struct CharMask
@@ -73,6 +74,10 @@ private:
         quint64 bits[2] = {0, 0};
     };
     QList<CharMask> m_masks;
+    bool matches(const QList<AuditEvent> &events, const AuditFilter &filter, const Needle &needle, qsizetype i) const;
+    // The events among `candidates` (all when null) that the filter keeps, in one pass over the text.
+    QList<qsizetype> scan(const QList<AuditEvent> &events, const AuditFilter &filter, const Needle &needle,
+        const QList<qsizetype> *candidates) const;
     quint64 m_key = 0;
     qsizetype m_count = 0;
     bool m_built = false;

@@ -35,8 +35,6 @@ using tabparts::cardHeader;
 using tabparts::emptyText;
 using tabparts::homeOf;
 
-constexpr double kRowInset = 54; // dividers start under the text, past the logo
-
 constexpr struct
 {
     int blockSpacing = 12;
@@ -406,7 +404,7 @@ void AgentsTabView::buildAgentsCard(QVBoxLayout *column)
     row->addWidget(m_protection, 0, Qt::AlignVCenter);
     card->setHeader(header);
 
-    m_agentList = new KeyedRowList(kRowInset);
+    m_agentList = new KeyedRowList(dividers::kPastRowIcon);
     m_agentList->setDuplicatesKept(true);
     card->contentLayout()->addWidget(m_agentList);
     m_agentsEmpty = emptyText(kAgentsEmptyNote);
@@ -449,7 +447,7 @@ void AgentsTabView::buildMcpCard(QVBoxLayout *column)
     row->addWidget(m_proxied, 0, Qt::AlignVCenter);
     card->setHeader(header);
 
-    m_mcpList = new KeyedRowList(kRowInset);
+    m_mcpList = new KeyedRowList(dividers::kPastRowIcon);
     m_mcpList->setDuplicatesKept(true);
     card->contentLayout()->addWidget(m_mcpList);
     m_mcpEmpty = emptyText(kMcpEmptyNote);
@@ -471,7 +469,7 @@ void AgentsTabView::buildDisclosure(QVBoxLayout *column)
     m_undetectedCount = button->count;
     v->addWidget(button);
     m_undetectedCard = new TrayCard(cards::kTab);
-    m_undetectedList = new KeyedRowList(kRowInset);
+    m_undetectedList = new KeyedRowList(dividers::kPastRowIcon);
     m_undetectedList->setDuplicatesKept(true);
     m_undetectedCard->contentLayout()->addWidget(m_undetectedList);
     m_undetectedCard->setVisible(false);

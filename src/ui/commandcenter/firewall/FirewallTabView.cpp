@@ -66,7 +66,6 @@ constexpr struct
     int folderRowSpacing = 9;
     int ruleRowSpacing = 10;
     int ruleTextSpacing = 3;
-    double listDividerInset = 14;
 } kMetrics{};
 
 constexpr TextStyle kDollarText{11.5, QFont::DemiBold, 0, false, true};
@@ -502,7 +501,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_addFolder = new QuietSecondaryButton(QStringLiteral("Add Folder"), buttons::kQuietRow);
     connect(m_addFolder, &QAbstractButton::clicked, this, &FirewallTabView::pickFolderForRoot);
     fenceHeader->addWidget(m_addFolder, 0, Qt::AlignVCenter);
-    m_fenceList = new KeyedRowList(kMetrics.listDividerInset);
+    m_fenceList = new KeyedRowList(dividers::kCardInset);
     m_fenceList->setDuplicatesKept(true);
     m_fenceCard->contentLayout()->addWidget(m_fenceList);
     m_fenceEmpty = emptyText(kFenceEmptyNote);
@@ -515,7 +514,7 @@ void FirewallTabView::buildFenceRow(QVBoxLayout *column)
     m_ruleCount = countBadge();
     rulesHeader->addWidget(m_ruleCount, 0, Qt::AlignVCenter);
     rulesHeader->addStretch(1);
-    m_ruleList = new KeyedRowList(kMetrics.listDividerInset);
+    m_ruleList = new KeyedRowList(dividers::kCardInset);
     m_ruleList->setDuplicatesKept(true);
     rulesCard->contentLayout()->addWidget(m_ruleList);
     m_ruleEmpty = emptyText(kRulesEmptyNote);

@@ -272,7 +272,7 @@ QWidget *AuditView::buildLedgerCard()
     connect(m_clearFilters, &QAbstractButton::clicked, this, &AuditView::clearFilters);
     empty->addWidget(m_clearFilters);
     card->contentLayout()->addWidget(m_empty);
-    m_list = new KeyedRowList(14);
+    m_list = new KeyedRowList(dividers::kCardInset);
     m_list->setRecycling(true);
     card->contentLayout()->addWidget(m_list);
 

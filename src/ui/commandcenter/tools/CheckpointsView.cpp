@@ -441,7 +441,7 @@ CheckpointsView::CheckpointsView(AppState &state, QWidget *parent)
     m_empty = ToolWidgets::emptyState(m_emptyTitle,
         u"corvantix takes zero-copy snapshots automatically before mutating commands, or click Snapshot Folder to capture one manually."_s,
         emptyButton);
-    m_list = new KeyedRowList(54);
+    m_list = new KeyedRowList(dividers::kPastRowIcon);
     ToolWidgets::fillListCard(card, m_empty, m_list,
         u"Rewinding restores workspace files atomically and saves a safety checkpoint first so you can always step forward again."_s);
     m_card = card.card;

@@ -287,7 +287,7 @@ GhostVaultView::GhostVaultView(AppState &state, QWidget *parent)
     m_empty = ToolWidgets::wrapping(kVaultEmptyNote, GantrixType::detail);
     emptyCol->addWidget(m_empty);
     card->contentLayout()->addWidget(emptyBox);
-    m_list = new KeyedRowList(14);
+    m_list = new KeyedRowList(dividers::kCardInset);
     card->contentLayout()->addWidget(m_list);
     card->setFooter(tabparts::cardFooter(
         u"Raw secrets are piped over stdin into the system keyring and never stored in corvantix config files or exposed in process arguments."_s));

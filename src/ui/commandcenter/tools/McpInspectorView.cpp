@@ -188,7 +188,7 @@ McpInspectorView::McpInspectorView(AppState &state, QWidget *parent)
     m_empty = ToolWidgets::emptyState(m_emptyTitle,
         u"Toggle corvantix Proxy on any third-party MCP server in the Agents tab to inspect tool calls, block risky operations, and scrub leaked secrets."_s,
         open);
-    m_list = new KeyedRowList(14);
+    m_list = new KeyedRowList(dividers::kCardInset);
     ToolWidgets::fillListCard(card, m_empty, m_list,
         u"Inspects JSON-RPC tools/call payloads across every corvantix-wrapped MCP server without changing client workflows."_s);
     m_card = card.card;

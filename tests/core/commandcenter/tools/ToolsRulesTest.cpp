@@ -250,6 +250,8 @@ TEST(ToolsRules, AuditFilterTable)
         {"search is case-insensitive over preview", {std::nullopt, u"all"_s, u"RM"_s}, {"1", "7"}, true},
         {"search over client", {std::nullopt, u"all"_s, u"curs"_s}, {"5"}, true},
         {"search over project", {std::nullopt, u"all"_s, u"api"_s}, {"2", "5"}, true},
+        {"a match that starts at the eighth character", {std::nullopt, u"all"_s, u"h --F"_s}, {"2"}, true},
+        {"a match of a whole field", {std::nullopt, u"all"_s, u"RM -RF BUILD"_s}, {"1"}, true},
         {"a leading space is matched as typed", {std::nullopt, u"all"_s, u" rm"_s}, {"7"}, true},
         {"three spaces find nothing", {std::nullopt, u"all"_s, u"   rm"_s}, {}, true},
         {"two spaces before the word", {std::nullopt, u"all"_s, u"  rm"_s}, {"7"}, true},
@@ -263,6 +265,14 @@ TEST(ToolsRules, AuditFilterTable)
         QList<qsizetype> everything(events.size());
         std::iota(everything.begin(), everything.end(), 0);
         EXPECT_EQ(ids(events, index.filterWithin(events, k.filter, everything)), k.kept) << k.name;
+        // Within some events only: the others are passed over, matching or not.
+        const QList<qsizetype> everyOther = {1, 3, 4, 6};
+        QList<QString> keptOfThose;
+        for (const qsizetype i : everyOther) {
+            if (k.kept.contains(events[i].id))
+                keptOfThose.append(events[i].id);
+        }
+        EXPECT_EQ(ids(events, index.filterWithin(events, k.filter, everyOther)), keptOfThose) << k.name;
         EXPECT_EQ(auditFiltersActive(k.filter), k.active) << k.name;
     }
     // A match never spans two fields or two events.

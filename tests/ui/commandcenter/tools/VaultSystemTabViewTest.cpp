@@ -79,7 +79,8 @@ TEST(VaultSystemTab, LedgerShowsFortyRowsAndCountsEveryMatch)
 }
 
 // A search that matches nothing and is then erased, in a shown window, refills the rows it had
-// (none is built again), laid out in order at once, one divider between each two.
+// (none is built again, each event back on its own row), laid out in order at once, one divider
+// between each two.
 TEST(VaultSystemTab, SearchBackFromNoMatchRefillsTheSameRows)
 {
     AppState state(false);
@@ -90,6 +91,7 @@ TEST(VaultSystemTab, SearchBackFromNoMatchRefillsTheSameRows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
     const qsizetype made = tab.auditList()->rowsCreated();
     const QStringList first = tab.auditList()->ids();
+    const QList<QWidget *> firstRows = tab.auditList()->rows();
     ASSERT_EQ(first.size(), 40);
     tab.setSearchText(u"matches no event at all"_s);
     EXPECT_TRUE(tab.auditList()->ids().isEmpty());
@@ -97,6 +99,7 @@ TEST(VaultSystemTab, SearchBackFromNoMatchRefillsTheSameRows)
     EXPECT_EQ(tab.auditList()->ids(), first);
     EXPECT_EQ(tab.auditList()->rowsCreated(), made);
     const QList<QWidget *> rows = tab.auditList()->rows();
+    EXPECT_EQ(rows, firstRows);
     ASSERT_EQ(rows.size(), 40);
     for (qsizetype i = 1; i < rows.size(); ++i) {
         EXPECT_TRUE(rows[i]->isVisible()) << i;
