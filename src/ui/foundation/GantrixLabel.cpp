@@ -136,6 +136,16 @@ QString GantrixLabel::elidedLine(int width) const
     return fittedLine(width).text;
 }
 
+double GantrixLabel::naturalAdvance() const
+{
+    if (text() != m_advanceText || font() != m_advanceFont) {
+        m_advanceText = text();
+        m_advanceFont = font();
+        m_advance = QFontMetricsF(font()).horizontalAdvance(text());
+    }
+    return m_advance;
+}
+
 const GantrixLabel::FittedLine &GantrixLabel::fittedLine(int width) const
 {
     if (width == m_lineWidth && m_elide == m_lineElide && m_minimumScale == m_lineScale && text() == m_lineText
@@ -149,7 +159,7 @@ const GantrixLabel::FittedLine &GantrixLabel::fittedLine(int width) const
 
     QFont fitted = font();
     if (m_minimumScale < 1.0) {
-        const double natural = QFontMetricsF(font()).horizontalAdvance(text());
+        const double natural = naturalAdvance();
         if (natural > width && natural > 0) {
             double scale = std::max(m_minimumScale, width / natural);
             fitted.setPointSizeF(font().pointSizeF() * scale);
@@ -164,7 +174,7 @@ const GantrixLabel::FittedLine &GantrixLabel::fittedLine(int width) const
     QString flat = text();
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QFontMetricsF fm(fitted);
-    double advance = fm.horizontalAdvance(flat);
+    double advance = fitted == font() && flat == text() ? naturalAdvance() : fm.horizontalAdvance(flat);
     if (advance > width + 0.5) {
         flat = fm.elidedText(flat, m_elide == Qt::ElideNone ? Qt::ElideRight : m_elide, width);
         advance = fm.horizontalAdvance(flat);
@@ -248,8 +258,11 @@ QSize GantrixLabel::sizeHint() const
         return m_hint + margins();
     const QFontMetricsF fm(font());
     double widest = 0;
-    for (const QString &line : text().split(QLatin1Char('\n')))
-        widest = std::max(widest, fm.horizontalAdvance(line));
+    if (!text().contains(QLatin1Char('\n')))
+        widest = naturalAdvance();
+    else
+        for (const QString &line : text().split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
     int width = int(std::ceil(widest));
     int height = lineHeight();
     if (wraps()) {
@@ -288,8 +301,7 @@ QSize GantrixLabel::minimumSizeHint() const
         return QSize(ellipsisWidth, lineHeight()) + margins();
     if (m_elide != Qt::ElideNone)
         return QSize(ellipsisWidth, lineHeight()) + margins();
-    const double natural = fm.horizontalAdvance(text());
-    return QSize(int(std::ceil(natural * m_minimumScale)), lineHeight()) + margins();
+    return QSize(int(std::ceil(naturalAdvance() * m_minimumScale)), lineHeight()) + margins();
 }
 
 bool GantrixLabel::hasHeightForWidth() const

@@ -81,6 +81,7 @@ private:
         double advance = 0;
     };
     const FittedLine &fittedLine(int width) const;
+    double naturalAdvance() const;
     const QStringList &wrappedLines(int width) const;
     QSize margins() const;
 
@@ -109,6 +110,11 @@ private:
     mutable bool m_hintWraps = false;
     mutable int m_hintMaxLines = -1;
     mutable QSize m_hint;
+    // The text's advance on one line in the label's own font: the size hint, the fitted line and
+    // the minimum all need it for a new text, and each measure shapes it again.
+    mutable QString m_advanceText;
+    mutable QFont m_advanceFont;
+    mutable double m_advance = 0;
     // The drawn line, or each drawn wrapped line, shaped once while it stays the same.
     ShapedText m_shaped;
     std::vector<ShapedText> m_shapedLines;
