@@ -21,6 +21,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,28 @@ QCache<QByteArray, Stamp> &stampCache()
     return cache;
 }
 
+std::vector<std::unique_ptr<Stamp>> takeIdleStamps()
+{
+    QCache<QByteArray, Stamp> &cache = stampCache();
+    // Every lookup makes its entry the most recent: the kept ones are looked up again oldest
+    // first, so they stay in the order they were last copied in.
+    std::vector<std::pair<quint64, QByteArray>> kept;
+    std::vector<std::unique_ptr<Stamp>> idle;
+    for (const QByteArray &key : cache.keys()) {
+        Stamp *stamp = cache.object(key);
+        if (stamp->used) {
+            stamp->used = false;
+            kept.emplace_back(stamp->lastUse, key);
+        } else {
+            idle.emplace_back(cache.take(key));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    for (const auto &entry : kept)
+        cache.object(entry.second);
+    return idle;
+}
+
 bool g_sweepPending = false;
 
 void scheduleStampSweep()
@@ -69,10 +92,14 @@ void scheduleStampSweep()
     g_sweepPending = true;
     QTimer::singleShot(kStampSweepMs, qApp, [] {
         g_sweepPending = false;
-        if (dropIdleStamps() > 0)
-            // The images were in the main heap; its freed pages go back to the system off
+        auto idle = std::make_shared<std::vector<std::unique_ptr<Stamp>>>(takeIdleStamps());
+        if (!idle->empty())
+            // Megabytes of images are freed, and their pages handed back to the system, off
             // the main thread.
-            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+            QThreadPool::globalInstance()->start([idle] {
+                idle->clear();
+                malloc_trim(0);
+            });
         if (!stampCache().isEmpty())
             scheduleStampSweep();
     });
@@ -182,25 +209,7 @@ void appendShape(QByteArray &key, const QRectF &rect, double radius)
 
 int dropIdleStamps()
 {
-    QCache<QByteArray, Stamp> &cache = stampCache();
-    // Every lookup makes its entry the most recent: the kept ones are looked up again oldest
-    // first, so they stay in the order they were last copied in.
-    std::vector<std::pair<quint64, QByteArray>> kept;
-    int dropped = 0;
-    for (const QByteArray &key : cache.keys()) {
-        Stamp *stamp = cache.object(key);
-        if (stamp->used) {
-            stamp->used = false;
-            kept.emplace_back(stamp->lastUse, key);
-        } else {
-            cache.remove(key);
-            ++dropped;
-        }
-    }
-    std::sort(kept.begin(), kept.end());
-    for (const auto &entry : kept)
-        cache.object(entry.second);
-    return dropped;
+    return int(takeIdleStamps().size());
 }
 
 qsizetype stampPixels()
