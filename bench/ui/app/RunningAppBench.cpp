@@ -56,10 +56,13 @@ void keepSmaps(qint64 pid, const QByteArray &title)
     const QString dir = qEnvironmentVariable("GANTRIX_BENCH_SMAPS_DIR");
     if (dir.isEmpty())
         return;
-    static int runs = 0;
-    const QString name = title == "Bare window" ? QStringLiteral("bare") : QStringLiteral("app");
+    static int appRuns = 0;
+    static int bareRuns = 0;
+    const bool bare = title == "Bare window";
     QFile in(QStringLiteral("/proc/%1/smaps").arg(pid));
-    QFile out(QStringLiteral("%1/%2-%3.smaps").arg(dir, name).arg(runs++ / 2));
+    QFile out(QStringLiteral("%1/%2-%3.smaps")
+                  .arg(dir, bare ? QStringLiteral("bare") : QStringLiteral("app"))
+                  .arg(bare ? bareRuns++ : appRuns++));
     if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
         out.write(in.readAll());
 }
