@@ -11,7 +11,10 @@
 // unchanged: every poll gets the same bytes (a status captured once from the stand-in and served
 // by a small script). changed: the stand-in itself, whose every reply moves with its clock.
 // GANTRIX_BENCH_APP_SECONDS sets the measured time (60 s by default); GANTRIX_BENCH_APP names
-// another build of the app to measure (an older one, to compare).
+// another build of the app to measure (an older one, to compare); GANTRIX_BENCH_APP_RUNS the
+// runs of each case (3 by default; 1 with --benchmark_filter=changed:0 for a quick look);
+// GANTRIX_BENCH_SMAPS_DIR a directory where each measured process's /proc/PID/smaps is copied
+// (app-N.smaps, bare-N.smaps), to see which mappings hold the bytes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -39,6 +42,30 @@ namespace {
 
 constexpr int kPadFor1MB = 3400;
 constexpr double kOpenDelayMs = 450;
+
+int measuredRuns()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("GANTRIX_BENCH_APP_RUNS", &ok);
+    return ok && n > 0 ? n : 3;
+}
+
+// Copies the process's smaps beside the others when asked, for a look at each mapping.
+void keepSmaps(qint64 pid, const QByteArray &title)
+{
+    const QString dir = qEnvironmentVariable("GANTRIX_BENCH_SMAPS_DIR");
+    if (dir.isEmpty())
+        return;
+    static int appRuns = 0;
+    static int bareRuns = 0;
+    const bool bare = title == "Bare window";
+    QFile in(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QFile out(QStringLiteral("%1/%2-%3.smaps")
+                  .arg(dir, bare ? QStringLiteral("bare") : QStringLiteral("app"))
+                  .arg(bare ? bareRuns++ : appRuns++));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
 
 int measuredSeconds()
 {
@@ -331,6 +358,7 @@ std::optional<Run> measure(const QString &program, const QByteArray &title, Home
     const double cpu1 = processCpuSeconds(pid);
     run.cpuPercent = 100.0 * (cpu1 - cpu0) / (window.nsecsElapsed() / 1e9);
     const auto memory = readMemory(pid);
+    keepSmaps(pid, title);
     const bool alive = p->state() == QProcess::Running;
     stop(*p);
     if (!memory || !alive) {
@@ -388,7 +416,7 @@ BENCHMARK(BM_RunningApp)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(measuredRuns())
     ->ComputeStatistics("min", minimum)
     ->ComputeStatistics("max", maximum)
     ->Unit(benchmark::kSecond)

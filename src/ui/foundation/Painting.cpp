@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPen>
@@ -17,8 +19,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
 #include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace gantrix::Paint {
 
@@ -31,14 +36,73 @@ namespace {
 // them). A shape is drawn into an image once per geometry, colour, scale and sub-pixel phase,
 // then copied to the same device pixels direct painting would touch, with the same pixels.
 
-constexpr qsizetype kStampCachePixels = 4 * 1024 * 1024;
+// A screen of the Command Center copies about 1.2 M pixels of stamps on a full repaint; twice
+// that keeps a tab visit and the way back from drawing most of them again (8 MB).
+constexpr qsizetype kStampCachePixels = 2 * 1024 * 1024;
 constexpr int kStampMaxPixels = 512 * 512;
 constexpr int kStampMargin = 2;
+// Stamps not copied between two sweeps this far apart are dropped: what they were drawn for
+// (the launch's first paints, a toast, a tab left behind) is no longer painted, and an idle
+// window should not hold megabytes of them.
+constexpr int kStampSweepMs = 20000;
 
-QCache<QByteArray, QImage> &stampCache()
+struct Stamp
 {
-    static QCache<QByteArray, QImage> cache(kStampCachePixels);
+    QImage image;
+    bool used = true; // copied since the last sweep
+    quint64 lastUse = 0;
+};
+
+quint64 g_stampUses = 0;
+
+QCache<QByteArray, Stamp> &stampCache()
+{
+    static QCache<QByteArray, Stamp> cache(kStampCachePixels);
     return cache;
+}
+
+std::vector<std::unique_ptr<Stamp>> takeIdleStamps()
+{
+    QCache<QByteArray, Stamp> &cache = stampCache();
+    // Every lookup makes its entry the most recent: the kept ones are looked up again oldest
+    // first, so they stay in the order they were last copied in.
+    std::vector<std::pair<quint64, QByteArray>> kept;
+    std::vector<std::unique_ptr<Stamp>> idle;
+    for (const QByteArray &key : cache.keys()) {
+        Stamp *stamp = cache.object(key);
+        if (stamp->used) {
+            stamp->used = false;
+            kept.emplace_back(stamp->lastUse, key);
+        } else {
+            idle.emplace_back(cache.take(key));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    for (const auto &entry : kept)
+        cache.object(entry.second);
+    return idle;
+}
+
+bool g_sweepPending = false;
+
+void scheduleStampSweep()
+{
+    if (g_sweepPending || !qApp)
+        return;
+    g_sweepPending = true;
+    QTimer::singleShot(kStampSweepMs, qApp, [] {
+        g_sweepPending = false;
+        auto idle = std::make_shared<std::vector<std::unique_ptr<Stamp>>>(takeIdleStamps());
+        if (!idle->empty())
+            // Megabytes of images are freed, and their pages handed back to the system, off
+            // the main thread.
+            QThreadPool::globalInstance()->start([idle] {
+                idle->clear();
+                malloc_trim(0);
+            });
+        if (!stampCache().isEmpty())
+            scheduleStampSweep();
+    });
 }
 
 void appendKey(QByteArray &key, double v)
@@ -102,24 +166,28 @@ bool drawStamped(QPainter *p, const QRectF &bounds, QByteArray key, const std::f
     appendKey(key, bounds.height());
     key.append(reinterpret_cast<const char *>(&pixels), sizeof pixels);
 
-    QCache<QByteArray, QImage> &cache = stampCache();
-    const QImage *stamp = cache.object(key);
-    if (!stamp) {
-        auto *image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image->fill(Qt::transparent);
+    QCache<QByteArray, Stamp> &cache = stampCache();
+    Stamp *stamp = cache.object(key);
+    if (stamp) {
+        stamp->used = true;
+        stamp->lastUse = ++g_stampUses;
+    } else {
+        stamp = new Stamp{QImage(pixels, QImage::Format_ARGB32_Premultiplied), true, ++g_stampUses};
+        QImage &image = stamp->image;
+        image.fill(Qt::transparent);
         {
-            QPainter sp(image);
+            QPainter sp(&image);
             sp.setTransform(QTransform(scale, 0, 0, scale, shift.x(), shift.y()));
             paint(&sp);
         }
-        image->setDevicePixelRatio(scale);
-        stamp = image;
-        if (!cache.insert(key, image, qsizetype(pixels.width()) * pixels.height()))
+        image.setDevicePixelRatio(scale);
+        if (!cache.insert(key, stamp, qsizetype(pixels.width()) * pixels.height()))
             return false;
+        scheduleStampSweep();
     }
     // The point that the painter maps to the stamp's first device pixel.
     const QPointF at((origin.x() - t.dx()) / scale, (origin.y() - t.dy()) / scale);
-    p->drawImage(at, *stamp);
+    p->drawImage(at, stamp->image);
     return true;
 }
 
@@ -138,6 +206,16 @@ void appendShape(QByteArray &key, const QRectF &rect, double radius)
 }
 
 } // namespace
+
+int dropIdleStamps()
+{
+    return int(takeIdleStamps().size());
+}
+
+qsizetype stampPixels()
+{
+    return stampCache().totalCost();
+}
 
 QPainterPath rounded(const QRectF &rect, double radius)
 {

@@ -29,6 +29,12 @@ void strokeInsideDashed(
 // A soft shadow of `blur` radius under the rounded `rect`, shifted by `offset`.
 void shadow(QPainter *p, const QRectF &rect, double radius, const QColor &color, double blur, QPointF offset);
 
+// The shapes above are drawn once into small images (stamps) and copied. A sweep every 20 s
+// drops the stamps not copied since the one before and says how many; tests call it directly.
+int dropIdleStamps();
+// Device pixels the kept stamps hold.
+qsizetype stampPixels();
+
 // A part of a kept picture, at its place in device pixels.
 struct LayerPiece
 {

@@ -299,3 +299,42 @@ TEST(ActivityTimeAxis, ItsLayoutFollowsWhetherItHasLabels)
     QApplication::processEvents();
     EXPECT_EQ(axis->height(), 0);
 }
+
+// A sweep drops the stamps not copied since the sweep before and keeps the others; a shape whose
+// stamp was dropped is drawn again exactly as before.
+TEST(CachedPainting, SweepsDropOnlyTheStampsLeftUncopied)
+{
+    const QColor ink = QColor::fromRgbF(0.1f, 0.3f, 0.8f, 0.6f);
+    const auto draw = [&](QSizeF size) {
+        QImage image(QSize(80, 48), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(240, 240, 240));
+        QPainter p(&image);
+        Paint::fill(&p, Paint::rounded(QRectF(QPointF(4.25, 4.5), size), 6), ink);
+        return image;
+    };
+    const auto emptied = [] {
+        Paint::dropIdleStamps();
+        Paint::dropIdleStamps();
+        return Paint::stampPixels() == 0;
+    };
+    ASSERT_TRUE(emptied());
+
+    const QImage first = draw(QSizeF(40, 18));
+    const qsizetype a = Paint::stampPixels();
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(Paint::dropIdleStamps(), 0); // copied since it was made
+    const QImage second = draw(QSizeF(60, 30));
+    const qsizetype b = Paint::stampPixels() - a;
+    ASSERT_GT(b, a);
+    draw(QSizeF(40, 18));
+    EXPECT_EQ(Paint::dropIdleStamps(), 0);
+    EXPECT_EQ(Paint::stampPixels(), a + b);
+    draw(QSizeF(40, 18));
+    EXPECT_EQ(Paint::dropIdleStamps(), 1);
+    EXPECT_EQ(Paint::stampPixels(), a);
+    EXPECT_EQ(largestDifference(draw(QSizeF(60, 30)), second), 0);
+    EXPECT_EQ(largestDifference(draw(QSizeF(40, 18)), first), 0);
+    EXPECT_EQ(Paint::stampPixels(), a + b);
+
+    EXPECT_TRUE(emptied());
+}
