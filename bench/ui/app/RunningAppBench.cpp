@@ -97,31 +97,33 @@ Display &display()
         made.name = qEnvironmentVariable("GANTRIX_BENCH_DISPLAY");
         if (!made.name.isEmpty())
             return made;
-        // A display number well above the ones people start by hand, free of any lock.
-        for (int n = 140; n < 240; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            const QString name = QStringLiteral(":%1").arg(n);
-            auto server = std::make_unique<QProcess>();
-            server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-            server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            server->start(QStringLiteral("Xvfb"),
-                {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1440x900x24"),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!server->waitForStarted())
-                return made; // no Xvfb here
-            QDeadlineTimer deadline(20000);
-            while (server->state() == QProcess::Running && !deadline.hasExpired() && !connects(name))
-                QThread::msleep(50);
-            if (server->state() == QProcess::Running && connects(name)) {
-                made.name = name;
-                made.server = std::move(server);
-                return made;
-            }
-            server->kill();
-            server->waitForFinished();
+        // The server picks a free display itself and writes its number once it accepts
+        // clients: two benchmarks started at once cannot both take one number, which probing
+        // lock files left to a race (the loser then measured on the winner's server).
+        auto server = std::make_unique<QProcess>();
+        server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server->start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server->waitForStarted())
+            return made; // no Xvfb here
+        QByteArray written;
+        QDeadlineTimer deadline(20000);
+        while (!written.contains('\n') && server->state() == QProcess::Running && !deadline.hasExpired()) {
+            server->waitForReadyRead(100);
+            written += server->readAllStandardOutput();
         }
+        bool ok = false;
+        const int number = written.trimmed().toInt(&ok);
+        const QString name = QStringLiteral(":%1").arg(number);
+        if (ok && server->state() == QProcess::Running && connects(name)) {
+            made.name = name;
+            made.server = std::move(server);
+            return made;
+        }
+        server->kill();
+        server->waitForFinished();
         return made;
     }();
     return d;
@@ -408,8 +410,11 @@ void BM_RunningApp(benchmark::State &state)
     }
 }
 
-const auto minimum = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
-const auto maximum = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+// A repetition that was skipped leaves no value: its statistics are 0, not a read past the end.
+const auto minimum
+    = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+const auto maximum
+    = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
 
 BENCHMARK(BM_RunningApp)
     ->ArgName("changed")
