@@ -200,10 +200,12 @@ void CommandCenterWindowController::prepare()
     if (m_window)
         return;
     build();
-    // Polished and laid out now, so showing it later has little left to do.
+    // Polished, laid out and given its native window now (which draws the window icon at
+    // every size the window manager may ask for), so showing it later has little left to do.
     m_window->ensurePolished();
     if (QLayout *layout = m_window->layout())
         layout->activate();
+    m_window->winId();
 }
 
 void CommandCenterWindowController::show()
