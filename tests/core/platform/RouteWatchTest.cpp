@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -266,4 +269,86 @@ TEST(RouteWatch, FirstAnswerIsTheKernelsTableAndStopEndsAnswers)
     ASSERT_TRUE(watch.start());
     ASSERT_TRUE(test::pumpUntil([&] { return answers.size() == 2; })) << "a restarted watch did not answer";
     EXPECT_EQ(answers.last(), *expected);
+}
+
+namespace {
+
+// Runs ip(8) in this process's network namespace; true when it succeeds.
+bool ip(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("ip"), arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Set in the copy of this test that runs in a network namespace of its own.
+constexpr char kInNamespace[] = "GANTRIX_TEST_ROUTE_NAMESPACE";
+
+} // namespace
+
+// With the real kernel, in a network namespace of this test's own (unshare -rn, where it may
+// change the routes): each change of the answer is reported once, a change that does not move
+// it (a route that is not a default, IPv4 or IPv6) is not, and a stopped watch is silent.
+TEST(RouteWatch, ReportsEachChangeOfTheDefaultRoute)
+{
+    if (!qEnvironmentVariableIsSet(kInNamespace)) {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+            GTEST_SKIP() << "needs unshare and ip";
+        if (QProcess::execute(unshare, {QStringLiteral("-rn"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "no user and network namespaces here";
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kInNamespace), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(unshare,
+            {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
+                QStringLiteral("--gtest_filter=RouteWatch.ReportsEachChangeOfTheDefaultRoute")});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+
+    ASSERT_TRUE(ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
+    RouteWatch watch;
+    QList<bool> answers;
+    QObject::connect(&watch, &RouteWatch::onlineChanged, [&](bool online) { answers << online; });
+    ASSERT_TRUE(watch.start());
+    ASSERT_TRUE(test::pumpUntil([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers, QList<bool>{false}) << "a new namespace has no default route";
+
+    const auto route = [](const char *family, const char *change, const char *to) {
+        return ip({QString::fromLatin1(family), QStringLiteral("route"), QString::fromLatin1(change),
+            QString::fromLatin1(to), QStringLiteral("dev"), QStringLiteral("lo")});
+    };
+    ASSERT_TRUE(route("-4", "add", "default"));
+    ASSERT_TRUE(test::pumpUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.last(), true);
+
+    // Neither the route nor the link going down and up again in between is a change of the
+    // answer until the default route is gone with the link.
+    ASSERT_TRUE(route("-4", "add", "10.0.0.0/8"));
+    ASSERT_TRUE(ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("down")}));
+    ASSERT_TRUE(test::pumpUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, (QList<bool>{false, true, false})) << "the added /8 was reported";
+
+    ASSERT_TRUE(ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
+    ASSERT_TRUE(route("-6", "add", "default"));
+    ASSERT_TRUE(test::pumpUntil([&] { return answers.size() == 4; }));
+    EXPECT_EQ(answers.last(), true) << "an IPv6 default route";
+
+    // Stopped, the watch misses the route's removal; a second watch started after it answers
+    // only once the kernel has sent everything before.
+    watch.stop();
+    ASSERT_TRUE(route("-6", "del", "default"));
+    RouteWatch gate;
+    QList<bool> gateAnswers;
+    QObject::connect(&gate, &RouteWatch::onlineChanged, [&](bool online) { gateAnswers << online; });
+    ASSERT_TRUE(gate.start());
+    ASSERT_TRUE(test::pumpUntil([&] { return !gateAnswers.isEmpty(); }));
+    EXPECT_EQ(gateAnswers, QList<bool>{false});
+    EXPECT_EQ(answers.size(), 4) << "a stopped watch reported";
 }
