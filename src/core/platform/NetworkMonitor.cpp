@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QNetworkInformation>
 
+#include "core/platform/RouteWatch.h"
+
 namespace gantrix::platform {
 
 namespace {
@@ -12,8 +14,6 @@ QNetworkInformation *loadBackend()
     if (auto *info = QNetworkInformation::instance())
         return info;
     if (QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance())
-        return QNetworkInformation::instance();
-    if (QNetworkInformation::loadBackendByName(QStringLiteral("glib")) && QNetworkInformation::instance())
         return QNetworkInformation::instance();
     return nullptr;
 }
@@ -34,7 +34,17 @@ bool NetworkMonitor::start()
     if (m_running)
         return true;
     QNetworkInformation *info = loadBackend();
-    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
+    if (!info) {
+        // No NetworkManager: the kernel's routing table, as a desktop's netlink monitor reads it,
+        // without loading GIO for it.
+        if (!m_routes) {
+            m_routes = new RouteWatch(this);
+            connect(m_routes, &RouteWatch::onlineChanged, this, &NetworkMonitor::pathUpdated);
+        }
+        m_running = m_routes->start();
+        return m_running;
+    }
+    if (!info->supports(QNetworkInformation::Feature::Reachability))
         return false;
     m_running = true;
     connect(info, &QNetworkInformation::reachabilityChanged, this, &NetworkMonitor::report);
@@ -48,6 +58,8 @@ void NetworkMonitor::stop()
     if (!m_running)
         return;
     m_running = false;
+    if (m_routes)
+        m_routes->stop();
     if (auto *info = QNetworkInformation::instance())
         disconnect(info, nullptr, this, nullptr);
 }

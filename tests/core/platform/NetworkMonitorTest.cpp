@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <QNetworkInformation>
 
+#include <optional>
+
+#include "ProcRoutes.h"
 #include "core/platform/NetworkMonitor.h"
 #include "support/TestSupport.h"
 
@@ -22,9 +25,9 @@ void runQueuedCalls()
 
 } // namespace
 
-// Whatever backend this machine has (NetworkManager, glib, or none): starting never blocks, a
-// running monitor reports the state at start exactly once (unless the backend cannot tell), and
-// a stopped one is silent.
+// Whatever this machine has (NetworkManager, the kernel's routing table, or neither): starting
+// never blocks, a running monitor reports the state at start exactly once (unless the backend
+// cannot tell), and a stopped one is silent.
 TEST(NetworkMonitor, StartsWithoutBlockingAndReportsTheStateOnce)
 {
     platform::NetworkMonitor monitor;
@@ -38,10 +41,15 @@ TEST(NetworkMonitor, StartsWithoutBlockingAndReportsTheStateOnce)
     EXPECT_TRUE(updates.isEmpty()) << "the first report is queued, not delivered inside start()";
 
     const QNetworkInformation *info = QNetworkInformation::instance();
-    const bool known = running && info && info->reachability() != QNetworkInformation::Reachability::Unknown;
+    std::optional<bool> expected;
+    if (running && info && info->reachability() != QNetworkInformation::Reachability::Unknown)
+        expected = info->reachability() == QNetworkInformation::Reachability::Online;
+    else if (running && !info)
+        expected = test::onlineFromRouteTable(); // no backend: the routing table answers
+    const bool known = expected.has_value();
     if (known) {
         ASSERT_TRUE(test::pumpUntil([&] { return !updates.isEmpty(); })) << "no report of the state at start";
-        EXPECT_EQ(updates.first(), info->reachability() == QNetworkInformation::Reachability::Online);
+        EXPECT_EQ(updates.first(), *expected);
     }
     runQueuedCalls();
     EXPECT_EQ(updates.size(), known ? 1 : 0);
