@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -455,37 +456,67 @@ template <typename R> DecodeResult<R> decodeOnDemand(QByteArrayView json)
     return result;
 }
 
-// A reply of several megabytes is parsed into buffers given huge pages where the system offers
-// them: its tape, structural index and padded copy come to tens of megabytes that are faulted in
-// 4 KiB at a time and unmapped again after every decode (they are not kept, see
-// kKeptParserCapacity), which cost as much again as the parse. Only a buffer of
-// kOwnMappingSize or more is advised: glibc maps one that large on its own, so the advice ends
-// with it and never reaches the heap.
-constexpr size_t kOwnMappingSize = size_t(32) << 20;
+// A reply too large to keep the parser's buffers for (see kKeptParserCapacity) is parsed into
+// mappings of its own: its padded copy, tape, string buffer and structural index are live
+// throughout the walk, and from malloc they would sit in the thread's arena below the records
+// the walk allocates, a hole of megabytes beside a status that stays. Mapped apart, they go back
+// to the system whole once the reply is decoded, and the arena holds the records alone.
+constexpr size_t kOwnBuffersFrom = kKeptParserCapacity;
+// From a few megabytes the buffers come to tens of megabytes, faulted in 4 KiB at a time at the
+// cost of the parse again: there they are given huge pages where the system offers them.
+constexpr size_t kHugePagesFrom = size_t(4) << 20;
 
-void adviseHugePages(void *p, size_t size)
-{
-    if (size < kOwnMappingSize)
-        return;
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(p) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(p) + size) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-}
-
-class LargeReply
+class Mapping
 {
 public:
-    static bool wanted(QByteArrayView json) { return size_t(json.size()) * sizeof(uint64_t) >= kOwnMappingSize; }
-
-    LargeReply() = default;
-    LargeReply(const LargeReply &) = delete;
-    LargeReply &operator=(const LargeReply &) = delete;
-    ~LargeReply()
+    Mapping() = default;
+    Mapping(const Mapping &) = delete;
+    Mapping &operator=(const Mapping &) = delete;
+    ~Mapping()
     {
-        if (m_input)
-            munmap(m_input, m_mapped);
+        if (m_data)
+            munmap(m_data, m_size);
+    }
+
+    // Zero-filled, as anonymous mappings come.
+    bool map(size_t bytes, bool hugePages)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t size = (bytes + page - 1) / page * page;
+        void *data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED)
+            return false;
+        m_data = data;
+        m_size = size;
+        if (hugePages)
+            madvise(m_data, m_size, MADV_HUGEPAGE);
+        return true;
+    }
+    bool mapped() const { return m_data != nullptr; }
+    template <typename T> T *as() const { return static_cast<T *>(m_data); }
+
+private:
+    void *m_data = nullptr;
+    size_t m_size = 0;
+};
+
+class OwnBuffers
+{
+public:
+    static bool wanted(QByteArrayView json) { return size_t(json.size()) > kOwnBuffersFrom; }
+
+    OwnBuffers() = default;
+    OwnBuffers(const OwnBuffers &) = delete;
+    OwnBuffers &operator=(const OwnBuffers &) = delete;
+    // The mappings are not the parser's to free.
+    ~OwnBuffers()
+    {
+        if (m_tape.mapped())
+            (void)m_doc.tape.release();
+        if (m_strings.mapped())
+            (void)m_doc.string_buf.release();
+        if (m_structurals.mapped())
+            (void)m_parser->implementation->structural_indexes.release();
     }
 
     // False when the buffers could not be had: the caller parses the usual way, which words
@@ -493,28 +524,37 @@ public:
     bool parse(dom::parser &parser, QByteArrayView json, simdjson::simdjson_result<dom::element> &out)
     {
         const size_t len = size_t(json.size());
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        m_mapped = (len + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
-        void *input = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (input == MAP_FAILED)
+        const bool huge = len >= kHugePagesFrom;
+        if (!m_input.map(len + simdjson::SIMDJSON_PADDING, huge))
             return false;
-        m_input = input;
-        madvise(m_input, m_mapped, MADV_HUGEPAGE);
-        // The padding stays zero, as the anonymous mapping came.
-        std::memcpy(m_input, json.data(), len);
+        // The padding stays zero.
+        std::memcpy(m_input.as<char>(), json.data(), len);
+        // simdjson sizes its buffers; each is moved to a mapping at least as large before it
+        // is first written. Freed at once, unwritten, malloc's copies leave the arena as it was.
         if (m_doc.allocate(len) != simdjson::SUCCESS || parser.allocate(len, kMaxDepth) != simdjson::SUCCESS)
             return false;
-        // Lower bounds of what simdjson allocated for `len` bytes.
-        adviseHugePages(m_doc.tape.get(), len * sizeof(uint64_t));
-        adviseHugePages(parser.implementation->structural_indexes.get(), len * sizeof(uint32_t));
-        out = parser.parse_into_document(m_doc, static_cast<const uint8_t *>(m_input), len, false);
+        m_parser = &parser;
+        if (!moveInto(m_doc.tape, m_tape, huge) || !moveInto(m_doc.string_buf, m_strings, huge)
+            || !moveInto(parser.implementation->structural_indexes, m_structurals, huge))
+            return false;
+        // As simdjson leaves a fresh index.
+        parser.implementation->structural_indexes[0] = 0;
+        out = parser.parse_into_document(m_doc, m_input.as<uint8_t>(), len, false);
         return true;
     }
 
 private:
+    template <typename T> static bool moveInto(std::unique_ptr<T[]> &buffer, Mapping &mapping, bool huge)
+    {
+        if (!mapping.map(malloc_usable_size(buffer.get()), huge))
+            return false;
+        buffer.reset(mapping.as<T>());
+        return true;
+    }
+
     dom::document m_doc;
-    void *m_input = nullptr;
-    size_t m_mapped = 0;
+    dom::parser *m_parser = nullptr;
+    Mapping m_input, m_tape, m_strings, m_structurals;
 };
 
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
@@ -550,9 +590,9 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
         result.error = ctx.error();
         return result;
     }
-    LargeReply large;
+    OwnBuffers own;
     simdjson::simdjson_result<dom::element> parsed;
-    if (!LargeReply::wanted(json) || !large.parse(parser, json, parsed))
+    if (!OwnBuffers::wanted(json) || !own.parse(parser, json, parsed))
         parsed = parser.parse(json.data(), size_t(json.size()));
     if (auto e = std::move(parsed).get(root)) {
         if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE) {
