@@ -157,11 +157,15 @@ void BM_DecodeAndFree(benchmark::State &state)
 // Resident memory a decode leaves behind on a worker thread that stays alive, as the pool's do:
 // "held" with the decoded record kept (as the store keeps a status), "freed" once it is
 // released on that thread. MiB over the process before the worker started; one run per size.
+// A large reply's parse buffers are kept for half a second for the next reply, then unmapped:
+// every reading here is taken past that, as a poll two seconds later would find it.
 void BM_WorkerDecodeResident(benchmark::State &state)
 {
     const QByteArray &json = payload(int(state.range(0)));
     const qint64 pid = QCoreApplication::applicationPid();
+    const auto pastKeptBuffers = [] { std::this_thread::sleep_for(1s); };
     for (auto _ : state) {
+        pastKeptBuffers();
         const double before = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
         std::promise<void> decoded, release, freed, exit;
         std::thread worker([&] {
@@ -174,6 +178,7 @@ void BM_WorkerDecodeResident(benchmark::State &state)
             exit.get_future().wait();
         });
         decoded.get_future().wait();
+        pastKeptBuffers();
         const double held = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
         release.set_value();
         freed.get_future().wait();

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gantrix {
@@ -460,11 +463,15 @@ template <typename R> DecodeResult<R> decodeOnDemand(QByteArrayView json)
 // mappings of its own: its padded copy, tape, string buffer and structural index are live
 // throughout the walk, and from malloc they would sit in the thread's arena below the records
 // the walk allocates, a hole of megabytes beside a status that stays. Mapped apart, they go back
-// to the system whole once the reply is decoded, and the arena holds the records alone.
+// to the system whole, and the arena holds the records alone.
 constexpr size_t kOwnBuffersFrom = kKeptParserCapacity;
-// From a few megabytes the buffers come to tens of megabytes, faulted in 4 KiB at a time at the
-// cost of the parse again: there they are given huge pages where the system offers them.
-constexpr size_t kHugePagesFrom = size_t(4) << 20;
+// Faulting in tens of 4 KiB pages per kilobyte of reply costs as much again as the parse: the
+// mappings take huge pages where the system offers them.
+constexpr size_t kHugePageSize = size_t(2) << 20;
+// Replies that follow one another closely reuse the buffers, faulted in already; once none has
+// come for this long they are unmapped. Shorter than the status poll, so a window that polls
+// holds none of them between polls.
+constexpr std::chrono::milliseconds kSpareBuffersKept{500};
 
 class Mapping
 {
@@ -478,18 +485,17 @@ public:
             munmap(m_data, m_size);
     }
 
-    // Zero-filled, as anonymous mappings come.
-    bool map(size_t bytes, bool hugePages)
+    // Zero-filled, as anonymous mappings come; a whole number of huge pages, which the kernel
+    // also aligns to them.
+    bool map(size_t bytes)
     {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        const size_t size = (bytes + page - 1) / page * page;
+        const size_t size = (bytes + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
         void *data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED)
             return false;
         m_data = data;
         m_size = size;
-        if (hugePages)
-            madvise(m_data, m_size, MADV_HUGEPAGE);
+        madvise(m_data, m_size, MADV_HUGEPAGE);
         return true;
     }
     bool mapped() const { return m_data != nullptr; }
@@ -500,61 +506,138 @@ private:
     size_t m_size = 0;
 };
 
-class OwnBuffers
+// A parser and a document whose buffers are mappings of their own, for replies up to a capacity.
+class ParseBuffers
 {
 public:
     static bool wanted(QByteArrayView json) { return size_t(json.size()) > kOwnBuffersFrom; }
 
-    OwnBuffers() = default;
-    OwnBuffers(const OwnBuffers &) = delete;
-    OwnBuffers &operator=(const OwnBuffers &) = delete;
-    // The mappings are not the parser's to free.
-    ~OwnBuffers()
+    // Null when the buffers could not be had: the caller parses the usual way, which words every
+    // failure the same.
+    static std::unique_ptr<ParseBuffers> make(size_t len)
+    {
+        auto buffers = std::make_unique<ParseBuffers>();
+        // Room for a status that grows a little from one poll to the next.
+        const size_t capacity = len + len / 8;
+        if (!buffers->m_input.map(capacity + simdjson::SIMDJSON_PADDING))
+            return nullptr;
+        // simdjson sizes its buffers; each is moved to a mapping at least as large before it
+        // is first written. Freed at once, unwritten, malloc's copies leave the arena as it was.
+        dom::parser &parser = buffers->m_parser;
+        if (buffers->m_doc.allocate(capacity) != simdjson::SUCCESS
+            || parser.allocate(capacity, kMaxDepth) != simdjson::SUCCESS)
+            return nullptr;
+        if (!moveInto(buffers->m_doc.tape, buffers->m_tape) || !moveInto(buffers->m_doc.string_buf, buffers->m_strings)
+            || !moveInto(parser.implementation->structural_indexes, buffers->m_structurals))
+            return nullptr;
+        // As simdjson leaves a fresh index.
+        parser.implementation->structural_indexes[0] = 0;
+        buffers->m_capacity = capacity;
+        return buffers;
+    }
+
+    ParseBuffers() = default;
+    ParseBuffers(const ParseBuffers &) = delete;
+    ParseBuffers &operator=(const ParseBuffers &) = delete;
+    // The mappings are not simdjson's to free.
+    ~ParseBuffers()
     {
         if (m_tape.mapped())
             (void)m_doc.tape.release();
         if (m_strings.mapped())
             (void)m_doc.string_buf.release();
         if (m_structurals.mapped())
-            (void)m_parser->implementation->structural_indexes.release();
+            (void)m_parser.implementation->structural_indexes.release();
     }
 
-    // False when the buffers could not be had: the caller parses the usual way, which words
-    // every failure the same.
-    bool parse(dom::parser &parser, QByteArrayView json, simdjson::simdjson_result<dom::element> &out)
+    bool fits(QByteArrayView json) const { return size_t(json.size()) <= m_capacity; }
+
+    simdjson::simdjson_result<dom::element> parse(QByteArrayView json)
     {
         const size_t len = size_t(json.size());
-        const bool huge = len >= kHugePagesFrom;
-        if (!m_input.map(len + simdjson::SIMDJSON_PADDING, huge))
-            return false;
-        // The padding stays zero.
         std::memcpy(m_input.as<char>(), json.data(), len);
-        // simdjson sizes its buffers; each is moved to a mapping at least as large before it
-        // is first written. Freed at once, unwritten, malloc's copies leave the arena as it was.
-        if (m_doc.allocate(len) != simdjson::SUCCESS || parser.allocate(len, kMaxDepth) != simdjson::SUCCESS)
-            return false;
-        m_parser = &parser;
-        if (!moveInto(m_doc.tape, m_tape, huge) || !moveInto(m_doc.string_buf, m_strings, huge)
-            || !moveInto(parser.implementation->structural_indexes, m_structurals, huge))
-            return false;
-        // As simdjson leaves a fresh index.
-        parser.implementation->structural_indexes[0] = 0;
-        out = parser.parse_into_document(m_doc, m_input.as<uint8_t>(), len, false);
-        return true;
+        // A longer reply before may have left bytes in the padding.
+        std::memset(m_input.as<char>() + len, 0, simdjson::SIMDJSON_PADDING);
+        return m_parser.parse_into_document(m_doc, m_input.as<uint8_t>(), len, false);
     }
 
 private:
-    template <typename T> static bool moveInto(std::unique_ptr<T[]> &buffer, Mapping &mapping, bool huge)
+    template <typename T> static bool moveInto(std::unique_ptr<T[]> &buffer, Mapping &mapping)
     {
-        if (!mapping.map(malloc_usable_size(buffer.get()), huge))
+        if (!mapping.map(malloc_usable_size(buffer.get())))
             return false;
         buffer.reset(mapping.as<T>());
         return true;
     }
 
+    size_t m_capacity = 0;
+    dom::parser m_parser;
     dom::document m_doc;
-    dom::parser *m_parser = nullptr;
     Mapping m_input, m_tape, m_strings, m_structurals;
+};
+
+// The buffers of the last large reply, kept for kSpareBuffersKept. A thread of its own unmaps
+// them: the decoding threads may all be idle by then.
+class SpareBuffers
+{
+public:
+    static SpareBuffers &instance()
+    {
+        // Never destroyed: the thread that unmaps waits on it until the process ends.
+        static SpareBuffers *spares = new SpareBuffers;
+        return *spares;
+    }
+
+    std::unique_ptr<ParseBuffers> take(QByteArrayView json)
+    {
+        std::unique_ptr<ParseBuffers> buffers;
+        {
+            std::lock_guard lock(m_mutex);
+            buffers = std::move(m_spare);
+        }
+        if (buffers && buffers->fits(json))
+            return buffers;
+        // Too small for this reply: unmapped here, outside the lock.
+        buffers.reset();
+        return ParseBuffers::make(size_t(json.size()));
+    }
+
+    void park(std::unique_ptr<ParseBuffers> buffers)
+    {
+        std::unique_ptr<ParseBuffers> replaced;
+        {
+            std::lock_guard lock(m_mutex);
+            replaced = std::exchange(m_spare, std::move(buffers));
+            m_parkedAt = std::chrono::steady_clock::now();
+            if (!m_unmapper) {
+                m_unmapper = true;
+                std::thread([this] { unmapWhenUnused(); }).detach();
+            }
+        }
+        m_parked.notify_one();
+    }
+
+private:
+    void unmapWhenUnused()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_parked.wait(lock, [&] { return m_spare != nullptr; });
+            const auto due = m_parkedAt + kSpareBuffersKept;
+            if (m_parked.wait_until(lock, due, [&] { return !m_spare || m_parkedAt + kSpareBuffersKept != due; }))
+                continue; // taken or parked again meanwhile
+            std::unique_ptr<ParseBuffers> unused = std::move(m_spare);
+            lock.unlock();
+            unused.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_parked;
+    std::unique_ptr<ParseBuffers> m_spare;
+    std::chrono::steady_clock::time_point m_parkedAt;
+    bool m_unmapper = false;
 };
 
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
@@ -590,10 +673,19 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
         result.error = ctx.error();
         return result;
     }
-    OwnBuffers own;
-    simdjson::simdjson_result<dom::element> parsed;
-    if (!OwnBuffers::wanted(json) || !own.parse(parser, json, parsed))
-        parsed = parser.parse(json.data(), size_t(json.size()));
+    std::unique_ptr<ParseBuffers> own = ParseBuffers::wanted(json) ? SpareBuffers::instance().take(json) : nullptr;
+    // Parked once the walk, which reads their document, is over.
+    struct Parked
+    {
+        std::unique_ptr<ParseBuffers> &buffers;
+        ~Parked()
+        {
+            if (buffers)
+                SpareBuffers::instance().park(std::move(buffers));
+        }
+    } parked{own};
+    simdjson::simdjson_result<dom::element> parsed
+        = own ? own->parse(json) : parser.parse(json.data(), size_t(json.size()));
     if (auto e = std::move(parsed).get(root)) {
         if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE) {
             result = decodeOnDemand<R>(json);

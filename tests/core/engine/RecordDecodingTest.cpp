@@ -6,8 +6,11 @@
 
 #include <QFile>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace gantrix;
 using namespace Qt::StringLiterals;
@@ -340,6 +343,38 @@ TEST(RecordDecoding, LargeRepliesFailAsSmallOnesDo)
             }
         }
     }
+}
+
+// Large replies decoded at the same time on several threads, of sizes that take turns, each
+// read whole and as its own: the parse buffers one reply leaves for the next are never shared.
+TEST(RecordDecoding, LargeRepliesDecodeAtOnceOnSeveralThreads)
+{
+    const auto auditOf = [](int count) {
+        QByteArray audit = "[";
+        for (int i = 0; i < count; ++i)
+            audit += (i ? "," : "") + QByteArray(kAuditOk);
+        return withAudit((audit + "]").constData());
+    };
+    const int perKb = 1024 / int(qstrlen(kAuditOk));
+    const std::array<int, 3> counts = {400 * perKb, 1500 * perKb, 700 * perKb};
+    std::vector<QByteArray> replies;
+    for (int count : counts)
+        replies.push_back(auditOf(count));
+    std::vector<std::thread> threads;
+    std::array<int, 4> wrong{};
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t n = 0; n < 6; ++n) {
+                const size_t i = (t + n) % replies.size();
+                const auto r = decodeRecord<GantrixStatusPayload>(replies[i]);
+                if (!r.value || r.value->audit.size() != counts[i])
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong, (std::array<int, 4>{}));
 }
 
 // Texts and short lists of texts that repeat through a reply are shared between its records;
