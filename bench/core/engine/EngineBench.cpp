@@ -286,6 +286,12 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(home.path() + u"/standin-state.json"_s));
 
+    // The app decodes in a process of many threads: glibc's malloc skips its locking only while
+    // a process has one, which would time the decode faster here than it runs there, and would
+    // change the figures at the first benchmark that starts a thread.
+    std::promise<void> finished;
+    std::thread second([done = finished.get_future()] { done.wait(); });
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -323,5 +329,7 @@ int main(int argc, char **argv)
             "    of which the stand-in process itself %.2f ms, decoding its reply and handing it over %.2f ms\n",
             (runOnly - floor) * 1e3, (status - runOnly) * 1e3);
     benchmark::Shutdown();
+    finished.set_value();
+    second.join();
     return 0;
 }

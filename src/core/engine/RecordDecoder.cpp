@@ -613,6 +613,10 @@ public:
                 m_unmapper = true;
                 std::thread([this] { unmapWhenUnused(); }).detach();
             }
+            // A thread waiting on its deadline finds the later one when it wakes: only one
+            // waiting for buffers to appear is woken, not one every reply.
+            if (!m_unmapperIdle)
+                return;
         }
         m_parked.notify_one();
     }
@@ -622,7 +626,9 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
+            m_unmapperIdle = true;
             m_parked.wait(lock, [&] { return m_spare != nullptr; });
+            m_unmapperIdle = false;
             const auto due = m_parkedAt + kSpareBuffersKept;
             if (m_parked.wait_until(lock, due, [&] { return !m_spare || m_parkedAt + kSpareBuffersKept != due; }))
                 continue; // taken or parked again meanwhile
@@ -638,6 +644,7 @@ private:
     std::unique_ptr<ParseBuffers> m_spare;
     std::chrono::steady_clock::time_point m_parkedAt;
     bool m_unmapper = false;
+    bool m_unmapperIdle = false;
 };
 
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
