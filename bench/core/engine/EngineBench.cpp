@@ -157,11 +157,15 @@ void BM_DecodeAndFree(benchmark::State &state)
 // Resident memory a decode leaves behind on a worker thread that stays alive, as the pool's do:
 // "held" with the decoded record kept (as the store keeps a status), "freed" once it is
 // released on that thread. MiB over the process before the worker started; one run per size.
+// A large reply's parse buffers are kept for half a second for the next reply, then unmapped:
+// every reading here is taken past that, as a poll two seconds later would find it.
 void BM_WorkerDecodeResident(benchmark::State &state)
 {
     const QByteArray &json = payload(int(state.range(0)));
     const qint64 pid = QCoreApplication::applicationPid();
+    const auto pastKeptBuffers = [] { std::this_thread::sleep_for(1s); };
     for (auto _ : state) {
+        pastKeptBuffers();
         const double before = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
         std::promise<void> decoded, release, freed, exit;
         std::thread worker([&] {
@@ -174,6 +178,7 @@ void BM_WorkerDecodeResident(benchmark::State &state)
             exit.get_future().wait();
         });
         decoded.get_future().wait();
+        pastKeptBuffers();
         const double held = bench::readMemory(pid).value_or(bench::Memory{}).rssMb;
         release.set_value();
         freed.get_future().wait();
@@ -281,6 +286,12 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("GANTRIX_STANDIN_STATE", QFile::encodeName(home.path() + u"/standin-state.json"_s));
 
+    // The app decodes in a process of many threads: glibc's malloc skips its locking only while
+    // a process has one, which would time the decode faster here than it runs there, and would
+    // change the figures at the first benchmark that starts a thread.
+    std::promise<void> finished;
+    std::thread second([done = finished.get_future()] { done.wait(); });
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -318,5 +329,7 @@ int main(int argc, char **argv)
             "    of which the stand-in process itself %.2f ms, decoding its reply and handing it over %.2f ms\n",
             (runOnly - floor) * 1e3, (status - runOnly) * 1e3);
     benchmark::Shutdown();
+    finished.set_value();
+    second.join();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gantrix {
@@ -455,66 +459,192 @@ template <typename R> DecodeResult<R> decodeOnDemand(QByteArrayView json)
     return result;
 }
 
-// A reply of several megabytes is parsed into buffers given huge pages where the system offers
-// them: its tape, structural index and padded copy come to tens of megabytes that are faulted in
-// 4 KiB at a time and unmapped again after every decode (they are not kept, see
-// kKeptParserCapacity), which cost as much again as the parse. Only a buffer of
-// kOwnMappingSize or more is advised: glibc maps one that large on its own, so the advice ends
-// with it and never reaches the heap.
-constexpr size_t kOwnMappingSize = size_t(32) << 20;
+// A reply too large to keep the parser's buffers for (see kKeptParserCapacity) is parsed into
+// mappings of its own: its padded copy, tape, string buffer and structural index are live
+// throughout the walk, and from malloc they would sit in the thread's arena below the records
+// the walk allocates, a hole of megabytes beside a status that stays. Mapped apart, they go back
+// to the system whole, and the arena holds the records alone.
+constexpr size_t kOwnBuffersFrom = kKeptParserCapacity;
+// Faulting in tens of 4 KiB pages per kilobyte of reply costs as much again as the parse: the
+// mappings take huge pages where the system offers them.
+constexpr size_t kHugePageSize = size_t(2) << 20;
+// Replies that follow one another closely reuse the buffers, faulted in already; once none has
+// come for this long they are unmapped. Shorter than the status poll, so a window that polls
+// holds none of them between polls.
+constexpr std::chrono::milliseconds kSpareBuffersKept{500};
 
-void adviseHugePages(void *p, size_t size)
-{
-    if (size < kOwnMappingSize)
-        return;
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(p) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(p) + size) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-}
-
-class LargeReply
+class Mapping
 {
 public:
-    static bool wanted(QByteArrayView json) { return size_t(json.size()) * sizeof(uint64_t) >= kOwnMappingSize; }
-
-    LargeReply() = default;
-    LargeReply(const LargeReply &) = delete;
-    LargeReply &operator=(const LargeReply &) = delete;
-    ~LargeReply()
+    Mapping() = default;
+    Mapping(const Mapping &) = delete;
+    Mapping &operator=(const Mapping &) = delete;
+    ~Mapping()
     {
-        if (m_input)
-            munmap(m_input, m_mapped);
+        if (m_data)
+            munmap(m_data, m_size);
     }
 
-    // False when the buffers could not be had: the caller parses the usual way, which words
-    // every failure the same.
-    bool parse(dom::parser &parser, QByteArrayView json, simdjson::simdjson_result<dom::element> &out)
+    // Zero-filled, as anonymous mappings come; a whole number of huge pages, which the kernel
+    // also aligns to them.
+    bool map(size_t bytes)
+    {
+        const size_t size = (bytes + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+        void *data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED)
+            return false;
+        m_data = data;
+        m_size = size;
+        madvise(m_data, m_size, MADV_HUGEPAGE);
+        return true;
+    }
+    bool mapped() const { return m_data != nullptr; }
+    template <typename T> T *as() const { return static_cast<T *>(m_data); }
+
+private:
+    void *m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// A parser and a document whose buffers are mappings of their own, for replies up to a capacity.
+class ParseBuffers
+{
+public:
+    static bool wanted(QByteArrayView json) { return size_t(json.size()) > kOwnBuffersFrom; }
+
+    // Null when the buffers could not be had: the caller parses the usual way, which words every
+    // failure the same.
+    static std::unique_ptr<ParseBuffers> make(size_t len)
+    {
+        auto buffers = std::make_unique<ParseBuffers>();
+        // Room for a status that grows a little from one poll to the next.
+        const size_t capacity = len + len / 8;
+        if (!buffers->m_input.map(capacity + simdjson::SIMDJSON_PADDING))
+            return nullptr;
+        // simdjson sizes its buffers; each is moved to a mapping at least as large before it
+        // is first written. Freed at once, unwritten, malloc's copies leave the arena as it was.
+        dom::parser &parser = buffers->m_parser;
+        if (buffers->m_doc.allocate(capacity) != simdjson::SUCCESS
+            || parser.allocate(capacity, kMaxDepth) != simdjson::SUCCESS)
+            return nullptr;
+        if (!moveInto(buffers->m_doc.tape, buffers->m_tape) || !moveInto(buffers->m_doc.string_buf, buffers->m_strings)
+            || !moveInto(parser.implementation->structural_indexes, buffers->m_structurals))
+            return nullptr;
+        // As simdjson leaves a fresh index.
+        parser.implementation->structural_indexes[0] = 0;
+        buffers->m_capacity = capacity;
+        return buffers;
+    }
+
+    ParseBuffers() = default;
+    ParseBuffers(const ParseBuffers &) = delete;
+    ParseBuffers &operator=(const ParseBuffers &) = delete;
+    // The mappings are not simdjson's to free.
+    ~ParseBuffers()
+    {
+        if (m_tape.mapped())
+            (void)m_doc.tape.release();
+        if (m_strings.mapped())
+            (void)m_doc.string_buf.release();
+        if (m_structurals.mapped())
+            (void)m_parser.implementation->structural_indexes.release();
+    }
+
+    bool fits(QByteArrayView json) const { return size_t(json.size()) <= m_capacity; }
+
+    simdjson::simdjson_result<dom::element> parse(QByteArrayView json)
     {
         const size_t len = size_t(json.size());
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        m_mapped = (len + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
-        void *input = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (input == MAP_FAILED)
-            return false;
-        m_input = input;
-        madvise(m_input, m_mapped, MADV_HUGEPAGE);
-        // The padding stays zero, as the anonymous mapping came.
-        std::memcpy(m_input, json.data(), len);
-        if (m_doc.allocate(len) != simdjson::SUCCESS || parser.allocate(len, kMaxDepth) != simdjson::SUCCESS)
-            return false;
-        // Lower bounds of what simdjson allocated for `len` bytes.
-        adviseHugePages(m_doc.tape.get(), len * sizeof(uint64_t));
-        adviseHugePages(parser.implementation->structural_indexes.get(), len * sizeof(uint32_t));
-        out = parser.parse_into_document(m_doc, static_cast<const uint8_t *>(m_input), len, false);
-        return true;
+        std::memcpy(m_input.as<char>(), json.data(), len);
+        // A longer reply before may have left bytes in the padding.
+        std::memset(m_input.as<char>() + len, 0, simdjson::SIMDJSON_PADDING);
+        return m_parser.parse_into_document(m_doc, m_input.as<uint8_t>(), len, false);
     }
 
 private:
+    template <typename T> static bool moveInto(std::unique_ptr<T[]> &buffer, Mapping &mapping)
+    {
+        if (!mapping.map(malloc_usable_size(buffer.get())))
+            return false;
+        buffer.reset(mapping.as<T>());
+        return true;
+    }
+
+    size_t m_capacity = 0;
+    dom::parser m_parser;
     dom::document m_doc;
-    void *m_input = nullptr;
-    size_t m_mapped = 0;
+    Mapping m_input, m_tape, m_strings, m_structurals;
+};
+
+// The buffers of the last large reply, kept for kSpareBuffersKept. A thread of its own unmaps
+// them: the decoding threads may all be idle by then.
+class SpareBuffers
+{
+public:
+    static SpareBuffers &instance()
+    {
+        // Never destroyed: the thread that unmaps waits on it until the process ends.
+        static SpareBuffers *spares = new SpareBuffers;
+        return *spares;
+    }
+
+    std::unique_ptr<ParseBuffers> take(QByteArrayView json)
+    {
+        std::unique_ptr<ParseBuffers> buffers;
+        {
+            std::lock_guard lock(m_mutex);
+            buffers = std::move(m_spare);
+        }
+        if (buffers && buffers->fits(json))
+            return buffers;
+        // Too small for this reply: unmapped here, outside the lock.
+        buffers.reset();
+        return ParseBuffers::make(size_t(json.size()));
+    }
+
+    void park(std::unique_ptr<ParseBuffers> buffers)
+    {
+        std::unique_ptr<ParseBuffers> replaced;
+        {
+            std::lock_guard lock(m_mutex);
+            replaced = std::exchange(m_spare, std::move(buffers));
+            m_parkedAt = std::chrono::steady_clock::now();
+            if (!m_unmapper) {
+                m_unmapper = true;
+                std::thread([this] { unmapWhenUnused(); }).detach();
+            }
+            // A thread waiting on its deadline finds the later one when it wakes: only one
+            // waiting for buffers to appear is woken, not one every reply.
+            if (!m_unmapperIdle)
+                return;
+        }
+        m_parked.notify_one();
+    }
+
+private:
+    void unmapWhenUnused()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_unmapperIdle = true;
+            m_parked.wait(lock, [&] { return m_spare != nullptr; });
+            m_unmapperIdle = false;
+            const auto due = m_parkedAt + kSpareBuffersKept;
+            if (m_parked.wait_until(lock, due, [&] { return !m_spare || m_parkedAt + kSpareBuffersKept != due; }))
+                continue; // taken or parked again meanwhile
+            std::unique_ptr<ParseBuffers> unused = std::move(m_spare);
+            lock.unlock();
+            unused.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_parked;
+    std::unique_ptr<ParseBuffers> m_spare;
+    std::chrono::steady_clock::time_point m_parkedAt;
+    bool m_unmapper = false;
+    bool m_unmapperIdle = false;
 };
 
 template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
@@ -550,10 +680,19 @@ template <typename R> DecodeResult<R> decodeDocument(QByteArrayView json)
         result.error = ctx.error();
         return result;
     }
-    LargeReply large;
-    simdjson::simdjson_result<dom::element> parsed;
-    if (!LargeReply::wanted(json) || !large.parse(parser, json, parsed))
-        parsed = parser.parse(json.data(), size_t(json.size()));
+    std::unique_ptr<ParseBuffers> own = ParseBuffers::wanted(json) ? SpareBuffers::instance().take(json) : nullptr;
+    // Parked once the walk, which reads their document, is over.
+    struct Parked
+    {
+        std::unique_ptr<ParseBuffers> &buffers;
+        ~Parked()
+        {
+            if (buffers)
+                SpareBuffers::instance().park(std::move(buffers));
+        }
+    } parked{own};
+    simdjson::simdjson_result<dom::element> parsed
+        = own ? own->parse(json) : parser.parse(json.data(), size_t(json.size()));
     if (auto e = std::move(parsed).get(root)) {
         if (e == simdjson::NUMBER_ERROR || e == simdjson::NUMBER_OUT_OF_RANGE) {
             result = decodeOnDemand<R>(json);

@@ -6,7 +6,11 @@
 
 #include <QFile>
 
+#include <array>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace gantrix;
 using namespace Qt::StringLiterals;
@@ -286,8 +290,9 @@ TEST(RecordDecoding, TenMegabytePayloadDecodesWhole)
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("audit[%1].").arg(count))) << failed.error.toStdString();
 }
 
-// A reply of several megabytes is parsed into buffers of its own; it must fail exactly as a
-// small one with the same fault does, wherever the fault sits.
+// A reply over a few hundred kilobytes is parsed into buffers of its own (plain pages below a
+// few megabytes, huge pages from there); it must fail exactly as a small one with the same
+// fault does, wherever the fault sits.
 TEST(RecordDecoding, LargeRepliesFailAsSmallOnesDo)
 {
     const auto auditOf = [](int count) {
@@ -296,7 +301,11 @@ TEST(RecordDecoding, LargeRepliesFailAsSmallOnesDo)
             audit += (i ? "," : "") + QByteArray(kAuditOk);
         return withAudit((audit + "]").constData());
     };
-    const QByteArray small = auditOf(1), large = auditOf(6 * 1024 * 1024 / int(qstrlen(kAuditOk)));
+    const QByteArray small = auditOf(1);
+    const QByteArray mid = auditOf(1024 * 1024 / int(qstrlen(kAuditOk)));
+    const QByteArray large = auditOf(6 * 1024 * 1024 / int(qstrlen(kAuditOk)));
+    ASSERT_GT(mid.size(), 1000 * 1000);
+    ASSERT_LT(mid.size(), 4 * 1000 * 1000);
     ASSERT_GT(large.size(), 6 * 1000 * 1000);
     const auto edit = [](QByteArray reply, const char *from, const char *to) {
         return reply.replace(reply.indexOf(from), qsizetype(qstrlen(from)), to);
@@ -322,16 +331,50 @@ TEST(RecordDecoding, LargeRepliesFailAsSmallOnesDo)
                 return edit(r, R"("version":"1.0")", R"("version":2,"x":123456789012345678901234567890)");
             }},
     };
-    for (const auto &[name, fault] : faults) {
-        SCOPED_TRACE(name);
-        const auto s = decodeRecord<GantrixStatusPayload>(fault(small));
-        const auto l = decodeRecord<GantrixStatusPayload>(fault(large));
-        EXPECT_EQ(bool(s.value), bool(l.value));
-        EXPECT_EQ(s.error, l.error);
-        if (l.value) {
-            EXPECT_EQ(l.value->audit.size(), large.count("\"id\":\"a\""));
+    for (const QByteArray *big : {&mid, &large}) {
+        for (const auto &[name, fault] : faults) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(big->size()) + " bytes");
+            const auto s = decodeRecord<GantrixStatusPayload>(fault(small));
+            const auto l = decodeRecord<GantrixStatusPayload>(fault(*big));
+            EXPECT_EQ(bool(s.value), bool(l.value));
+            EXPECT_EQ(s.error, l.error);
+            if (l.value) {
+                EXPECT_EQ(l.value->audit.size(), big->count("\"id\":\"a\""));
+            }
         }
     }
+}
+
+// Large replies decoded at the same time on several threads, of sizes that take turns, each
+// read whole and as its own: the parse buffers one reply leaves for the next are never shared.
+TEST(RecordDecoding, LargeRepliesDecodeAtOnceOnSeveralThreads)
+{
+    const auto auditOf = [](int count) {
+        QByteArray audit = "[";
+        for (int i = 0; i < count; ++i)
+            audit += (i ? "," : "") + QByteArray(kAuditOk);
+        return withAudit((audit + "]").constData());
+    };
+    const int perKb = 1024 / int(qstrlen(kAuditOk));
+    const std::array<int, 3> counts = {400 * perKb, 1500 * perKb, 700 * perKb};
+    std::vector<QByteArray> replies;
+    for (int count : counts)
+        replies.push_back(auditOf(count));
+    std::vector<std::thread> threads;
+    std::array<int, 4> wrong{};
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t n = 0; n < 6; ++n) {
+                const size_t i = (t + n) % replies.size();
+                const auto r = decodeRecord<GantrixStatusPayload>(replies[i]);
+                if (!r.value || r.value->audit.size() != counts[i])
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong, (std::array<int, 4>{}));
 }
 
 // Texts and short lists of texts that repeat through a reply are shared between its records;
