@@ -80,6 +80,9 @@ struct Display
 {
     QString name;
     std::unique_ptr<QProcess> server;
+    // Held open for the whole benchmark: an X server resets when its last client leaves, and
+    // a run that connects during the reset (between one process and the next) is refused.
+    xcb_connection_t *keeper = nullptr;
 };
 
 bool connects(const QString &name)
@@ -95,8 +98,10 @@ Display &display()
     static Display d = [] {
         Display made;
         made.name = qEnvironmentVariable("GANTRIX_BENCH_DISPLAY");
-        if (!made.name.isEmpty())
+        if (!made.name.isEmpty()) {
+            made.keeper = xcb_connect(made.name.toLocal8Bit().constData(), nullptr);
             return made;
+        }
         // The server picks a free display itself and writes its number once it accepts
         // clients: two benchmarks started at once cannot both take one number, which probing
         // lock files left to a race (the loser then measured on the winner's server).
@@ -104,8 +109,9 @@ Display &display()
         server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server->start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
         if (!server->waitForStarted())
             return made; // no Xvfb here
         QByteArray written;
@@ -119,6 +125,7 @@ Display &display()
         const QString name = QStringLiteral(":%1").arg(number);
         if (ok && server->state() == QProcess::Running && connects(name)) {
             made.name = name;
+            made.keeper = xcb_connect(name.toLocal8Bit().constData(), nullptr);
             made.server = std::move(server);
             return made;
         }
@@ -435,6 +442,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (display().keeper)
+        xcb_disconnect(display().keeper);
     if (display().server)
         stop(*display().server);
     return 0;
