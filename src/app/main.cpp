@@ -6,6 +6,7 @@
 #include "core/app/LaunchOptions.h"
 #include "ui/app/TerminationSignals.h"
 #include "core/platform/AppIdentity.h"
+#include "core/platform/HeapRelease.h"
 #include "ui/platform/QpaPlatform.h"
 #include "core/platform/SingleInstance.h"
 #include "core/foundation/GantrixThemeRules.h"
@@ -13,20 +14,10 @@
 
 #include <csignal>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 int main(int argc, char **argv)
 {
     using namespace gantrix;
-#if defined(__GLIBC__)
-    // Blocks of 256 KiB and more (the engine's reply read at every poll, the output buffers it
-    // is read into) get mappings of their own and leave with their free. By default glibc
-    // raises this threshold to the largest block freed so far and then serves such blocks from
-    // a worker's arena, where the space they leave between live allocations stays resident.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+    platform::mapLargeBlocksApart();
     std::signal(SIGPIPE, SIG_IGN);
     platform::ensureRuntimeDirectory();
 

@@ -1,12 +1,11 @@
 #include "core/store/AppState.h"
 
-#include <malloc.h>
-
 #include "core/approval/ApprovalSocketServer.h"
 #include "core/store/AppStateTasks.h"
 #include "core/store/KeyValueStore.h"
 #include "core/store/PricingEventMonitor.h"
 #include "core/engine/EngineBridge.h"
+#include "core/platform/HeapRelease.h"
 #include "core/platform/LoginItem.h"
 #include "core/platform/Paths.h"
 
@@ -114,7 +113,7 @@ void AppState::setStatus(std::optional<GantrixStatusPayload> value)
     if (m_servicesEnabled && m_trimTimer == 0)
         m_trimTimer = m_clock->startTimer(m_timings.memoryTrimDelay.count(), [this] {
             m_trimTimer = 0;
-            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+            QThreadPool::globalInstance()->start(platform::releaseFreedHeap);
         });
     if (old && m_servicesEnabled)
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable {
@@ -123,7 +122,7 @@ void AppState::setStatus(std::optional<GantrixStatusPayload> value)
             const bool large = old->audit.size() > 20000;
             old.reset();
             if (large)
-                malloc_trim(0);
+                platform::releaseFreedHeap();
         });
 }
 void AppState::setDoctorReport(std::optional<DoctorReport> value)

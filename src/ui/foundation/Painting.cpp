@@ -1,5 +1,7 @@
 #include "ui/foundation/Painting.h"
 
+#include "core/platform/HeapRelease.h"
+
 #include <QBrush>
 #include <QCache>
 #include <QGuiApplication>
@@ -19,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <malloc.h>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -98,7 +99,7 @@ void scheduleStampSweep()
             // the main thread.
             QThreadPool::globalInstance()->start([idle] {
                 idle->clear();
-                malloc_trim(0);
+                platform::releaseFreedHeap();
             });
         if (!stampCache().isEmpty())
             scheduleStampSweep();
