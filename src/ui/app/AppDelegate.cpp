@@ -20,6 +20,7 @@
 #include "ui/platform/SoundPlayer.h"
 #include "ui/platform/Tray.h"
 #include "ui/foundation/GantrixTheme.h"
+#include "ui/foundation/Keycap.h"
 #include "ui/foundation/ThemedMenu.h"
 
 #include "ui/hud/ApprovalHUDWindowController.h"
@@ -238,7 +239,7 @@ void AppDelegate::buildTray()
     m_popup = new MenuBarPopup(m_state.get());
     // The "Settings..." command's key in the popover (the Command Center's own shell binds Ctrl+,
     // in its window: a second binding there would make the key ambiguous, and neither would act).
-    auto *settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), m_popup);
+    auto *settingsKey = new QShortcut(settingsShortcut(), m_popup);
     connect(settingsKey, &QShortcut::activated, this, [this] {
         if (m_popup)
             m_popup->hide();

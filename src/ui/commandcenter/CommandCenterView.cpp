@@ -13,6 +13,7 @@
 #include "core/foundation/GantrixMotion.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "ui/foundation/GantrixType.h"
+#include "ui/foundation/Keycap.h"
 
 #include <QAction>
 #include <QDialog>
@@ -310,8 +311,8 @@ void CommandCenterView::buildShortcuts()
         addShortcut(
             rawValue(tab), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [this, tab] { selectTabInstant(tab); });
     }
-    addShortcut(QStringLiteral("Settings Shortcut"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-        [this] { selectTabInstant(CommandTab::Settings); });
+    addShortcut(
+        QStringLiteral("Settings Shortcut"), settingsShortcut(), [this] { selectTabInstant(CommandTab::Settings); });
     addShortcut(QStringLiteral("Back"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { m_state.goBack(); });
     addShortcut(
         QStringLiteral("Forward"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { m_state.goForward(); });

@@ -33,4 +33,11 @@ private:
 // A shortcut as tooltips name it here: "Ctrl+,".
 QString shortcutText(const QKeySequence &shortcut);
 
+// The "Settings..." command's key, in each window that offers it (the popover, the Command
+// Center), and in the text that names it.
+inline QKeySequence settingsShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Comma);
+}
+
 } // namespace gantrix

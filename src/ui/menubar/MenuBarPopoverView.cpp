@@ -271,8 +271,7 @@ QWidget *MenuBarPopoverView::buildFooter()
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setSymbol(QStringLiteral("gearshape"));
     settings->setAccessibleName(QStringLiteral("Settings"));
-    settings->setToolTip(
-        QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
+    settings->setToolTip(QStringLiteral("Open corvantix Settings (%1)").arg(shortcutText(settingsShortcut())));
     row->addWidget(settings);
 
     auto *quit = new QuietSecondaryButton(QString(), buttons::kQuietIcon, footer);
