@@ -78,10 +78,10 @@ inline std::string line(const ApprovalResponse &r)
 template <typename F> auto pumping(F &&f) -> decltype(f())
 {
     auto future = std::async(std::launch::async, std::forward<F>(f));
-    while (future.wait_for(0ms) != std::future_status::ready) {
+    // Waits on the future itself between rounds of queued calls, never a fixed sleep.
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(200us);
-    }
+    while (future.wait_for(200us) != std::future_status::ready);
     return future.get();
 }
 
