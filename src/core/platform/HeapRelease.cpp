@@ -1,5 +1,9 @@
 #include "core/platform/HeapRelease.h"
 
+// Any C library header defines __GLIBC__ on glibc; without one first the checks below would
+// quietly compile both knobs away.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
