@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace gantrix::platform {
 
@@ -43,13 +45,29 @@ signals:
     void activationRequested();
 
 private:
+    // A connection that has not yet sent its line.
+    struct Client
+    {
+        int fd = -1;
+        QSocketNotifier *notifier = nullptr;
+        QByteArray received;
+    };
+
     bool tryNotifyPrimary();
     bool listen();
+    void acceptClients();
+    void readClient(int fd);
+    void dropClient(int fd);
+    void closeServer();
 
     QString m_lockPath;
     QString m_socketPath;
     int m_lockFd = -1;
-    QLocalServer *m_server = nullptr;
+    int m_serverFd = -1;
+    QSocketNotifier *m_serverNotifier = nullptr;
+    std::vector<Client> m_clients;
+    // The socket file this process bound (device, inode): the only one it removes.
+    std::optional<std::pair<quint64, quint64>> m_boundFile;
 };
 
 } // namespace gantrix::platform

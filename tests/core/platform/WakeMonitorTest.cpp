@@ -4,51 +4,17 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "core/platform/WakeMonitor.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 using namespace gantrix;
 
-namespace {
-
-// A private message bus for the test, standing in for the system bus.
-struct PrivateBus
-{
-    QProcess daemon;
-    QString address;
-
-    PrivateBus()
-    {
-        const QString exe = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (exe.isEmpty())
-            return;
-        daemon.start(exe,
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(5000);
-        while (!daemon.canReadLine() && !deadline.hasExpired())
-            daemon.waitForReadyRead(100);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        daemon.kill();
-        daemon.waitForFinished(2000);
-    }
-};
-
-} // namespace
-
 TEST(WakeMonitor, LogindResumeRaisesWakeAndSuspendDoesNot)
 {
-    PrivateBus bus;
+    test::PrivateBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";
     QDBusConnection listener = QDBusConnection::connectToBus(bus.address, QStringLiteral("wake-listener"));
