@@ -2,6 +2,7 @@
 
 #include "core/engine/EngineBridgeRuns.h"
 #include "core/engine/RecordDecoder.h"
+#include "core/platform/HeapRelease.h"
 #include "core/platform/Paths.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 using namespace engineruns;
+
+// From this size on, what reading a reply left in the arena is handed back after it.
+constexpr qsizetype kLargeReplyBytes = 256 * 1024;
 
 template <typename T> QFuture<T> failedFuture(const EngineError &error)
 {
@@ -60,8 +64,15 @@ QFuture<T> runThen(const QString &binary, EngineInvocation invocation, Convert c
     if (!invocation.changesState) {
         enginePool()->start([binary, invocation = std::move(invocation), convert, promise, deliver] {
             try {
-                const QByteArray out = runBlocking(binary, invocation);
+                QByteArray out = runBlocking(binary, invocation);
                 T value = decodeBeforeExit([&] { return convert(out); });
+                // A large reply comes through QProcess's buffers in this thread's arena, and once
+                // freed their pages stay resident: an unchanged status frees nothing else that
+                // would return them. Handed back here, off the main thread.
+                if (out.size() > kLargeReplyBytes) {
+                    out = QByteArray();
+                    platform::releaseFreedHeap();
+                }
                 deliver([&] { promise->addResult(std::move(value)); });
             } catch (...) {
                 const std::exception_ptr error = std::current_exception();
