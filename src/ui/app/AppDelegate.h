@@ -64,7 +64,9 @@ public:
     platform::Tray *tray() const { return m_tray; }
     platform::SoundPlayer *soundPlayer() const { return m_sound; }
     ApprovalHUDWindowController *hudController() const { return m_hud; }
-    MenuBarPopup *popover() const;
+    // Built once the launch has shown what it must (see applicationDidFinishLaunching), or
+    // here when asked for sooner; none before the launch or after the terminate steps.
+    MenuBarPopup *popover();
     QMenu *trayMenu() const { return m_trayMenu; }
 
     // How long after launch the Command Center opens (0.45 s).
@@ -89,6 +91,7 @@ signals:
 private:
     void renderPreviews(const QString &directory);
     void buildTray();
+    void buildPopover();
     void updateTray();
     void installDesktopHooks();
     void startSocketServer();
