@@ -86,6 +86,7 @@ signals:
 
 private:
     void build();
+    void settle();
     void updateHistoryItems();
     void updateSidebarAndToolbar();
     void windowWillClose();
@@ -106,6 +107,10 @@ private:
     PopoverOpener m_openPopover;
     std::function<bool()> m_trayAvailable;
     QTimer *m_policyResetTimer = nullptr;
+    // While a prepared window waits for its first showing, what the store publishes is laid
+    // out as it comes (once per turn of the event loop), not all at the showing.
+    QMetaObject::Connection m_settleWhileHidden;
+    bool m_settleQueued = false;
     std::chrono::milliseconds m_policyResetDelay{150};
     ActivationPolicy m_policy = ActivationPolicy::Accessory;
 };
