@@ -167,11 +167,24 @@ void AppDelegate::applicationDidFinishLaunching()
         return !self->m_options.background && wanted;
     };
     // A window that is to open is built while the delay runs, so it is only shown at its end.
-    if (wantedOpen())
+    if (wantedOpen()) {
         QTimer::singleShot(0, this, [self] {
             if (self && !self->m_terminated && self->m_commandCenter)
                 self->m_commandCenter->prepare();
         });
+        // What the store publishes meanwhile is laid out as it comes (once per turn of the event
+        // loop), not all when the window is shown.
+        m_settleDuringDelay = connect(m_state.get(), &AppState::changed, this, [self] {
+            if (!self || self->m_settleQueued)
+                return;
+            self->m_settleQueued = true;
+            QTimer::singleShot(0, self, [self] {
+                self->m_settleQueued = false;
+                if (!self->m_terminated && self->m_commandCenter)
+                    self->m_commandCenter->settle();
+            });
+        });
+    }
     // The popover is built after the launch (and after the window above is prepared), or at its
     // first opening if that comes sooner: nothing it needs has to be ready before the delay runs.
     QTimer::singleShot(0, this, [self] {
@@ -179,7 +192,10 @@ void AppDelegate::applicationDidFinishLaunching()
             self->popover();
     });
     m_openDelayTimer = m_state->clock().startTimer(m_openDelay.count(), [self, wantedOpen] {
-        if (!self || self->m_terminated)
+        if (!self)
+            return;
+        disconnect(self->m_settleDuringDelay);
+        if (self->m_terminated)
             return;
         const bool open = wantedOpen();
         if (open && self->m_commandCenter)

@@ -112,6 +112,8 @@ private:
     std::chrono::milliseconds m_openDelay{450};
     // On the store's clock, whose timers have no parent: cancelled when the delegate goes.
     HudClock::TimerId m_openDelayTimer = 0;
+    QMetaObject::Connection m_settleDuringDelay;
+    bool m_settleQueued = false;
     bool m_launched = false;
     bool m_terminated = false;
     int m_terminateRuns = 0;

@@ -206,16 +206,6 @@ void CommandCenterWindowController::prepare()
     // Given its native window now (which draws the window icon at every size the window
     // manager may ask for).
     m_window->winId();
-    m_settleWhileHidden = connect(&m_state, &AppState::changed, this, [this] {
-        if (m_settleQueued)
-            return;
-        m_settleQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_settleQueued = false;
-            if (m_window && !m_window->isVisible())
-                settle();
-        });
-    });
 }
 
 namespace {
@@ -242,10 +232,10 @@ void sendPendingGeometryEvents(QWidget *widget)
 
 } // namespace
 
-// Polished and laid out, with the geometry events a first showing would send, so showing it
-// later has little left to do.
 void CommandCenterWindowController::settle()
 {
+    if (!m_window || m_window->isVisible())
+        return;
     m_window->ensurePolished();
     if (QLayout *layout = m_window->layout())
         layout->activate();
@@ -254,7 +244,6 @@ void CommandCenterWindowController::settle()
 
 void CommandCenterWindowController::show()
 {
-    disconnect(m_settleWhileHidden);
     m_policyResetTimer->stop();
     setPolicy(ActivationPolicy::Regular);
     if (!m_window)

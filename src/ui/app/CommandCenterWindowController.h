@@ -48,6 +48,9 @@ public:
     void show();
     // Builds the window, hidden, when there is none yet: one that is about to open.
     void prepare();
+    // A built window still hidden: polished and laid out for what changed since, with the
+    // geometry events its first showing would send, so that showing has little left to do.
+    void settle();
 
     // The window's content for a store: the Command Center's view. Also what the preview
     // renderer draws.
@@ -86,7 +89,6 @@ signals:
 
 private:
     void build();
-    void settle();
     void updateHistoryItems();
     void updateSidebarAndToolbar();
     void windowWillClose();
@@ -107,10 +109,6 @@ private:
     PopoverOpener m_openPopover;
     std::function<bool()> m_trayAvailable;
     QTimer *m_policyResetTimer = nullptr;
-    // While a prepared window waits for its first showing, what the store publishes is laid
-    // out as it comes (once per turn of the event loop), not all at the showing.
-    QMetaObject::Connection m_settleWhileHidden;
-    bool m_settleQueued = false;
     std::chrono::milliseconds m_policyResetDelay{150};
     ActivationPolicy m_policy = ActivationPolicy::Accessory;
 };

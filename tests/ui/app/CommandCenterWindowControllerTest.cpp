@@ -237,6 +237,7 @@ TEST(CommandCenterWindowController, APreparedWindowShowsWhatArrivedMeanwhileAsOn
     EXPECT_FALSE(prepared.controller.window()->isVisible());
     prepared.state.seed().setStatus(test::demoStatus());
     ASSERT_TRUE(test::drainQueuedCalls());
+    prepared.controller.settle();
     EXPECT_FALSE(prepared.controller.window()->isVisible()) << "laid out, still hidden";
 
     ControllerFixture direct;
