@@ -75,8 +75,10 @@ AppDelegate::~AppDelegate()
     delete m_trayMenu;
 }
 
-MenuBarPopup *AppDelegate::popover() const
+MenuBarPopup *AppDelegate::popover()
 {
+    if (!m_popup && m_tray && !m_terminated)
+        buildPopover();
     return m_popup;
 }
 
@@ -143,13 +145,11 @@ void AppDelegate::applicationDidFinishLaunching()
     };
 
     buildTray();
-    // The popover never covers the approval panel it would be stacked above.
-    m_popup->setKeepClearOf([hud]() -> QWidget * { return hud ? hud->panel() : nullptr; });
     // Without a tray the popover opens from the Command Center's toolbar instead.
-    QPointer<MenuBarPopup> popup = m_popup;
+    QPointer<AppDelegate> owner = this;
     m_commandCenter->setPopoverOpener(
-        [popup](QWidget *anchor) {
-            if (popup)
+        [owner](QWidget *anchor) {
+            if (MenuBarPopup *popup = owner ? owner->popover() : nullptr)
                 popup->showBelow(anchor);
         },
         [] { return platform::Tray::isSystemTrayAvailable(); });
@@ -167,13 +167,35 @@ void AppDelegate::applicationDidFinishLaunching()
         return !self->m_options.background && wanted;
     };
     // A window that is to open is built while the delay runs, so it is only shown at its end.
-    if (wantedOpen())
+    if (wantedOpen()) {
         QTimer::singleShot(0, this, [self] {
             if (self && !self->m_terminated && self->m_commandCenter)
                 self->m_commandCenter->prepare();
         });
+        // What the store publishes meanwhile is laid out as it comes (once per turn of the event
+        // loop), not all when the window is shown.
+        m_settleDuringDelay = connect(m_state.get(), &AppState::changed, this, [self] {
+            if (!self || self->m_settleQueued)
+                return;
+            self->m_settleQueued = true;
+            QTimer::singleShot(0, self, [self] {
+                self->m_settleQueued = false;
+                if (!self->m_terminated && self->m_commandCenter)
+                    self->m_commandCenter->settle();
+            });
+        });
+    }
+    // The popover is built after the launch (and after the window above is prepared), or at its
+    // first opening if that comes sooner: nothing it needs has to be ready before the delay runs.
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->popover();
+    });
     m_openDelayTimer = m_state->clock().startTimer(m_openDelay.count(), [self, wantedOpen] {
-        if (!self || self->m_terminated)
+        if (!self)
+            return;
+        disconnect(self->m_settleDuringDelay);
+        if (self->m_terminated)
             return;
         const bool open = wantedOpen();
         if (open && self->m_commandCenter)
@@ -235,16 +257,6 @@ void AppDelegate::buildTray()
     connect(quit, &QAction::triggered, this, &AppDelegate::quit);
     themeMenu(m_trayMenu);
     m_tray->setContextMenu(m_trayMenu);
-
-    m_popup = new MenuBarPopup(m_state.get());
-    // The "Settings..." command's key in the popover (the Command Center's own shell binds Ctrl+,
-    // in its window: a second binding there would make the key ambiguous, and neither would act).
-    auto *settingsKey = new QShortcut(settingsShortcut(), m_popup);
-    connect(settingsKey, &QShortcut::activated, this, [this] {
-        if (m_popup)
-            m_popup->hide();
-        openSettings();
-    });
     connect(m_tray, &platform::Tray::triggered, this, &AppDelegate::onTrayTriggered);
 
     connect(m_state.get(), &AppState::activeApprovalChanged, this, &AppDelegate::updateTray);
@@ -255,10 +267,26 @@ void AppDelegate::buildTray()
     m_tray->show();
 }
 
+void AppDelegate::buildPopover()
+{
+    m_popup = new MenuBarPopup(m_state.get());
+    // The popover never covers the approval panel it would be stacked above.
+    QPointer<ApprovalHUDWindowController> hud = m_hud;
+    m_popup->setKeepClearOf([hud]() -> QWidget * { return hud ? hud->panel() : nullptr; });
+    // The "Settings..." command's key in the popover (the Command Center's own shell binds Ctrl+,
+    // in its window: a second binding there would make the key ambiguous, and neither would act).
+    auto *settingsKey = new QShortcut(settingsShortcut(), m_popup);
+    connect(settingsKey, &QShortcut::activated, this, [this] {
+        if (m_popup)
+            m_popup->hide();
+        openSettings();
+    });
+}
+
 void AppDelegate::onTrayTriggered(const std::optional<QRect> &anchor)
 {
-    if (m_popup)
-        m_popup->toggleAt(anchor);
+    if (MenuBarPopup *popup = popover())
+        popup->toggleAt(anchor);
 }
 
 QString AppDelegate::trayToolTip() const

@@ -64,7 +64,9 @@ public:
     platform::Tray *tray() const { return m_tray; }
     platform::SoundPlayer *soundPlayer() const { return m_sound; }
     ApprovalHUDWindowController *hudController() const { return m_hud; }
-    MenuBarPopup *popover() const;
+    // Built once the launch has shown what it must (see applicationDidFinishLaunching), or
+    // here when asked for sooner; none before the launch or after the terminate steps.
+    MenuBarPopup *popover();
     QMenu *trayMenu() const { return m_trayMenu; }
 
     // How long after launch the Command Center opens (0.45 s).
@@ -89,6 +91,7 @@ signals:
 private:
     void renderPreviews(const QString &directory);
     void buildTray();
+    void buildPopover();
     void updateTray();
     void installDesktopHooks();
     void startSocketServer();
@@ -109,6 +112,8 @@ private:
     std::chrono::milliseconds m_openDelay{450};
     // On the store's clock, whose timers have no parent: cancelled when the delegate goes.
     HudClock::TimerId m_openDelayTimer = 0;
+    QMetaObject::Connection m_settleDuringDelay;
+    bool m_settleQueued = false;
     bool m_launched = false;
     bool m_terminated = false;
     int m_terminateRuns = 0;

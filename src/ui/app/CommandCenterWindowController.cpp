@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -200,12 +202,44 @@ void CommandCenterWindowController::prepare()
     if (m_window)
         return;
     build();
-    // Polished, laid out and given its native window now (which draws the window icon at
-    // every size the window manager may ask for), so showing it later has little left to do.
+    settle();
+    // Given its native window now (which draws the window icon at every size the window
+    // manager may ask for).
+    m_window->winId();
+}
+
+namespace {
+
+// What showing a widget first does to it and its children: the move and resize events held
+// back while it was hidden.
+void sendPendingGeometryEvents(QWidget *widget)
+{
+    if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+        QMoveEvent event(widget->pos(), widget->pos());
+        QCoreApplication::sendEvent(widget, &event);
+        widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+    }
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent event(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &event);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    for (QObject *child : widget->children()) {
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+            sendPendingGeometryEvents(w);
+    }
+}
+
+} // namespace
+
+void CommandCenterWindowController::settle()
+{
+    if (!m_window || m_window->isVisible())
+        return;
     m_window->ensurePolished();
     if (QLayout *layout = m_window->layout())
         layout->activate();
-    m_window->winId();
+    sendPendingGeometryEvents(m_window);
 }
 
 void CommandCenterWindowController::show()

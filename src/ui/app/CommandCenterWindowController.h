@@ -48,6 +48,9 @@ public:
     void show();
     // Builds the window, hidden, when there is none yet: one that is about to open.
     void prepare();
+    // A built window still hidden: polished and laid out for what changed since, with the
+    // geometry events its first showing would send, so that showing has little left to do.
+    void settle();
 
     // The window's content for a store: the Command Center's view. Also what the preview
     // renderer draws.

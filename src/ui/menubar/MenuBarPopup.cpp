@@ -45,6 +45,9 @@ MenuBarPopup::MenuBarPopup(AppState *state, QWidget *parent)
     // Qt's own replay of the closing click is unreliable across windows; mousePressEvent hands it on.
     setAttribute(Qt::WA_NoMouseReplay);
     if (state) {
+        // Built after launch, it starts from the request already shown, if any.
+        if (state->activeApproval())
+            m_shownApprovalId = state->activeApproval()->request.id;
         // A request that arrives takes the screen: the popover must not cover the approval panel.
         connect(state, &AppState::activeApprovalChanged, this, [this, state] {
             const QString id = state->activeApproval() ? state->activeApproval()->request.id : QString();

@@ -251,6 +251,64 @@ TEST(AppDelegate, TrayFollowsModeApprovalAndMetricPreference)
     EXPECT_EQ(delegate->traySymbol(), QStringLiteral("shield.checkered"));
 }
 
+TEST(AppDelegate, ThePopoverIsBuiltAfterTheLaunchOrAtItsFirstOpening)
+{
+    const auto popovers = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->objectName() == QLatin1String("corvantix.popover");
+        return n;
+    };
+    const int before = popovers();
+    // Everything the launch queued has run once a call queued after it has.
+    const auto passLaunchQueue = [] {
+        bool passed = false;
+        QMetaObject::invokeMethod(
+            qApp, [&passed] { passed = true; }, Qt::QueuedConnection);
+        return pumpUntil([&] { return passed; });
+    };
+
+    // Left alone, it is built once the launch is over, not during it.
+    {
+        auto delegate = makeDelegate(liveOptions(true));
+        EXPECT_EQ(delegate->popover(), nullptr) << "nothing before the launch";
+        delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(popovers(), before);
+        EXPECT_TRUE(delegate->tray()->isVisible());
+        EXPECT_TRUE(delegate->socketServer()->isRunning());
+        ASSERT_TRUE(pumpUntil([&] { return popovers() == before + 1; }));
+        EXPECT_FALSE(delegate->popover()->isVisible());
+        delegate->applicationWillTerminate();
+    }
+    EXPECT_EQ(popovers(), before);
+
+    // A click on the tray item before then builds it and opens it; a second click closes it.
+    {
+        auto delegate = makeDelegate(liveOptions(true));
+        delegate->applicationDidFinishLaunching();
+        emit delegate->tray()->triggered(QRect(600, 0, 24, 24));
+        ASSERT_EQ(popovers(), before + 1);
+        MenuBarPopup *popup = delegate->popover();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible());
+        emit delegate->tray()->triggered(QRect(600, 0, 24, 24));
+        EXPECT_FALSE(popup->isVisible());
+        ASSERT_TRUE(passLaunchQueue());
+        EXPECT_EQ(popovers(), before + 1) << "built once";
+        delegate->applicationWillTerminate();
+    }
+
+    // Ended before it was built: none is built afterwards.
+    {
+        auto delegate = makeDelegate(liveOptions(true));
+        delegate->applicationDidFinishLaunching();
+        delegate->applicationWillTerminate();
+        EXPECT_EQ(delegate->popover(), nullptr);
+        ASSERT_TRUE(passLaunchQueue());
+        EXPECT_EQ(popovers(), before);
+    }
+}
+
 TEST(AppDelegate, RenderPreviewsWritesImagesAndOpensNoSocket)
 {
     const QString dir = test::makeTempDir(QStringLiteral("previews")) + QStringLiteral("/out");

@@ -12,6 +12,8 @@
 #include "ui/platform/Appearance.h"
 #include "ui/foundation/GantrixTheme.h"
 #include "core/store/AppState.h"
+#include "support/DemoStatus.h"
+#include "support/StoreFixture.h"
 #include "support/TestSupport.h"
 
 using namespace gantrix;
@@ -224,4 +226,27 @@ TEST(CommandCenterWindowController, DisabledArrowsAreFainterAndImagesCarryTheBac
         // The corner is the sidebar's surface: opaque, and dark only in the dark appearance.
         EXPECT_EQ(corner.lightness() < 128, dark) << dark;
     }
+}
+
+TEST(CommandCenterWindowController, APreparedWindowShowsWhatArrivedMeanwhileAsOneBuiltAtOnce)
+{
+    // One prepared before the status arrives (as at launch), one built with the status there.
+    ControllerFixture prepared;
+    prepared.controller.prepare();
+    ASSERT_NE(prepared.controller.window(), nullptr);
+    EXPECT_FALSE(prepared.controller.window()->isVisible());
+    prepared.state.seed().setStatus(test::demoStatus());
+    ASSERT_TRUE(test::drainQueuedCalls());
+    prepared.controller.settle();
+    EXPECT_FALSE(prepared.controller.window()->isVisible()) << "laid out, still hidden";
+
+    ControllerFixture direct;
+    direct.state.seed().setStatus(test::demoStatus());
+    prepared.controller.show();
+    direct.controller.show();
+    ASSERT_TRUE(test::drainQueuedCalls());
+    const QImage a = prepared.controller.window()->grab().toImage();
+    const QImage b = direct.controller.window()->grab().toImage();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
 }
