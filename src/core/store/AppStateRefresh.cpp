@@ -135,7 +135,20 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
             emit refreshEnded(current, fetch.has_value());
             finish();
         };
-        // Discovery never fails; should it throw all the same, it counts as finding nothing.
+        // Discovery has nearly always finished by the time the reply is here: published now,
+        // not after another trip through the event loop. Discovery never fails; should it throw
+        // all the same, it counts as finding nothing.
+        if (discovery.isFinished()) {
+            std::optional<ConnectedWorkspaces> found;
+            try {
+                if (discovery.resultCount() > 0)
+                    found = discovery.result();
+            } catch (...) {
+                found.reset();
+            }
+            publish(found);
+            return;
+        }
         whenFinished(discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
     };
     // A forced refresh follows a change: it always decodes, so whatever listens for a new status
