@@ -100,7 +100,6 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
         bool silent = false;
         TaskRef task;
         std::function<void()> done;
-        QFuture<std::optional<ConnectedWorkspaces>> discovery;
         std::optional<StatusFetch> fetch;
         StatusFailure failure;
     };
@@ -110,7 +109,9 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
     run->silent = silent;
     run->task = std::move(task);
     run->done = std::move(done);
-    run->discovery = ConnectedWorkspaces::discoverWithin(m_workspaceDiscovery, m_timings.workspaceDiscoveryBound);
+    // Held by the join, not by the run: the discovery's own continuation holds the run.
+    QFuture<std::optional<ConnectedWorkspaces>> discovery
+        = ConnectedWorkspaces::discoverWithin(m_workspaceDiscovery, m_timings.workspaceDiscoveryBound);
 
     // Both the engine's reply and the discovery are joined here, on the main thread.
     const auto publish = [this, run](const std::optional<ConnectedWorkspaces> &workspaces) {
@@ -153,24 +154,24 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
         if (run->done)
             run->done();
     };
-    const auto join = [this, run, publish](StatusReply &&reply) {
+    const auto join = [this, run, publish, discovery](StatusReply &&reply) {
         run->fetch = std::move(reply.fetch);
         run->failure = std::move(reply.failure);
         // Discovery has nearly always finished by the time the reply is here: published now,
         // not after another trip through the event loop. Discovery never fails; should it throw
         // all the same, it counts as finding nothing.
-        if (run->discovery.isFinished()) {
+        if (discovery.isFinished()) {
             std::optional<ConnectedWorkspaces> found;
             try {
-                if (run->discovery.resultCount() > 0)
-                    found = run->discovery.result();
+                if (discovery.resultCount() > 0)
+                    found = discovery.result();
             } catch (...) {
                 found.reset();
             }
             publish(found);
             return;
         }
-        whenFinished(run->discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
+        whenFinished(discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
     };
     // A forced refresh follows a change: it always decodes, so whatever listens for a new status
     // hears one. Any other refresh skips decoding a reply identical to the status shown.
