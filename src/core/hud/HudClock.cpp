@@ -67,10 +67,10 @@ public:
         QTimer *timer = it->second;
         m_timers.erase(it);
         timer->stop();
-        // Inside this timer's own timeout it is kept until the next start, cancel or firing
-        // after its timeout has returned (a deleteLater would cost every firing a second trip
-        // through the event loop); any other goes now, so none is left behind when no loop runs
-        // again (a store ending at exit).
+        // Inside this timer's own timeout it is kept until the clock's next start or firing
+        // after that timeout has returned, or the clock's end (a deleteLater would cost every
+        // firing a second trip through the event loop); any other goes now, so none is left
+        // behind when no loop runs again (a store ending at exit).
         if (id == m_firing)
             m_spent.push_back({timer, m_firingEmits});
         else
