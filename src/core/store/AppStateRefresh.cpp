@@ -27,25 +27,24 @@ struct StatusReply
     StatusFailure failure;
 };
 
-QFuture<StatusReply> statusReply(QFuture<StatusFetch> run)
+// The reply of a finished status run, made up on the run's worker thread.
+std::shared_ptr<StatusReply> statusReply(QFuture<StatusFetch> &done)
 {
-    return run.then(QtFuture::Launch::Sync, [](QFuture<StatusFetch> done) {
-        StatusReply reply;
-        try {
-            done.waitForFinished(); // rethrows the run's error
-            // result(), not takeResult(): taking resets the run's state, and its promise would
-            // then run this continuation a second time as it goes.
-            if (done.resultCount() > 0)
-                reply.fetch = done.result();
-            else
-                reply.failure.message = cancelledMessage();
-        } catch (const EngineError &e) {
-            reply.failure = {e.kind == EngineError::Kind::Decode, e.message, e.detail};
-        } catch (...) {
-            reply.failure.message = describe(std::current_exception());
-        }
-        return reply;
-    });
+    auto reply = std::make_shared<StatusReply>();
+    try {
+        done.waitForFinished(); // rethrows the run's error
+        // result(), not takeResult(): taking resets the run's state, and its promise would
+        // then run this continuation a second time as it goes.
+        if (done.resultCount() > 0)
+            reply->fetch = done.result();
+        else
+            reply->failure.message = cancelledMessage();
+    } catch (const EngineError &e) {
+        reply->failure = {e.kind == EngineError::Kind::Decode, e.message, e.detail};
+    } catch (...) {
+        reply->failure.message = describe(std::current_exception());
+    }
+    return reply;
 }
 
 } // namespace
@@ -65,7 +64,7 @@ QFuture<void> AppState::refresh(bool silent, bool force)
 
 void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<void()> done)
 {
-    const auto finish = [done] {
+    const auto finish = [&done] {
         if (done)
             done();
     };
@@ -92,60 +91,105 @@ void AppState::refreshThen(bool silent, bool force, TaskRef task, std::function<
     if (const bool installed = m_engine->isCliInstalledOnPath(); installed != m_cliInstalledOnPath)
         setCliInstalledOnPath(installed);
 
+    // What the steps after the reply need of this refresh, shared by them rather than copied
+    // into each: a poll every few seconds makes every copy count.
+    struct Run
+    {
+        QString window;
+        quint64 generation = 0;
+        bool silent = false;
+        TaskRef task;
+        std::function<void()> done;
+        std::optional<StatusFetch> fetch;
+        StatusFailure failure;
+    };
+    auto run = std::make_shared<Run>();
+    run->window = window;
+    run->generation = generation;
+    run->silent = silent;
+    run->task = std::move(task);
+    run->done = std::move(done);
+    // Held by the join, not by the run: the discovery's own continuation holds the run.
     QFuture<std::optional<ConnectedWorkspaces>> discovery
         = ConnectedWorkspaces::discoverWithin(m_workspaceDiscovery, m_timings.workspaceDiscoveryBound);
 
     // Both the engine's reply and the discovery are joined here, on the main thread.
-    auto join = [this, window, generation, silent, task, finish, discovery](
-                    std::optional<StatusFetch> fetch, StatusFailure failure) {
-        const auto publish = [this, window, generation, silent, task, finish, fetch, failure](
-                                 const std::optional<ConnectedWorkspaces> &workspaces) {
-            const bool current
-                = !(task && task->cancelled) && m_selectedWindow == window && m_refreshGeneration == generation;
-            if (current) {
-                // Most refreshes bring the same discovery: assigned only when it changed.
-                if (workspaces != m_connectedWorkspaces)
-                    setConnectedWorkspaces(workspaces);
-                if (fetch) {
-                    if (fetch->payload) {
-                        setStatus(*fetch->payload);
-                        m_statusDigest = std::make_shared<const ReplyDigest>(fetch->digest);
-                    } else if (!m_statusDigest || *m_statusDigest != fetch->digest) {
-                        // The status shown is no longer the one this reply matched (it was
-                        // set from elsewhere meanwhile): read it again, decoded.
-                        refreshThen(true, true, nullptr, {});
-                    }
-                    // Otherwise the reply is byte for byte the status shown: nothing to publish.
-                    if (m_statusUnavailable)
-                        setStatusUnavailable(false);
-                } else {
-                    setStatusUnavailable(true, failure);
-                    if (!silent)
-                        showToast(QStringLiteral("Engine error: ") + failure.message, ToastAccent::crimson);
+    const auto publish = [this, run](const std::optional<ConnectedWorkspaces> &workspaces) {
+        const bool current = !(run->task && run->task->cancelled) && m_selectedWindow == run->window
+            && m_refreshGeneration == run->generation;
+        const std::optional<StatusFetch> &fetch = run->fetch;
+        if (current) {
+            // Most refreshes bring the same discovery: assigned only when it changed.
+            if (workspaces != m_connectedWorkspaces)
+                setConnectedWorkspaces(workspaces);
+            if (fetch) {
+                if (fetch->payload) {
+                    setStatus(*fetch->payload);
+                    m_statusDigest = std::make_shared<const ReplyDigest>(fetch->digest);
+                } else if (!m_statusDigest || *m_statusDigest != fetch->digest) {
+                    // The status shown is no longer the one this reply matched (it was
+                    // set from elsewhere meanwhile): read it again, decoded.
+                    refreshThen(true, true, nullptr, {});
                 }
+                // Otherwise the reply is byte for byte the status shown: nothing to publish.
+                if (m_statusUnavailable)
+                    setStatusUnavailable(false);
+            } else {
+                setStatusUnavailable(true, run->failure);
+                if (!run->silent)
+                    showToast(QStringLiteral("Engine error: ") + run->failure.message, ToastAccent::crimson);
             }
-            if (!silent) {
-                m_activeExplicitRefreshCount = std::max(0, m_activeExplicitRefreshCount - 1);
-                setIsRefreshing(m_activeExplicitRefreshCount > 0);
+        }
+        if (!run->silent) {
+            m_activeExplicitRefreshCount = std::max(0, m_activeExplicitRefreshCount - 1);
+            setIsRefreshing(m_activeExplicitRefreshCount > 0);
+        }
+        if (m_refreshGeneration == run->generation) {
+            m_isRefreshInFlight = false;
+            m_inFlightRefreshWindow.reset();
+        }
+        emit refreshEnded(current, fetch.has_value());
+        // The payload goes with its last holder, off this thread (StatusFetch).
+        run->fetch.reset();
+        if (run->done)
+            run->done();
+    };
+    const auto join = [this, run, publish, discovery](StatusReply &&reply) {
+        run->fetch = std::move(reply.fetch);
+        run->failure = std::move(reply.failure);
+        // Discovery has nearly always finished by the time the reply is here: published now,
+        // not after another trip through the event loop. Discovery never fails; should it throw
+        // all the same, it counts as finding nothing.
+        if (discovery.isFinished()) {
+            std::optional<ConnectedWorkspaces> found;
+            try {
+                if (discovery.resultCount() > 0)
+                    found = discovery.result();
+            } catch (...) {
+                found.reset();
             }
-            if (m_refreshGeneration == generation) {
-                m_isRefreshInFlight = false;
-                m_inFlightRefreshWindow.reset();
-            }
-            emit refreshEnded(current, fetch.has_value());
-            finish();
-        };
-        // Discovery never fails; should it throw all the same, it counts as finding nothing.
+            publish(found);
+            return;
+        }
         whenFinished(discovery, this, publish, [publish](const QString &) { publish(std::nullopt); });
     };
     // A forced refresh follows a change: it always decodes, so whatever listens for a new status
     // hears one. Any other refresh skips decoding a reply identical to the status shown.
     const std::optional<ReplyDigest> unless = !force && m_statusDigest ? std::optional(*m_statusDigest) : std::nullopt;
-    whenFinished(
-        statusReply(m_engine->fetchStatusIfChanged(window, unless)), this,
-        [join](const StatusReply &reply) { join(reply.fetch, reply.failure); },
-        [join](const QString &error) {
-            join(std::nullopt, StatusFailure{false, error, QString()});
+    // One hop from the run's worker to this thread, with the reply made up there.
+    const QPointer<AppState> guard(this);
+    const auto deliver = [guard, join](std::shared_ptr<StatusReply> reply) {
+        postToMainThread([guard, join, reply] {
+            if (guard)
+                join(std::move(*reply));
+        });
+    };
+    m_engine->fetchStatusIfChanged(window, unless)
+        .then(QtFuture::Launch::Sync, [deliver](QFuture<StatusFetch> done) { deliver(statusReply(done)); })
+        .onCanceled([deliver] {
+            auto reply = std::make_shared<StatusReply>();
+            reply->failure.message = cancelledMessage();
+            deliver(std::move(reply));
         });
 }
 

@@ -5,13 +5,19 @@
 
 #include <QDir>
 #include <QHash>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 namespace gantrix {
 
@@ -97,6 +103,7 @@ struct BoundedRun
 {
     std::mutex mutex;
     bool settled = false;
+    std::chrono::steady_clock::time_point deadline;
     QPromise<std::optional<ConnectedWorkspaces>> promise;
 
     void settle(const std::optional<ConnectedWorkspaces> &value)
@@ -115,12 +122,72 @@ struct BoundedRun
     }
 };
 
+// The bounds of the runs started on the application's thread, watched by one timer armed for the
+// earliest run still going. A timer per run would wake that thread at every run's bound, though
+// nearly every run has long finished by then; this one is moved on by each new run instead, so
+// a refresh every few seconds never sees it fire while discoveries keep finishing in time.
+class BoundWatch final : public QObject
+{
+public:
+    explicit BoundWatch(QObject *parent)
+        : QObject(parent)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { sweep(); });
+    }
+
+    void watch(std::shared_ptr<BoundedRun> run)
+    {
+        m_runs.push_back(std::move(run));
+        sweep();
+    }
+
+private:
+    // Settles the runs past their bound, drops the settled ones, and arms the timer for the
+    // next bound, if any run is left.
+    void sweep()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> next;
+        std::erase_if(m_runs, [&](const std::shared_ptr<BoundedRun> &run) {
+            if (run->deadline <= now)
+                run->settle(std::nullopt);
+            if (run->isSettled())
+                return true;
+            next = next ? std::min(*next, run->deadline) : run->deadline;
+            return false;
+        });
+        if (!next) {
+            m_timer.stop();
+            return;
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
+        m_timer.start(int(std::clamp<qint64>(wait.count(), 1, std::numeric_limits<int>::max())));
+    }
+
+    QTimer m_timer;
+    std::vector<std::shared_ptr<BoundedRun>> m_runs;
+};
+
+// The watch of the application's thread, made at its first run there; none elsewhere.
+BoundWatch *applicationBoundWatch()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    static QPointer<BoundWatch> watch;
+    if (!watch)
+        watch = new BoundWatch(app);
+    return watch;
+}
+
 } // namespace
 
 QFuture<std::optional<ConnectedWorkspaces>> ConnectedWorkspaces::discoverWithin(
     std::function<std::optional<ConnectedWorkspaces>()> discovery, std::chrono::milliseconds bound)
 {
     auto run = std::make_shared<BoundedRun>();
+    run->deadline = std::chrono::steady_clock::now() + bound;
     run->promise.start();
     QFuture<std::optional<ConnectedWorkspaces>> future = run->promise.future();
 
@@ -142,7 +209,10 @@ QFuture<std::optional<ConnectedWorkspaces>> ConnectedWorkspaces::discoverWithin(
         }
         g_pendingRuns.fetch_sub(1);
     });
-    QTimer::singleShot(bound, [run] { run->settle(std::nullopt); });
+    if (BoundWatch *watch = applicationBoundWatch())
+        watch->watch(run);
+    else
+        QTimer::singleShot(bound, [run] { run->settle(std::nullopt); });
     return future;
 }
 

@@ -396,6 +396,35 @@ TEST(ConnectedWorkspacesBound, ADiscoveryPastItsBoundCountsAsUnreadable)
     gate->open();
 }
 
+// Runs going at once each keep their own bound: a newer run with a longer one does not put off an
+// older run's, and a newer run with a shorter one is cut off at its own.
+TEST(ConnectedWorkspacesBound, EachRunGoingAtOnceKeepsItsOwnBound)
+{
+    auto gate = std::make_shared<Gate>();
+    const auto stuck = [gate](std::chrono::milliseconds bound) {
+        return ConnectedWorkspaces::discoverWithin(
+            [gate] {
+                gate->pass();
+                return std::optional(ConnectedWorkspaces{{QStringLiteral("late")}});
+            },
+            bound);
+    };
+    auto shortFirst = stuck(std::chrono::milliseconds(50));
+    auto longer = stuck(std::chrono::minutes(10));
+    ASSERT_TRUE(test::pumpUntil([&] { return shortFirst.isFinished(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(shortFirst.result().has_value());
+    EXPECT_FALSE(longer.isFinished());
+
+    auto shortAfter = stuck(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::pumpUntil([&] { return shortAfter.isFinished(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(shortAfter.result().has_value());
+    EXPECT_FALSE(longer.isFinished());
+
+    gate->open();
+    ASSERT_TRUE(test::pumpUntil([&] { return longer.isFinished(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(longer.result(), ConnectedWorkspaces{{QStringLiteral("late")}});
+}
+
 // A refresh whose discovery hangs still publishes the engine's status, and the sidebar says the
 // sessions are unavailable, not what it knew before; the hung run does not hold the next refresh
 // either, and once a run completes its answer shows again.
