@@ -17,6 +17,7 @@
 
 #include "core/engine/ApprovalMessages.h"
 #include "core/platform/Paths.h"
+#include "core/platform/PrivateSocket.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,9 +74,6 @@ struct PathState
 {
     bool exists = false;
     bool isSocket = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
 };
 
 PathState inspect(const char *path)
@@ -85,7 +83,7 @@ PathState inspect(const char *path)
     };
     if (::lstat(path, &st) != 0)
         return {};
-    return {true, S_ISSOCK(st.st_mode), st.st_dev, st.st_ino, mode_t(st.st_mode & 07777)};
+    return {true, S_ISSOCK(st.st_mode)};
 }
 
 } // namespace
@@ -631,8 +629,8 @@ void ApprovalSocketServer::start()
     if (m_running.load())
         return;
     const auto fail = [this](const QString &why) { m_startFailure = why; };
-    const auto failWithErrno = [&fail](const char *step) {
-        fail(QLatin1String(step) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const auto failWithErrno = [&fail](const char *step, int error) {
+        fail(QLatin1String(step) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
     };
 
     const QByteArray path = QFile::encodeName(m_socketPath);
@@ -648,24 +646,20 @@ void ApprovalSocketServer::start()
                                          : QStringLiteral("its path cannot name a file"));
         return;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        failWithErrno("socket");
+    const platform::PrivateSocket socket = platform::listenPrivately(path, kListenBacklog);
+    switch (socket.failure) {
+    case platform::PrivateSocket::Failure::None:
+        break;
+    case platform::PrivateSocket::Failure::Path:
+        fail(QStringLiteral("its path cannot name a file"));
         return;
-    }
-
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
-
-    // The file bind() creates takes the socket's mode (less the umask): set it to owner-only
-    // first, so the socket never exists with wider permissions, whatever the umask.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-        failWithErrno("chmod");
-        ::close(fd);
+    case platform::PrivateSocket::Failure::Socket:
+        failWithErrno("socket", socket.error);
         return;
-    }
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    case platform::PrivateSocket::Failure::Chmod:
+        failWithErrno("chmod", socket.error);
+        return;
+    case platform::PrivateSocket::Failure::Bind: {
         const QFileInfo folder(QFileInfo(m_socketPath).absolutePath());
         if (before.exists && !before.isSocket)
             fail(QStringLiteral("another file is in its place"));
@@ -674,35 +668,24 @@ void ApprovalSocketServer::start()
         else if (!folder.exists())
             fail(QStringLiteral("its folder could not be made"));
         else
-            failWithErrno("bind");
-        ::close(fd);
+            failWithErrno("bind", socket.error);
         return;
     }
-    PathState bound = inspect(path.constData());
-    if (bound.isSocket && bound.mode != (S_IRUSR | S_IWUSR)) {
-        // The umask took owner bits away; put them back, never more, on the socket itself.
-        ::fchmodat(AT_FDCWD, path.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-        bound = inspect(path.constData());
-    }
-    if (!bound.isSocket || (bound.mode & (S_IRWXG | S_IRWXO))) {
+    case platform::PrivateSocket::Failure::NotPrivate:
         fail(QStringLiteral("its file could not be made private to this user"));
-        ::close(fd);
-        if (bound.isSocket)
-            ::unlink(path.constData());
+        return;
+    case platform::PrivateSocket::Failure::Listen:
+        failWithErrno("listen", socket.error);
         return;
     }
-    const bool listening = ::listen(fd, kListenBacklog) == 0;
-    if (!listening || !ensureLoop()) {
-        if (listening)
-            fail(QStringLiteral("no thread could be started to serve it"));
-        else
-            failWithErrno("listen");
-        ::close(fd);
-        m_boundFile = FileId{quint64(bound.device), quint64(bound.inode)};
-        removeOwnSocketFile();
+    if (!ensureLoop()) {
+        fail(QStringLiteral("no thread could be started to serve it"));
+        ::close(socket.fd);
+        platform::removeSocketFile(path, socket.file);
         return;
     }
-    m_boundFile = FileId{quint64(bound.device), quint64(bound.inode)};
+    const int fd = socket.fd;
+    m_boundFile = socket.file;
     m_startFailure.clear();
 
     std::unique_lock lock(m_loop->commandMutex);
@@ -743,10 +726,7 @@ void ApprovalSocketServer::removeOwnSocketFile()
         return;
     // Only the socket this server bound: by now the path may name another instance's live
     // socket, or something that is not a socket at all.
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    const PathState now = inspect(path.constData());
-    if (now.isSocket && now.device == m_boundFile->device && now.inode == m_boundFile->inode)
-        ::unlink(path.constData());
+    platform::removeSocketFile(QFile::encodeName(m_socketPath), *m_boundFile);
     m_boundFile.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/engine/ApprovalMessages.h"
+#include "core/platform/PrivateSocket.h"
 
 #include <atomic>
 #include <chrono>
@@ -149,14 +150,6 @@ private:
     void noteUnanswerable();
     void removeOwnSocketFile();
 
-    // The socket file this server created, by identity, so that stopping removes it and
-    // nothing that has taken its place since.
-    struct FileId
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-    };
-
     QString m_socketPath;
     Handler m_handler;
     std::function<void()> m_unanswerableHandler;
@@ -164,7 +157,9 @@ private:
     std::atomic<int> m_serverFd{-1};
     std::atomic<bool> m_running{false};
     std::unique_ptr<Loop> m_loop;
-    std::optional<FileId> m_boundFile;
+    // The socket file this server created, by identity, so that stopping removes it and
+    // nothing that has taken its place since.
+    std::optional<platform::SocketFileId> m_boundFile;
     QString m_startFailure;
 };
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/platform/Paths.h"
+#include "core/platform/PrivateSocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -139,33 +139,13 @@ bool SingleInstance::tryNotifyPrimary()
 bool SingleInstance::listen()
 {
     const QByteArray path = QFile::encodeName(socketPath());
-    sockaddr_un address;
-    if (!socketAddress(path, address))
-        return false;
     // Holding the lock, any socket file left here belongs to a process that is gone.
     ::unlink(path.constData());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const PrivateSocket socket = listenPrivately(path, kListenBacklog);
+    if (!socket.ok())
         return false;
-    // The file bind() creates takes the socket's mode (less the umask): owner-only before it
-    // exists, whatever the umask.
-    struct stat bound
-    {
-    };
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::lstat(path.constData(), &bound) != 0 || !S_ISSOCK(bound.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    m_boundFile = std::pair{quint64(bound.st_dev), quint64(bound.st_ino)};
-    // The umask took owner bits away: put them back, never more.
-    if ((bound.st_mode & 07777) != (S_IRUSR | S_IWUSR))
-        ::fchmodat(AT_FDCWD, path.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-    if (::listen(fd, kListenBacklog) != 0) {
-        ::close(fd);
-        closeServer();
-        return false;
-    }
+    const int fd = socket.fd;
+    m_boundFile = socket.file;
     m_serverFd = fd;
     m_serverNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_serverNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
@@ -258,13 +238,7 @@ void SingleInstance::closeServer()
     if (!m_boundFile)
         return;
     // Only the socket this process bound: a later first instance may own the path by now.
-    const QByteArray path = QFile::encodeName(socketPath());
-    struct stat now
-    {
-    };
-    if (::lstat(path.constData(), &now) == 0 && S_ISSOCK(now.st_mode) && quint64(now.st_dev) == m_boundFile->first
-        && quint64(now.st_ino) == m_boundFile->second)
-        ::unlink(path.constData());
+    removeSocketFile(QFile::encodeName(socketPath()), *m_boundFile);
     m_boundFile.reset();
 }
 

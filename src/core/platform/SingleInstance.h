@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/platform/PrivateSocket.h"
+
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -67,7 +69,7 @@ private:
     QSocketNotifier *m_serverNotifier = nullptr;
     std::vector<Client> m_clients;
     // The socket file this process bound (device, inode): the only one it removes.
-    std::optional<std::pair<quint64, quint64>> m_boundFile;
+    std::optional<SocketFileId> m_boundFile;
 };
 
 } // namespace gantrix::platform
